@@ -1,0 +1,163 @@
+// The seam between the portable program and the window system. Everything
+// above it is standard C++; each backend (x11/, headless/) implements every
+// member and defines platform::current(). The backend is chosen at link time.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/color.h"
+#include "core/geometry.h"
+#include "core/region.h"
+#include "core/surface.h"
+#include "core/time_text.h"
+#include "core/wave.h"
+
+namespace platform {
+
+enum class Button { Left, Right, Middle };
+
+// Modifier and button state at the time of a mouse event.
+enum Shift : unsigned {
+    ShiftKey = 1, CtrlKey = 2, AltKey = 4,
+    LeftDown = 8, RightDown = 16, MiddleDown = 32,
+    DoubleClick = 64,  // the press is the second of a double-click
+};
+
+struct MouseEvent {
+    enum Kind { Press, Release, Motion } kind = Motion;
+    Button button = Button::Left;  // Press and Release only
+    unsigned shift = 0;
+    core::Point pos;                // window coordinates
+    core::Point root;               // screen coordinates
+};
+
+enum class CursorShape { Arrow, HandPoint };
+enum class MessageIcon { Error, Information };
+
+struct Font {
+    std::string family;             // first choice; the backend falls back to a sans with Cyrillic
+    int pixelHeight = 11;           // character height
+    bool bold = false;
+};
+
+// Drawing into a window's back buffer during a paint; shown when the paint ends.
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual void fillRect(const core::Rect& r, core::Color c) = 0;
+    // src scaled into dst (nearest pixel). The backend may keep a converted copy
+    // of src between paints while src.generation() is unchanged.
+    virtual void drawImage(const core::Surface& src, const core::Rect& dst) = 0;
+    // Text with its cell's top-left at (x, y).
+    virtual void drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) = 0;
+    virtual void dashedFrame(const core::Rect& r, core::Color c) = 0;
+};
+
+// What a window tells the program; the framework's forms implement it.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void onPaint(Painter& p, const core::Rect& dirty) = 0;
+    virtual void onMouse(const MouseEvent& e) = 0;
+    virtual void onMoved(core::Point outerTopLeft) = 0;  // moved by the window system
+    virtual void onCloseRequest() = 0;                   // the window manager's close
+};
+
+struct WindowParams {
+    core::Rect bounds;              // outer rectangle, screen coordinates
+    bool decorated = true;          // false: no frame, no caption
+    bool skipTaskbar = true;        // no taskbar or pager entry
+    std::string title;              // UTF-8
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual core::Rect bounds() const = 0;          // outer rectangle, screen coordinates
+    virtual core::Size clientSize() const = 0;      // the client area, frame excluded
+    virtual void setBounds(const core::Rect& outer) = 0;
+    virtual void setTitle(const std::string& utf8) = 0;
+    virtual void setSkipTaskbar(bool skip) = 0;
+    // Window region in the outer rectangle's coordinates; nullptr removes it.
+    // A window with a region is shown undecorated.
+    virtual void setRegion(const core::Region* r) = 0;
+    virtual std::optional<core::Region> region() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool visible() const = 0;
+    virtual void raise() = 0;                        // to the front, with focus
+    virtual void invalidate(const core::Rect& r) = 0;  // client coordinates
+    virtual void update() = 0;                       // carry out pending paints now
+    virtual void setCursor(CursorShape c) = 0;
+    virtual void releaseCapture() = 0;
+    // The system's modal move loop, begun by the press `press`. Returns when the
+    // user has ended the move (button up, or Escape, which puts the window back);
+    // timers and paints go on meanwhile.
+    virtual void systemMove(const MouseEvent& press) = 0;
+};
+
+struct MenuItem {
+    std::string caption;            // UTF-8; "-" is a separator
+    bool checked = false;
+    bool enabled = true;
+    int id = 0;                     // what popupMenu gives when this item is chosen
+    std::vector<MenuItem> items;    // non-empty: a submenu
+};
+
+struct Monitor {
+    core::Rect area;
+};
+
+struct ScreenInfo {
+    core::Size size;
+    int depth = 24;                 // bits per pixel of the default visual
+    std::vector<Monitor> monitors;  // at least one
+    core::PixelFormat format() const { return depth <= 16 ? core::PixelFormat::Rgb565 : core::PixelFormat::Rgb24; }
+};
+
+struct LocalTime {
+    int year, month, day, hour, minute, second, millisecond;
+};
+
+using TimerId = int;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) = 0;
+
+    // A repeating timer whose ticks fall on whole multiples of the interval
+    // of the wall clock. Ticks that fall due while the program is busy are not
+    // made up: one tick runs, then the next multiple.
+    virtual TimerId startTimer(int intervalMs, std::function<void()> tick) = 0;
+    virtual void stopTimer(TimerId id) = 0;
+
+    virtual void run() = 0;          // the event loop, until quit()
+    virtual void quit() = 0;
+
+    // Modal; gives the chosen item's id, or 0 when the menu was dismissed.
+    virtual int popupMenu(const std::vector<MenuItem>& items, core::Point at) = 0;
+    virtual void messageBox(const std::string& title, const std::string& text, MessageIcon icon) = 0;
+
+    virtual core::Point cursorPos() = 0;
+    virtual ScreenInfo screen() = 0;
+    virtual core::Size textExtent(const Font& f, std::string_view utf8) = 0;
+
+    // Synchronous: returns when the sound has been played (or could not be).
+    virtual void playSound(const core::Wave& w) = 0;
+
+    virtual LocalTime localTime() = 0;                  // rereads the time zone
+    virtual core::TimeFormatSettings timeFormat() = 0;  // from the user's locale
+
+    virtual std::optional<std::string> getEnv(const std::string& name) = 0;
+    virtual void setEnv(const std::string& name, const std::string& value) = 0;
+    virtual std::string executablePath() = 0;
+};
+
+Platform& current();
+
+}  // namespace platform
