@@ -3,6 +3,8 @@
 // regard to case. Writes keep every other byte of the file as it was and
 // replace the file atomically.
 #pragma once
+#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,39 @@ bool writeString(const std::string& path, std::string_view section, std::string_
 
 // Writes pending changes to disk. Writes are not cached, so this only reports success.
 bool flush(const std::string& path);
+
+// The text layer under the file functions; standard C++ only.
+//
+// Layout rules: a line's leading blanks (space, tab) are skipped; "[name]"
+// opens a section (text after the first "]" ignored, a "[" line without "]"
+// is no header); a line beginning with ";" is a comment; "key=value" is a key
+// line, split at the first "="; any other line is ignored. Blanks around names
+// and values are dropped, and one pair of enclosing double or single quotes is
+// removed from a value. Lines end at LF, CRLF or a lone CR. Only the first
+// section of a name counts (later ones of the same name are kept but unread),
+// and within it the first line of a key. Keys before the first section belong
+// to no section.
+
+// The value of key in section, or nothing when the section or the key is missing.
+std::optional<std::string> profileGet(std::string_view text, std::string_view section,
+                                      std::string_view key);
+
+// The same, read from a stream in chunks: memory stays bounded whatever the
+// input (binary data, lines of any length), and reading stops at the end of
+// the first matching section.
+std::optional<std::string> profileGet(std::istream& in, std::string_view section,
+                                      std::string_view key);
+
+// text with key in section set to value, every other byte kept: an existing
+// line becomes "key=value" (the key as the line spells it, its line end kept);
+// a new key goes right after the last key line of its section (before blank
+// lines and comments that follow it); a new section goes at the end of the
+// file, after a line break when the file does not end with one. New lines end
+// like the file's first line, with LF for a file without line breaks.
+// Nothing when the names or the value cannot be stored so that they read back:
+// an empty name, a line break, blanks at the ends of a name, "]" in a section
+// name, "=" in a key or a key beginning with ";" or "[".
+std::optional<std::string> profileSet(std::string_view text, std::string_view section,
+                                      std::string_view key, std::string_view value);
 
 }  // namespace core::profile
