@@ -1,0 +1,41 @@
+#include "framework/ini_file.h"
+
+#include "core/int_parse.h"
+#include "core/profile.h"
+#include "framework/exception.h"
+
+namespace vcl {
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+TIniFile::~TIniFile() { UpdateFile(); }
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
+                                 const std::string& def) const {
+    return core::profile::readString(fileName_, section, ident, def);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const {
+    return core::readInteger(ReadString(section, ident, ""), def);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) const {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
+    if (!core::profile::writeString(fileName_, section, ident, value))
+        throw EIniFileException("Unable to write to " + fileName_);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
+    WriteString(section, ident, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void TIniFile::UpdateFile() { core::profile::flush(fileName_); }
+
+}  // namespace vcl

@@ -1,0 +1,138 @@
+// TIniFile: the settings object over the profile service.
+#include "framework/ini_file.h"
+
+#include "framework/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ini_file_test.XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        fs::permissions(dir, static_cast<fs::perms>(0755));
+        ini = dir + "/Zamtrel.ini";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (auto& entry : fs::recursive_directory_iterator(dir, ec)) fs::permissions(entry.path(), fs::perms::all, ec);
+        fs::remove_all(dir, ec);
+    }
+    void spit(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+    std::string slurp() const {
+        std::ifstream in(ini, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string dir, ini;
+};
+
+TEST_F(IniFileTest, WithoutAFileReadsGiveDefaultsAndNothingIsCreated) {
+    {
+        vcl::TIniFile file(ini);
+        EXPECT_EQ(file.FileName(), ini);
+        EXPECT_EQ(file.ReadInteger("Position", "X", 10), 10);
+        EXPECT_TRUE(file.ReadBool("Options", "laugh", true));
+        EXPECT_FALSE(file.ReadBool("Options", "laugh", false));
+        EXPECT_EQ(file.ReadString("Position", "X", "none"), "none");
+    }
+    EXPECT_FALSE(fs::exists(ini));
+}
+
+struct ValueCase {
+    const char* stored;  // the laugh and X lines' value
+    int x;               // ReadInteger, default 10
+    bool laugh;          // ReadBool, default true
+};
+
+const ValueCase kValues[] = {
+    {"0", 0, false}, {"1", 1, true}, {"2", 2, true}, {"-1", -1, true}, {"0x1F", 31, true}, {"$1F", 31, true},
+    {"-20", -20, true}, {"2147483648", 10, true}, {"yes", 10, true}, {"true", 10, true}, {"", 10, true},
+    {"\"0\"", 0, false},  // quotes removed before the number is read
+};
+
+TEST_F(IniFileTest, ValuesReadAsIntegersAndFlags) {
+    for (const auto& c : kValues) {
+        SCOPED_TRACE(c.stored);
+        spit(std::string("[position]\r\nx=") + c.stored + "\r\n[OPTIONS]\r\nLAUGH=" + c.stored + "\r\n");
+        vcl::TIniFile file(ini);
+        EXPECT_EQ(file.ReadInteger("Position", "X", 10), c.x);
+        EXPECT_EQ(file.ReadBool("Options", "laugh", true), c.laugh);
+    }
+}
+
+TEST_F(IniFileTest, WritesGiveTheFileLayoutAndReadBack) {
+    {
+        vcl::TIniFile file(ini);
+        file.WriteInteger("Position", "X", -20);
+        file.WriteInteger("Position", "Y", 300);
+    }
+    EXPECT_EQ(slurp(), "[Position]\nX=-20\nY=300\n");
+    {
+        vcl::TIniFile file(ini);
+        file.WriteBool("Options", "laugh", false);
+        file.WriteInteger("Position", "X", -2147483647 - 1);
+        file.WriteString("Position", "Y", "0x10");
+        file.UpdateFile();
+        EXPECT_EQ(file.ReadInteger("Position", "X", 10), -2147483647 - 1);
+        EXPECT_EQ(file.ReadInteger("Position", "Y", 10), 16);
+        EXPECT_FALSE(file.ReadBool("Options", "laugh", true));
+    }
+    EXPECT_EQ(slurp(), "[Position]\nX=-2147483648\nY=0x10\n[Options]\nlaugh=0\n");
+}
+
+// The message of a refused write, or "" when the write went through.
+std::string refusal(const std::string& path) {
+    try {
+        vcl::TIniFile file(path);
+        file.WriteInteger("Position", "X", 5);
+    } catch (const vcl::EIniFileException& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(IniFileTest, RefusedWriteThrowsWithTheFullPath) {
+    std::string missing = dir + "/no such folder/Zamtrel.ini";
+    EXPECT_EQ(refusal(missing), "Unable to write to " + missing);
+    EXPECT_FALSE(fs::exists(dir + "/no such folder"));
+}
+
+// Permission bits do not stop root, so the read-only folder case runs as nobody in a child.
+TEST_F(IniFileTest, WriteIntoReadOnlyFolderThrowsAndKeepsTheFile) {
+    spit("[Position]\nX=1\n");
+    fs::permissions(ini, static_cast<fs::perms>(0666));
+    fs::permissions(dir, static_cast<fs::perms>(0555));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        bool asNobody = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        std::string report = asNobody ? refusal(ini) : "SKIP";
+        (void)!::write(pipeFds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char buf[4096];
+    ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    ::close(pipeFds[0]);
+    ::waitpid(pid, nullptr, 0);
+    std::string report(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (report == "SKIP") GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(report, "Unable to write to " + ini);
+    EXPECT_EQ(slurp(), "[Position]\nX=1\n");
+}
+
+}  // namespace
