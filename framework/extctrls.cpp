@@ -1,0 +1,108 @@
+#include "framework/extctrls.h"
+
+#include <stdexcept>
+
+#include "framework/forms.h"
+
+namespace vcl {
+
+// ---- TImage ----
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
+    width_ = 105, height_ = 105;
+    picture_.OnChange = [this](TObject*) { pictureChanged(); };
+}
+
+void TImage::pictureChanged() {
+    if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0) SetBounds(left_, top_, picture_.Width(), picture_.Height());
+    Invalidate();
+}
+
+bool TImage::CanAutoSize(int& w, int& h) {
+    if (picture_.Width() > 0 && picture_.Height() > 0) w = picture_.Width(), h = picture_.Height();
+    return true;
+}
+
+void TImage::Paint() {
+    TGraphic* g = picture_.Graphic();
+    if (!g) return;
+    core::Rect r = Stretch ? ClientRect() : core::Rect{0, 0, g->Width(), g->Height()};
+    Canvas()->StretchDraw(r, g);
+}
+
+ClassInfo& TImage::staticClassInfo() {
+    static ClassInfo info = [] {
+        ClassInfo c;
+        c.name = "TImage";
+        c.parent = &TGraphicControl::staticClassInfo();
+        c.create = [](TComponent* owner) -> TComponent* { return new TImage(owner); };
+        c.properties["picture.data"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
+            static_cast<TImage&>(o).Picture()->LoadFromData(v.bytes);
+        }};
+        c.properties["stretch"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            static_cast<TImage&>(o).Stretch = propBool(v, "Stretch");
+        }};
+        return c;
+    }();
+    return info;
+}
+
+static const bool imageRegistered = (registerClass(TImage::staticClassInfo()), true);
+
+// ---- TTimer ----
+
+TTimer::~TTimer() {
+    if (id_) platform::current().stopTimer(id_);
+}
+
+void TTimer::SetInterval(int ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    update();
+}
+
+void TTimer::SetEnabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e;
+    update();
+}
+
+void TTimer::Loaded() {
+    TComponent::Loaded();
+    update();
+}
+
+void TTimer::update() {
+    if (ComponentState & csLoading) return;
+    if (id_) platform::current().stopTimer(id_);
+    id_ = 0;
+    if (enabled_ && interval_ > 0 && OnTimer)
+        id_ = platform::current().startTimer(interval_, [this] { Application->Guard([this] { OnTimer(this); }); });
+}
+
+ClassInfo& TTimer::staticClassInfo() {
+    static ClassInfo info = [] {
+        ClassInfo c;
+        c.name = "TTimer";
+        c.parent = &TComponent::staticClassInfo();
+        c.create = [](TComponent* owner) -> TComponent* { return new TTimer(owner); };
+        c.properties["interval"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            int ms = propInt(v, "Interval");
+            if (ms < 0) throw std::invalid_argument("a negative interval");
+            static_cast<TTimer&>(o).SetInterval(ms);
+        }};
+        c.properties["enabled"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            static_cast<TTimer&>(o).SetEnabled(propBool(v, "Enabled"));
+        }};
+        c.properties["ontimer"] = {[](TComponent& o, const PropValue& v, ReadContext& ctx) {
+            static_cast<TTimer&>(o).OnTimer = bindNotify(v, ctx);
+        }};
+        return c;
+    }();
+    return info;
+}
+
+static const bool timerRegistered = (registerClass(TTimer::staticClassInfo()), true);
+
+}  // namespace vcl

@@ -1,0 +1,289 @@
+#include "framework/forms.h"
+
+#include <algorithm>
+
+#include "core/resources.h"
+#include "framework/exception.h"
+#include "framework/form_reader.h"
+#include "framework/menus.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    width_ = 320, height_ = 240;
+    visible_ = false;
+}
+
+TCustomForm::~TCustomForm() {
+    // Free the components while this form can still take their last calls.
+    ComponentState |= csDestroying;
+    while (!Components().empty()) delete Components().back();
+}
+
+std::string TCustomForm::ResourceName() const {
+    std::string n = classInfo().name;
+    for (char& c : n)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return n;
+}
+
+void TCustomForm::LoadFromResource(const std::string& resourceName) {
+    auto data = core::findResource("RCDATA", resourceName);
+    if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
+    readForm(*this, resourceName,
+             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (OnCreate) Application->Guard([&] { OnCreate(this); });
+}
+
+platform::Window& TCustomForm::Handle() {
+    if (!window_) {
+        platform::WindowParams p;
+        p.bounds = BoundsRect();
+        p.decorated = BorderStyle != TBorderStyle::bsNone;
+        p.skipTaskbar = this != Application->MainForm() || ApplicationWindowHidden();
+        p.title = Caption;
+        window_ = platform::current().createWindow(p, *this);
+    }
+    return *window_;
+}
+
+bool TCustomForm::ApplicationWindowHidden() const { return !Application->Handle()->visible; }
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+    left_ = left, top_ = top, width_ = width, height_ = height;
+    if (window_) window_->setBounds(BoundsRect());
+}
+
+void TCustomForm::SetVisible(bool v) {
+    if (v == visible_ && (!window_ || window_->visible() == v)) return;
+    visible_ = v;
+    if (ComponentState & csLoading) return;  // shown later, by the program
+    if (v) {
+        DoShow();
+        if (Position == poScreenCenter && !centred_) centreOnActiveMonitor();
+        Handle().setSkipTaskbar(this != Application->MainForm() || ApplicationWindowHidden());
+        Handle().setVisible(true);
+    } else if (window_) {
+        window_->setVisible(false);
+    }
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) Application->Guard([&] { OnShow(this); });
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    BringToFront();
+}
+
+void TCustomForm::BringToFront() {
+    if (window_ && visible_) window_->raise();
+}
+
+void TCustomForm::Close() {
+    if (this == Application->MainForm()) Application->Terminate();
+    else Hide();
+}
+
+void TCustomForm::centreOnActiveMonitor() {
+    centred_ = true;
+    platform::ScreenInfo screen = platform::current().screen();
+    TCustomForm* active = Application->MainForm();
+    core::Rect ref = active && active->HandleAllocated() ? active->GetWindowRect() : core::Rect{};
+    core::Point mid{(ref.left + ref.right) / 2, (ref.top + ref.bottom) / 2};
+    core::Rect area = screen.monitors.empty() ? core::Rect{0, 0, screen.size.width, screen.size.height}
+                                              : screen.monitors.front().area;
+    for (const auto& m : screen.monitors)
+        if (m.area.contains(mid)) area = m.area;
+    SetBounds(area.left + (area.width() - width_) / 2, area.top + (area.height() - height_) / 2, width_, height_);
+}
+
+core::Rect TCustomForm::GetWindowRect() { return Handle().bounds(); }
+
+core::Rect TCustomForm::GetClientRect() {
+    core::Size s = Handle().clientSize();
+    return {0, 0, s.width, s.height};
+}
+
+std::optional<core::Region> TCustomForm::GetWindowRgn() { return Handle().region(); }
+
+void TCustomForm::SetWindowRgn(const core::Region* r) { Handle().setRegion(r); }
+
+void TCustomForm::InvalidateRect(const core::Rect& r) {
+    if (window_) window_->invalidate(r);
+}
+
+void TCustomForm::UpdateNow() {
+    if (window_) window_->update();
+}
+
+void TCustomForm::ReleaseCapture() {
+    capture_ = nullptr;
+    if (window_) window_->releaseCapture();
+}
+
+void TCustomForm::SystemMove() {
+    moveRan_ = true;
+    Handle().systemMove(lastPress_);
+    core::Rect b = window_->bounds();
+    left_ = b.left, top_ = b.top;
+}
+
+// ---- window events ----
+
+void TCustomForm::onPaint(platform::Painter& p, const core::Rect& dirty) {
+    p.fillRect(dirty, Color);
+    for (TControl* c : Controls())
+        if (c->Visible() && !core::intersect(c->BoundsRect(), dirty).empty()) c->PaintTo(p);
+}
+
+void TCustomForm::onMoved(core::Point outerTopLeft) { left_ = outerTopLeft.x, top_ = outerTopLeft.y; }
+
+void TCustomForm::onCloseRequest() {
+    Application->Guard([&] { Close(); });
+}
+
+namespace {
+TMouseButton toButton(platform::Button b) {
+    switch (b) {
+        case platform::Button::Left: return TMouseButton::mbLeft;
+        case platform::Button::Right: return TMouseButton::mbRight;
+        case platform::Button::Middle: return TMouseButton::mbMiddle;
+    }
+    return TMouseButton::mbLeft;
+}
+
+TShiftState toShift(unsigned s) {
+    TShiftState r = 0;
+    if (s & platform::ShiftKey) r |= ssShift;
+    if (s & platform::CtrlKey) r |= ssCtrl;
+    if (s & platform::AltKey) r |= ssAlt;
+    if (s & platform::LeftDown) r |= ssLeft;
+    if (s & platform::RightDown) r |= ssRight;
+    if (s & platform::MiddleDown) r |= ssMiddle;
+    if (s & platform::DoubleClick) r |= ssDouble;
+    return r;
+}
+}  // namespace
+
+void TCustomForm::onMouse(const platform::MouseEvent& e) {
+    Application->Guard([&] {
+        TControl* target = capture_ ? capture_ : ControlAtPos(e.pos);
+        if (e.kind == platform::MouseEvent::Press) {
+            lastPress_ = e;
+            dispatchPress(target, e);
+        } else if (e.kind == platform::MouseEvent::Release) {
+            dispatchRelease(target, e);
+        } else if (target) {
+            if (window_) window_->setCursor(target->Cursor == TCursor::crHandPoint ? platform::CursorShape::HandPoint
+                                                                                   : platform::CursorShape::Arrow);
+            target->MouseMove(toShift(e.shift), e.pos.x - target->Left(), e.pos.y - target->Top());
+        }
+    });
+}
+
+void TCustomForm::dispatchPress(TControl* c, const platform::MouseEvent& e) {
+    pressed_ = c;
+    if (!c) return;
+    if (e.button == platform::Button::Left && (c->ControlStyle & csCaptureMouse)) capture_ = c;
+    bool dbl = (e.shift & platform::DoubleClick) && (c->ControlStyle & csDoubleClicks);
+    TShiftState s = toShift(e.shift);
+    if (!dbl) s &= ~ssDouble;
+    moveRan_ = false;
+    core::Rect before = BoundsRect();
+    if (dbl && e.button == platform::Button::Left) c->DblClick();
+    c->MouseDown(toButton(e.button), s, e.pos.x - c->Left(), e.pos.y - c->Top());
+    // A right press whose handler ran the move loop never sees its release; when
+    // the window did not move, the user right-clicked and expects the menu.
+    if (moveRan_ && e.button == platform::Button::Right && BoundsRect() == before) contextPopup(c, e.root);
+}
+
+void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
+    if (e.button == platform::Button::Left) capture_ = nullptr;
+    if (!c) return;
+    c->MouseUp(toButton(e.button), toShift(e.shift), e.pos.x - c->Left(), e.pos.y - c->Top());
+    bool inside = c->BoundsRect().contains(e.pos);
+    if (e.button == platform::Button::Left && c == pressed_ && inside && (c->ControlStyle & csClickEvents)) c->Click();
+    if (e.button == platform::Button::Right && inside) contextPopup(c, e.root);
+}
+
+void TCustomForm::contextPopup(TControl* c, core::Point root) {
+    if (c->PopupMenu) c->PopupMenu->Popup(root.x, root.y);
+}
+
+ClassInfo& TCustomForm::staticClassInfo() {
+    static ClassInfo info = [] {
+        ClassInfo c;
+        c.name = "TForm";
+        c.parent = &TWinControl::staticClassInfo();
+        auto p = [&c](const char* n, void (*f)(TCustomForm&, const PropValue&, ReadContext&)) {
+            c.properties[lower(n)] = {[f](TComponent& o, const PropValue& v, ReadContext& ctx) { f(static_cast<TCustomForm&>(o), v, ctx); }};
+        };
+        p("Caption", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Caption = propString(v, "Caption"); });
+        p("Color", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Color = propColor(v); });
+        p("ClientWidth", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.SetWidth(propInt(v, "ClientWidth")); });
+        p("ClientHeight", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.SetHeight(propInt(v, "ClientHeight")); });
+        p("BorderStyle", [](TCustomForm& f, const PropValue& v, ReadContext&) {
+            std::string id = lower(propIdent(v, "BorderStyle"));
+            if (id == "bsnone") f.BorderStyle = TBorderStyle::bsNone;
+            else if (id == "bssizeable") f.BorderStyle = TBorderStyle::bsSizeable;
+            else if (id == "bssingle") f.BorderStyle = TBorderStyle::bsSingle;
+            else throw std::invalid_argument("unknown border style '" + v.text + "'");
+        });
+        p("Position", [](TCustomForm& f, const PropValue& v, ReadContext&) {
+            std::string id = lower(propIdent(v, "Position"));
+            if (id == "poscreencenter") f.Position = poScreenCenter;
+            else if (id == "podesigned") f.Position = poDesigned;
+            else throw std::invalid_argument("unknown position '" + v.text + "'");
+        });
+        p("Font.Name", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Font.Name = propString(v, "Font.Name"); });
+        p("Font.Height", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Font.Height = propInt(v, "Font.Height"); });
+        p("Font.Color", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Font.Color = propColor(v); });
+        p("OnCreate", [](TCustomForm& f, const PropValue& v, ReadContext& ctx) { f.OnCreate = bindNotify(v, ctx); });
+        p("OnShow", [](TCustomForm& f, const PropValue& v, ReadContext& ctx) { f.OnShow = bindNotify(v, ctx); });
+        for (const char* n : {"Font.Charset", "Font.Style", "OldCreateOrder", "PixelsPerInch", "TextHeight"})
+            c.properties[lower(n)] = {[](TComponent&, const PropValue&, ReadContext&) {}};
+        return c;
+    }();
+    return info;
+}
+
+// ---- TApplication ----
+
+bool ShowWindow(TApplicationWindow* w, int cmd) {
+    bool was = w->visible;
+    w->visible = cmd != SW_HIDE;
+    if (Application && was != w->visible) Application->taskbarChanged();
+    return was;
+}
+
+TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+
+void TApplication::taskbarChanged() {
+    if (mainForm_ && mainForm_->HandleAllocated()) mainForm_->Handle().setSkipTaskbar(!appWindow_.visible);
+}
+
+void TApplication::Run() {
+    if (!mainForm_ || terminated_) return;
+    appWindow_.visible = true;  // shown with the first form; a show handler may hide it again
+    mainForm_->Show();
+    if (!terminated_) platform::current().run();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    platform::current().quit();
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    std::string msg = e.what();
+    if (!msg.empty() && static_cast<unsigned char>(msg.back()) > '.') msg += '.';
+    platform::current().messageBox(Title, msg, platform::MessageIcon::Error);
+}
+
+}  // namespace vcl

@@ -1,0 +1,186 @@
+#include "framework/graphics.h"
+
+#include <cstring>
+#include <map>
+
+#include "framework/exception.h"
+#include "framework/jpeg_image.h"
+
+namespace vcl {
+
+// ---- TCanvas ----
+
+void TCanvas::FillRect(const core::Rect& r) {
+    if (Brush.Style == TBrushStyle::bsClear) return;
+    if (painter_) painter_->fillRect(r.offset(origin_.x, origin_.y), Brush.Color);
+    if (surface_) surface_->fill(r, Brush.Color);
+}
+
+void TCanvas::Rectangle(const core::Rect& r) {
+    FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    if (Pen.Style == TPenStyle::psClear) return;
+    if (painter_ && Pen.Style == TPenStyle::psDash) {
+        painter_->dashedFrame(r.offset(origin_.x, origin_.y), Pen.Color);
+        return;
+    }
+    core::Rect edges[] = {{r.left, r.top, r.right, r.top + 1}, {r.left, r.bottom - 1, r.right, r.bottom},
+                          {r.left, r.top, r.left + 1, r.bottom}, {r.right - 1, r.top, r.right, r.bottom}};
+    for (const auto& e : edges) {
+        if (painter_) painter_->fillRect(e.offset(origin_.x, origin_.y), Pen.Color);
+        if (surface_) surface_->fill(e, Pen.Color);
+    }
+}
+
+void TCanvas::StretchDraw(const core::Rect& r, TGraphic* g) {
+    if (g && !r.empty()) g->Draw(*this, r);
+}
+
+void TCanvas::Draw(int x, int y, TGraphic* g) {
+    if (g) StretchDraw({x, y, x + g->Width(), y + g->Height()}, g);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& utf8) {
+    if (painter_) painter_->drawText(Font.spec(), x + origin_.x, y + origin_.y, utf8, Font.Color);
+    // Off-screen surfaces only ever receive pictures.
+}
+
+core::Size TCanvas::TextExtent(const std::string& utf8) const {
+    return platform::current().textExtent(Font.spec(), utf8);
+}
+
+void TCanvas::DrawSurface(const core::Surface& s, const core::Rect& r, bool transparent, core::Color key) {
+    if (!transparent) {
+        if (painter_) painter_->drawImage(s, r.offset(origin_.x, origin_.y));
+        if (surface_) surface_->stretchFrom(s, s.bounds(), r);
+        return;
+    }
+    // Transparent drawing: scale first, then copy only the pixels that differ from the key.
+    core::Surface scaled(r.width(), r.height(), s.format());
+    scaled.stretchFrom(s, s.bounds(), {0, 0, r.width(), r.height()});
+    for (int y = 0; y < scaled.height(); ++y)
+        for (int x = 0; x < scaled.width(); ++x) {
+            core::Color c = scaled.pixel(x, y);
+            if (c == key) continue;
+            if (surface_) surface_->setPixel(r.left + x, r.top + y, c);
+            if (painter_) painter_->fillRect(core::Rect{r.left + x, r.top + y, r.left + x + 1, r.top + y + 1}.offset(origin_.x, origin_.y), c);
+        }
+}
+
+// ---- TGraphic, TBitmap ----
+
+void TGraphic::SetTransparent(bool t) {
+    if (t == transparent_) return;
+    transparent_ = t;
+    Changed();
+}
+
+TBitmap::TBitmap(int w, int h) : pixels_(w, h) {}
+
+std::unique_ptr<TGraphic> TBitmap::clone() const {
+    auto b = std::make_unique<TBitmap>();
+    b->pixels_ = pixels_;
+    b->transparent_ = transparent_;
+    return b;
+}
+
+core::Color TBitmap::TransparentColor() const { return pixels_.pixel(0, pixels_.height() - 1); }
+
+void TBitmap::Draw(TCanvas& canvas, const core::Rect& r) {
+    canvas.DrawSurface(pixels_, r, transparent_, TransparentColor());
+}
+
+namespace {
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
+
+[[noreturn]] void badBitmap(const std::string& why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
+}  // namespace
+
+// Uncompressed BMPs of 8, 24 and 32 bits per pixel, bottom-up or top-down.
+void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') badBitmap("no bitmap header");
+    std::uint32_t offBits = le32(b, 10), hdr = le32(b, 14);
+    if (hdr < 40 || 14 + std::size_t(hdr) > b.size()) badBitmap("bad info header");
+    std::int32_t w = std::int32_t(le32(b, 18)), h = std::int32_t(le32(b, 22));
+    int bpp = le16(b, 28);
+    std::uint32_t compression = le32(b, 30);
+    bool topDown = h < 0;
+    long long absH = topDown ? -(long long)h : h;
+    if (w < 0 || w > 32768 || absH > 32768) badBitmap("bad size");
+    if (compression != 0 && !(compression == 3 && bpp == 32)) badBitmap("compressed bitmaps are not supported");
+    if (bpp != 8 && bpp != 24 && bpp != 32) badBitmap("unsupported bits per pixel");
+    std::size_t stride = ((std::size_t(w) * bpp + 31) / 32) * 4;
+    if (offBits > b.size() || stride * absH > b.size() - offBits) badBitmap("pixel data truncated");
+    std::uint32_t colours = bpp == 8 ? (le32(b, 46) ? le32(b, 46) : 256) : 0;
+    std::size_t palAt = 14 + hdr;
+    if (colours > 256 || palAt + colours * 4 > offBits) badBitmap("bad colour table");
+    core::Surface s(w, int(absH));
+    for (long long row = 0; row < absH; ++row) {
+        std::size_t at = offBits + std::size_t(row) * stride;
+        int y = topDown ? int(row) : int(absH - 1 - row);
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p;
+            if (bpp == 8) {
+                std::uint8_t i = b[at + x];
+                if (i >= colours) badBitmap("colour index out of range");
+                p = &b[palAt + i * 4];
+            } else {
+                p = &b[at + std::size_t(x) * (bpp / 8)];
+            }
+            s.setPixel(x, y, core::rgb(p[2], p[1], p[0]));
+        }
+    }
+    pixels_ = std::move(s);
+    Changed();
+}
+
+// ---- registry of graphic classes ----
+
+namespace {
+std::map<std::string, GraphicFactory>& graphicClasses() {
+    static std::map<std::string, GraphicFactory> m = {
+        {"TBitmap", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); }},
+        {"TJPEGImage", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }}};
+    return m;
+}
+}  // namespace
+
+void registerGraphicClass(const std::string& name, GraphicFactory f) { graphicClasses()[name] = f; }
+
+std::unique_ptr<TGraphic> createGraphic(const std::string& name) {
+    auto it = graphicClasses().find(name);
+    return it == graphicClasses().end() ? nullptr : it->second();
+}
+
+// ---- TPicture ----
+
+void TPicture::changed() {
+    if (OnChange) OnChange(this);
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {
+    graphic_ = std::move(g);
+    if (graphic_) graphic_->OnChange = [this](TGraphic*) { changed(); };
+    changed();
+}
+
+void TPicture::Assign(const TPicture* other) {
+    SetGraphic(other && other->graphic_ ? other->graphic_->clone() : nullptr);
+}
+
+void TPicture::LoadFromData(std::span<const std::uint8_t> data) {
+    if (data.empty()) throw EInvalidGraphic("picture data is empty");
+    std::size_t n = data[0];
+    if (1 + n + 4 > data.size()) throw EInvalidGraphic("picture data is truncated");
+    std::string cls(reinterpret_cast<const char*>(&data[1]), n);
+    std::uint32_t count = le32(data, 1 + n);
+    if (count > data.size() - (1 + n + 4)) throw EInvalidGraphic("picture data is truncated");
+    auto g = createGraphic(cls);
+    if (!g) throw EInvalidGraphic("unknown picture class '" + cls + "'");
+    g->LoadFromBytes(data.subspan(1 + n + 4, count));  // before it is in place: one notification
+    SetGraphic(std::move(g));
+}
+
+}  // namespace vcl

@@ -1,0 +1,28 @@
+// TJPEGImage: keeps the JPEG file; reads its header when loaded, decodes it
+// the first time it is drawn and keeps the bitmap from then on.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "framework/graphics.h"
+
+namespace vcl {
+
+class TJPEGImage : public TGraphic {
+public:
+    std::unique_ptr<TGraphic> clone() const override;
+    const char* ClassName() const override { return "TJPEGImage"; }
+    int Width() const override { return size_.width; }
+    int Height() const override { return size_.height; }
+    void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    void Draw(TCanvas& canvas, const core::Rect& r) override;
+    bool Decoded() const { return bitmap_.has_value(); }
+    const core::Surface& Bitmap();   // decodes on first use; throws EInvalidGraphic
+
+private:
+    std::vector<std::uint8_t> data_;
+    core::Size size_;
+    std::optional<core::Surface> bitmap_;
+};
+
+}  // namespace vcl

@@ -1,0 +1,98 @@
+#include "framework/menus.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "framework/forms.h"
+#include "platform/platform.h"
+
+namespace vcl {
+
+TMenuItem::~TMenuItem() {
+    if (parent_) {
+        auto& v = parent_->items_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    for (TMenuItem* i : items_) i->parent_ = nullptr;
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+    item->parent_ = this;
+    items_.push_back(item);
+}
+
+void TMenuItem::Click() {
+    if (OnClick) OnClick(this);
+}
+
+ClassInfo& TMenuItem::staticClassInfo() {
+    static ClassInfo info = [] {
+        ClassInfo c;
+        c.name = "TMenuItem";
+        c.parent = &TComponent::staticClassInfo();
+        c.create = [](TComponent* owner) -> TComponent* { return new TMenuItem(owner); };
+        c.properties["caption"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            static_cast<TMenuItem&>(o).Caption = propString(v, "Caption");
+        }};
+        c.properties["checked"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            static_cast<TMenuItem&>(o).Checked = propBool(v, "Checked");
+        }};
+        c.properties["enabled"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
+            static_cast<TMenuItem&>(o).Enabled = propBool(v, "Enabled");
+        }};
+        c.properties["onclick"] = {[](TComponent& o, const PropValue& v, ReadContext& ctx) {
+            static_cast<TMenuItem&>(o).OnClick = bindNotify(v, ctx);
+        }};
+        return c;
+    }();
+    return info;
+}
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
+
+ClassInfo& TPopupMenu::staticClassInfo() {
+    static ClassInfo info = [] {
+        ClassInfo c;
+        c.name = "TPopupMenu";
+        c.parent = &TComponent::staticClassInfo();
+        c.create = [](TComponent* owner) -> TComponent* { return new TPopupMenu(owner); };
+        return c;
+    }();
+    return info;
+}
+
+namespace {
+void describe(const TMenuItem* parent, std::vector<platform::MenuItem>& out, std::vector<TMenuItem*>& byId) {
+    for (TMenuItem* i : parent->Items()) {
+        platform::MenuItem m;
+        m.caption = i->Caption;
+        m.checked = i->Checked;
+        m.enabled = i->Enabled;
+        byId.push_back(i);
+        m.id = int(byId.size());
+        describe(i, m.items, byId);
+        out.push_back(std::move(m));
+    }
+}
+}  // namespace
+
+void TPopupMenu::Popup(int x, int y) {
+    std::vector<platform::MenuItem> items;
+    std::vector<TMenuItem*> byId;
+    describe(&items_, items, byId);
+    int chosen = platform::current().popupMenu(items, {x, y});
+    if (chosen > 0 && chosen <= int(byId.size()) && byId[chosen - 1]->Items().empty()) byId[chosen - 1]->Click();
+}
+
+TPopupMenu* asPopupMenu(TComponent* c) {
+    auto* m = dynamic_cast<TPopupMenu*>(c);
+    if (!m) throw std::invalid_argument("'" + (c ? c->Name : std::string("?")) + "' is not a popup menu");
+    return m;
+}
+
+}  // namespace vcl
+
+namespace vcl {
+static const bool menusRegistered =
+    (registerClass(TMenuItem::staticClassInfo()), registerClass(TPopupMenu::staticClassInfo()), true);
+}  // namespace vcl
