@@ -1,0 +1,84 @@
+#!/bin/bash
+# Makes every embedded resource of the clock, the same bytes on every run:
+#   watch.bmp     the wristwatch picture of the clock window (gen/watch.py)
+#   greeting.jpg  the handwritten greeting of the about window
+#   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
+#   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
+# and puts the two pictures into app/Unit1.dfm and app/Unit2.dfm when those
+# carry a Picture.Data block. The outputs are committed; the build needs none
+# of the tools below.
+#
+# Debian packages: python3 imagemagick libjpeg-turbo-progs sox fonts-urw-base35
+set -euo pipefail
+
+RES=$(cd "$(dirname "$0")" && pwd)
+TOP=$(dirname "$RES")
+GEN=$RES/gen
+PY=$(command -v /usr/bin/python3 || command -v python3)
+IM=$(command -v /usr/bin/convert || command -v convert)
+FONT=/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf
+[ -f "$FONT" ] || { echo "generate.sh: $FONT missing (fonts-urw-base35)" >&2; exit 1; }
+for t in cjpeg sox; do
+  command -v $t >/dev/null || { echo "generate.sh: $t missing" >&2; exit 1; }
+done
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+
+# --- watch picture
+"$PY" "$GEN/watch.py" "$RES/watch.bmp"
+
+# --- greeting picture: paper, a daisy, three lines in a chancery hand
+FLOWER="
+push graphic-context
+  stroke '#3d7a3a' stroke-width 2 fill none
+  path 'M 181,187 C 176,166 187,150 179,129'
+  stroke none fill '#5b9a48'
+  push graphic-context translate 172,165 rotate -30 ellipse 0,0 8,3 0,360 pop graphic-context
+  push graphic-context translate 188,153 rotate 35 ellipse 0,0 8,3 0,360 pop graphic-context
+  fill '#ee8090' stroke '#b2465a' stroke-width 0.8
+  push graphic-context translate 179,121 rotate 0 ellipse 0,-8 3.8,7.5 0,360 pop graphic-context
+  push graphic-context translate 179,121 rotate 60 ellipse 0,-8 3.8,7.5 0,360 pop graphic-context
+  push graphic-context translate 179,121 rotate 120 ellipse 0,-8 3.8,7.5 0,360 pop graphic-context
+  push graphic-context translate 179,121 rotate 180 ellipse 0,-8 3.8,7.5 0,360 pop graphic-context
+  push graphic-context translate 179,121 rotate 240 ellipse 0,-8 3.8,7.5 0,360 pop graphic-context
+  push graphic-context translate 179,121 rotate 300 ellipse 0,-8 3.8,7.5 0,360 pop graphic-context
+  fill '#f2c23a' stroke '#c48a1c' circle 179,121 183,121
+pop graphic-context
+"
+SWASH="
+push graphic-context
+  stroke '#1f2f6e' stroke-width 1.6 fill none stroke-linecap round
+  path 'M 30,84 C 70,76 120,70 170,58 C 182,55 190,57 184,63'
+pop graphic-context
+"
+"$IM" -size 215x192 xc:'#f7efdc' -seed 11 -attenuate 0.25 +noise Gaussian -blur 0x0.6 \
+  \( -size 215x192 radial-gradient:'#ffffff'-'#e4d3b2' \) -compose multiply -composite -compose over \
+  -draw "$FLOWER" -draw "$SWASH" \
+  -stroke none -fill '#1f2f6e' -font "$FONT" \
+  -pointsize 50 -annotate -6x-6+16+68 'Привет!' \
+  -pointsize 25 -annotate -4x-4+22+118 'Хорошего дня!' \
+  -pointsize 21 -annotate -3x-3+66+172 '— Velmora' \
+  -depth 8 "$TMP/greeting.ppm"
+cjpeg -quality 90 -sample 1x1 -restart 1 -optimize -outfile "$TMP/greeting.jpg" "$TMP/greeting.ppm"
+"$PY" "$GEN/jpeg_meta.py" "$TMP/greeting.jpg" "$RES/greeting.jpg"
+
+# --- laugh: -R keeps sox's dither repeatable
+"$PY" "$GEN/laugh.py" synth "$TMP/laugh16.wav"
+sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
+  highpass 90 gain -3 reverb 25 50 35 gain -n -1 rate 11025 trim 0 44705s 2>/dev/null
+"$PY" "$GEN/laugh.py" pack "$TMP/laugh8.wav" "$RES/laugh.wav"
+
+# --- icon
+"$PY" "$GEN/icon.py" "$RES"
+
+# --- the pictures inside the form descriptions
+put() {
+  local dfm=$TOP/app/$1
+  if [ -f "$dfm" ] && grep -q 'Picture.Data = {' "$dfm"; then
+    "$PY" "$GEN/put_picture.py" "$dfm" "$2" "$3"
+  else
+    echo "generate.sh: app/$1 has no Picture.Data block yet; skipped" >&2
+  fi
+}
+put Unit1.dfm TBitmap "$RES/watch.bmp"
+put Unit2.dfm TJPEGImage "$RES/greeting.jpg"

@@ -1,0 +1,373 @@
+// The embedded resources as the program finds them: every fixed property of
+// the laugh, the icon and the two pictures inside the form descriptions.
+#include "core/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::uint32_t le16(Bytes b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+std::uint32_t le32(Bytes b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+std::int32_t sle32(Bytes b, std::size_t at) { return static_cast<std::int32_t>(le32(b, at)); }
+std::uint32_t be16(Bytes b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
+std::string text(Bytes b, std::size_t at, std::size_t n) {
+    return std::string(reinterpret_cast<const char*>(b.data() + at), n);
+}
+
+struct Field {
+    const char* name;
+    std::size_t offset;
+    int size;  // 2 or 4 bytes, little-endian
+    std::uint32_t value;
+};
+
+void expectFields(Bytes b, std::size_t base, std::initializer_list<Field> fields) {
+    for (const Field& f : fields) {
+        ASSERT_LE(base + f.offset + f.size, b.size()) << f.name;
+        std::uint32_t v = f.size == 2 ? le16(b, base + f.offset) : le32(b, base + f.offset);
+        EXPECT_EQ(v, f.value) << f.name << " at " << base + f.offset;
+    }
+}
+
+// ------------------------------------------------------------------ laugh
+
+TEST(LaughSound, HeaderFieldsAreTheFixedOnes) {
+    Bytes w = core::findResource("WAVE", "LAUGH");
+    ASSERT_EQ(w.size(), 44776u);
+    EXPECT_EQ(text(w, 0, 4), "RIFF");
+    EXPECT_EQ(text(w, 8, 4), "WAVE");
+    EXPECT_EQ(text(w, 12, 4), "fmt ");
+    EXPECT_EQ(text(w, 36, 4), "data");
+    expectFields(w, 0, {{"RIFF size", 4, 4, 44768},
+                        {"fmt size", 16, 4, 16},
+                        {"format tag", 20, 2, 1},
+                        {"channels", 22, 2, 1},
+                        {"samples per second", 24, 4, 11025},
+                        {"bytes per second", 28, 4, 11025},
+                        {"block align", 32, 2, 1},
+                        {"bits per sample", 34, 2, 8},
+                        {"data size", 40, 4, 44705}});
+    EXPECT_EQ(le32(w, 4), w.size() - 8);
+}
+
+TEST(LaughSound, PadByteThenListChunkEndsTheFile) {
+    Bytes w = core::findResource("WAVE", "LAUGH");
+    ASSERT_EQ(w.size(), 44776u);
+    std::size_t pad = 44 + 44705;
+    EXPECT_EQ(w[pad], 0) << "pad byte after the odd data chunk";
+    std::size_t list = pad + 1;
+    EXPECT_EQ(text(w, list, 4), "LIST");
+    EXPECT_EQ(list + 8 + le32(w, list + 4), w.size()) << "LIST is the last chunk";
+    EXPECT_EQ(text(w, list + 8, 4), "INFO");
+    EXPECT_EQ(text(w, list + 12, 4), "INAM");
+}
+
+TEST(LaughSound, IsAudibleLaughNotSilenceOrClipping) {
+    Bytes w = core::findResource("WAVE", "LAUGH");
+    ASSERT_EQ(w.size(), 44776u);
+    Bytes s = w.subspan(44, 44705);
+    // loudness in 1/10 s windows: bursts with quieter gaps between them
+    int loud = 0, quiet = 0, clipped = 0;
+    for (std::size_t at = 0; at + 1102 <= s.size(); at += 1102) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + 1102; ++i) {
+            double v = s[i] - 128.0;
+            sum += v * v;
+            clipped += s[i] == 0 || s[i] == 255;
+        }
+        double rms = std::sqrt(sum / 1102);
+        loud += rms > 12;
+        quiet += rms < 6;
+    }
+    EXPECT_GE(loud, 12) << "most of four seconds is laughing";
+    EXPECT_GE(quiet, 2) << "breaks between the bursts";
+    EXPECT_LT(clipped, 20);
+    EXPECT_NEAR(s.size() / 11025.0, 4.055, 0.001);
+}
+
+// ------------------------------------------------------------------ icon
+
+struct IconEntry {
+    int colours, bpp;
+    std::uint32_t bytes;
+    int id;
+};
+constexpr IconEntry kIcons[] = {{2, 1, 304, 1}, {8, 4, 744, 2}, {16, 4, 744, 3}};
+
+TEST(ProgramIcon, GroupDirectoryListsThreeImages) {
+    Bytes g = core::findResource("GROUP_ICON", "MAINICON");
+    ASSERT_EQ(g.size(), 48u);
+    expectFields(g, 0, {{"reserved", 0, 2, 0}, {"type", 2, 2, 1}, {"count", 4, 2, 3}});
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i + 1));
+        std::size_t e = 6 + 14 * i;
+        EXPECT_EQ(g[e], 32);
+        EXPECT_EQ(g[e + 1], 32);
+        EXPECT_EQ(g[e + 2], kIcons[i].colours);
+        EXPECT_EQ(g[e + 3], 0);
+        expectFields(g, e, {{"planes", 4, 2, 1},
+                            {"bit count", 6, 2, std::uint32_t(kIcons[i].bpp)},
+                            {"bytes in resource", 8, 4, kIcons[i].bytes},
+                            {"icon id", 12, 2, std::uint32_t(kIcons[i].id)}});
+    }
+}
+
+TEST(ProgramIcon, ImagesAreIconBitmapsWithMask) {
+    for (const IconEntry& e : kIcons) {
+        SCOPED_TRACE("icon " + std::to_string(e.id));
+        Bytes im = core::findResource("ICON", std::to_string(e.id));
+        ASSERT_EQ(im.size(), e.bytes);
+        expectFields(im, 0, {{"header size", 0, 4, 40},
+                             {"width", 4, 4, 32},
+                             {"height: image and mask", 8, 4, 64},
+                             {"planes", 12, 2, 1},
+                             {"bits", 14, 2, std::uint32_t(e.bpp)},
+                             {"compression", 16, 4, 0}});
+        std::size_t table = 40, entries = e.bpp == 1 ? 2 : 16;
+        std::size_t xor_at = table + 4 * entries, xor_stride = e.bpp == 1 ? 4 : 16;
+        std::size_t mask_at = xor_at + 32 * xor_stride;
+        ASSERT_EQ(mask_at + 32 * 4, im.size());
+        int opaque = 0, clear = 0, clearInked = 0;
+        std::vector<bool> used(entries);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool transparent = im[mask_at + y * 4 + x / 8] >> (7 - x % 8) & 1;
+                int index = e.bpp == 1 ? im[xor_at + y * 4 + x / 8] >> (7 - x % 8) & 1
+                                       : im[xor_at + y * 16 + x / 2] >> (x % 2 ? 0 : 4) & 15;
+                (transparent ? clear : opaque)++;
+                clearInked += transparent && index != 0;
+                if (!transparent) used[index] = true;
+            }
+        EXPECT_GT(opaque, 600) << "the framed face covers most of the icon";
+        EXPECT_GT(clear, 0) << "the corners show the desktop";
+        EXPECT_EQ(clearInked, 0) << "transparent pixels are black in the colour bitmap";
+        int colours = 0;
+        for (bool u : used) colours += u;
+        EXPECT_LE(colours, e.colours);
+        EXPECT_GE(colours, e.bpp == 1 ? 2 : 3);
+    }
+}
+
+// ------------------------------------------------------------------ pictures in the forms
+
+// The Picture.Data value of a text form description, hex decoded; nullopt
+// when the description carries none.
+std::optional<std::vector<std::uint8_t>> pictureData(Bytes form) {
+    std::string_view t(reinterpret_cast<const char*>(form.data()), form.size());
+    std::size_t at = t.find("Picture.Data = {");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    int nibble = -1;
+    for (std::size_t i = at + 16; i < t.size() && t[i] != '}'; ++i) {
+        char c = t[i];
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) {
+            EXPECT_TRUE(c == ' ' || c == '\r' || c == '\n') << "stray character " << int(c);
+            continue;
+        }
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            out.push_back(std::uint8_t(nibble << 4 | v));
+            nibble = -1;
+        }
+    }
+    EXPECT_EQ(nibble, -1) << "odd number of hex digits";
+    return out;
+}
+
+// The picture file inside a Picture.Data value after its class-name prefix and byte count.
+std::vector<std::uint8_t> pictureFile(const char* form, std::string_view className) {
+    std::optional<std::vector<std::uint8_t>> data = pictureData(core::findResource("RCDATA", form));
+    if (!data) return {};
+    Bytes d(*data);
+    EXPECT_GT(d.size(), 1 + className.size() + 4);
+    if (d.size() <= 1 + className.size() + 4) return {};
+    EXPECT_EQ(d[0], className.size());
+    EXPECT_EQ(text(d, 1, className.size()), className);
+    std::size_t count = le32(d, 1 + className.size());
+    std::size_t start = 1 + className.size() + 4;
+    EXPECT_EQ(count, d.size() - start) << "byte count matches the picture";
+    return {data->begin() + start, data->end()};
+}
+
+#define SKIP_WITHOUT_PICTURE(form)                                                \
+    if (!pictureData(core::findResource("RCDATA", form)))                        \
+    GTEST_SKIP() << form " has no Picture.Data yet"
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+constexpr Rgb kKey{36, 36, 36};
+
+class WatchPicture : public ::testing::Test {
+protected:
+    static constexpr int kW = 154, kH = 240, kStride = 464;
+    void SetUp() override {
+        SKIP_WITHOUT_PICTURE("TFORM1");
+        bmp = pictureFile("TFORM1", "TBitmap");
+        ASSERT_EQ(bmp.size(), 111414u);
+    }
+    // (x, y) from the top-left; rows are stored bottom-up
+    Rgb at(int x, int y) const {
+        std::size_t p = 54 + std::size_t(kH - 1 - y) * kStride + 3 * x;
+        return {bmp[p + 2], bmp[p + 1], bmp[p]};
+    }
+    std::vector<std::uint8_t> bmp;
+};
+
+TEST_F(WatchPicture, HeadersAreTheFixedOnes) {
+    Bytes b(bmp);
+    EXPECT_EQ(text(b, 0, 2), "BM");
+    expectFields(b, 0, {{"file size", 2, 4, 111414},
+                        {"reserved", 6, 4, 0},
+                        {"pixel offset", 10, 4, 54},
+                        {"info size", 14, 4, 40},
+                        {"width", 18, 4, 154},
+                        {"height", 22, 4, 240},
+                        {"planes", 26, 2, 1},
+                        {"bits", 28, 2, 24},
+                        {"compression", 30, 4, 0},
+                        {"image size", 34, 4, 111360},
+                        {"x pixels per metre", 38, 4, 2834},
+                        {"y pixels per metre", 42, 4, 2834},
+                        {"colours used", 46, 4, 0},
+                        {"important colours", 50, 4, 0}});
+    EXPECT_GT(sle32(b, 22), 0) << "bottom-up";
+}
+
+TEST_F(WatchPicture, BackgroundFillsCornersAndMargin) {
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (x < 5 || y < 5 || x >= kW - 5 || y >= kH - 5) {
+                ASSERT_EQ(at(x, y), kKey) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(at(77, 112), kKey) << "the dial is in the middle";
+}
+
+TEST_F(WatchPicture, KeyColourOnlyInBackgroundReachingTheBorder) {
+    std::vector<char> seen(kW * kH);
+    std::vector<std::pair<int, int>> todo;
+    for (int x = 0; x < kW; ++x) todo.insert(todo.end(), {{x, 0}, {x, kH - 1}});
+    for (int y = 0; y < kH; ++y) todo.insert(todo.end(), {{0, y}, {kW - 1, y}});
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        if (x < 0 || y < 0 || x >= kW || y >= kH || seen[y * kW + x] || !(at(x, y) == kKey)) continue;
+        seen[y * kW + x] = 1;
+        todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+    }
+    int enclosed = 0, nearKey = 0, watch = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            Rgb c = at(x, y);
+            if (c == kKey) {
+                enclosed += !seen[y * kW + x];
+                continue;
+            }
+            ++watch;
+            // same 5-6-5 cell as the key: would vanish on a 16-bit display
+            nearKey += (c.r >> 3) == (36 >> 3) && (c.g >> 2) == (36 >> 2) && (c.b >> 3) == (36 >> 3);
+        }
+    EXPECT_EQ(enclosed, 0) << "holes inside the watch";
+    EXPECT_EQ(nearKey, 0);
+    EXPECT_GT(watch, kW * kH / 3) << "a watch, not an empty picture";
+}
+
+TEST_F(WatchPicture, DisplayWindowIsDarkAndFramed) {
+    for (int y = 129; y <= 141; ++y)
+        for (int x = 53; x <= 100; ++x) {
+            Rgb c = at(x, y);
+            EXPECT_LT(std::max({c.r, c.g, c.b}), 64) << x << "," << y;
+            EXPECT_NE(c, kKey);
+        }
+    // the dial just outside the frame is not as dark as the window
+    Rgb dial = at(77, 150);
+    EXPECT_GT(dial.r + dial.g + dial.b, 3 * 30);
+}
+
+class GreetingPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_PICTURE("TFORM2");
+        jpg = pictureFile("TFORM2", "TJPEGImage");
+        ASSERT_GT(jpg.size(), 4000u);
+    }
+    std::vector<std::uint8_t> jpg;
+};
+
+TEST_F(GreetingPicture, HeaderSegmentsBeforeTheFrame) {
+    Bytes j(jpg);
+    ASSERT_EQ(be16(j, 0), 0xFFD8u) << "SOI";
+    ASSERT_EQ(be16(j, 2), 0xFFE0u) << "JFIF APP0 first";
+    EXPECT_EQ(text(j, 6, 5), std::string("JFIF\0", 5));
+    EXPECT_EQ(j[11], 1) << "version major";
+    EXPECT_EQ(j[12], 2) << "version minor";
+    EXPECT_EQ(j[13], 1) << "density in dots per inch";
+    EXPECT_EQ(be16(j, 14), 96u);
+    EXPECT_EQ(be16(j, 16), 96u);
+
+    // walk the segments after APP0 up to the start of the scan
+    std::size_t at = 4 + be16(j, 4);
+    int metadata = 0, frames = 0, restartInterval = -1;
+    while (at + 4 <= j.size() && j[at] == 0xFF && j[at + 1] != 0xDA) {
+        int m = j[at + 1];
+        std::size_t len = be16(j, at + 2);
+        if ((m >= 0xE0 && m <= 0xEF) || m == 0xFE) ++metadata;
+        if (m >= 0xC1 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) ADD_FAILURE() << "not baseline";
+        if (m == 0xC0) {
+            ++frames;
+            EXPECT_EQ(metadata, 3) << "three skipped segments precede the frame";
+            EXPECT_EQ(j[at + 4], 8) << "precision";
+            EXPECT_EQ(be16(j, at + 5), 192u) << "height";
+            EXPECT_EQ(be16(j, at + 7), 215u) << "width";
+            EXPECT_EQ(j[at + 9], 3) << "components";
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(j[at + 10 + 3 * c], c + 1) << "component id (YCbCr)";
+                EXPECT_EQ(j[at + 11 + 3 * c], 0x11) << "sampling 1x1";
+            }
+        }
+        if (m == 0xDD) restartInterval = int(be16(j, at + 4));
+        at += 2 + len;
+    }
+    EXPECT_EQ(metadata, 3);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(restartInterval, (215 + 7) / 8) << "one restart per row of blocks";
+    ASSERT_LT(at + 1, j.size());
+    EXPECT_EQ(j[at + 1], 0xDA) << "scan follows";
+}
+
+TEST_F(GreetingPicture, RestartMarkersCycleThroughTheScan) {
+    Bytes j(jpg);
+    ASSERT_EQ(be16(j, j.size() - 2), 0xFFD9u) << "EOI at the end";
+    std::size_t at = 2;
+    while (at + 4 <= j.size() && !(j[at] == 0xFF && j[at + 1] == 0xDA)) at += 2 + be16(j, at + 2);
+    ASSERT_LT(at + 4, j.size());
+    at += 2 + be16(j, at + 2);
+    std::vector<int> restarts;
+    for (; at + 1 < j.size() - 2; ++at)
+        if (j[at] == 0xFF && j[at + 1] != 0x00) {
+            int m = j[at + 1];
+            ASSERT_TRUE(m >= 0xD0 && m <= 0xD7) << "unexpected marker " << m << " in the scan";
+            restarts.push_back(m - 0xD0);
+            ++at;
+        }
+    ASSERT_EQ(restarts.size(), 192u / 8 - 1) << "one after every row but the last";
+    for (std::size_t i = 0; i < restarts.size(); ++i) EXPECT_EQ(restarts[i], int(i % 8));
+}
+
+}  // namespace
