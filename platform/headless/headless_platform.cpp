@@ -1,0 +1,271 @@
+#include "platform/headless/headless_platform.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace platform::headless {
+
+namespace {
+
+// Paints into the window's surface and records the texts.
+class SurfacePainter : public Painter {
+public:
+    SurfacePainter(core::Surface& s, std::vector<std::string>& texts, const core::Rect& clip)
+        : s_(s), texts_(texts), clip_(clip) {}
+    void fillRect(const core::Rect& r, core::Color c) override { s_.fill(core::intersect(r, clip_), c); }
+    void drawImage(const core::Surface& src, const core::Rect& dst) override {
+        core::Surface clipped(s_.width(), s_.height(), s_.format());
+        clipped.stretchFrom(s_, s_.bounds(), s_.bounds());
+        clipped.stretchFrom(src, src.bounds(), dst);
+        core::Rect c = core::intersect(clip_, s_.bounds());
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x) s_.setPixel(x, y, clipped.pixel(x, y));
+    }
+    void drawText(const Font&, int, int, std::string_view utf8, core::Color) override { texts_.emplace_back(utf8); }
+    void dashedFrame(const core::Rect&, core::Color) override {}
+
+private:
+    core::Surface& s_;
+    std::vector<std::string>& texts_;
+    core::Rect clip_;
+};
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+long long daysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = unsigned(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+// ---- clock and timers ----
+
+void HeadlessPlatform::setTime(int year, int month, int day, int hour, int minute, int second, int ms) {
+    nowMs_ = ((daysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL + ms;
+    for (auto& [id, t] : timers_) t.next = alignedAfter(nowMs_, t.interval);
+}
+
+LocalTime HeadlessPlatform::localTime() {
+    long long secs = nowMs_ / 1000;
+    std::time_t tt = std::time_t(secs);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);  // the headless clock's zone is UTC
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(nowMs_ % 1000)};
+}
+
+TimerId HeadlessPlatform::startTimer(int intervalMs, std::function<void()> tick) {
+    TimerId id = nextTimer_++;
+    timers_[id] = {intervalMs, alignedAfter(nowMs_, intervalMs), std::move(tick)};
+    return id;
+}
+
+void HeadlessPlatform::stopTimer(TimerId id) { timers_.erase(id); }
+
+void HeadlessPlatform::runDueTimers() {
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        TimerId id = it->first;
+        if (it->second.next <= nowMs_) {
+            it->second.next = alignedAfter(nowMs_, it->second.interval);  // missed ticks are not made up
+            auto tick = it->second.tick;
+            tick();
+            it = timers_.upper_bound(id);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HeadlessPlatform::advance(long long ms) {
+    long long end = nowMs_ + ms;
+    while (!timers_.empty()) {
+        long long next = end + 1;
+        for (auto& [id, t] : timers_) next = std::min(next, t.next);
+        if (next > end) break;
+        nowMs_ = std::max(nowMs_, next);  // a tick that played a sound may have moved the clock on
+        runDueTimers();
+    }
+    nowMs_ = std::max(nowMs_, end);
+    for (HeadlessWindow* w : windows) w->update();
+}
+
+void HeadlessPlatform::run() {
+    running = true;
+    quitRequested = false;
+    for (HeadlessWindow* w : windows) w->update();
+}
+
+void HeadlessPlatform::quit() {
+    quitRequested = true;
+    running = false;
+}
+
+// ---- modal services ----
+
+int HeadlessPlatform::popupMenu(const std::vector<MenuItem>& items, core::Point at) {
+    menusShown.push_back(items);
+    menuPositions.push_back(at);
+    return menuAnswer ? menuAnswer(items, at) : 0;
+}
+
+void HeadlessPlatform::messageBox(const std::string& title, const std::string& text, MessageIcon icon) {
+    messageBoxes.push_back({title, text, icon});
+}
+
+core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
+    // Fixed glyph widths: " 00:00:00 " measures 48, as the product's font does.
+    int w = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80) continue;
+        w += c == ' ' ? 4 : c == ':' ? 2 : 6;
+    }
+    return {w, f.pixelHeight + 2};
+}
+
+void HeadlessPlatform::playSound(const core::Wave& w) {
+    if (!soundWorks || w.frames() == 0) return;
+    sounds.push_back({nowMs_, w.frames()});
+    nowMs_ += (long long)(w.frames() * 1000 / w.sampleRate);  // synchronous: the clock goes on while it plays
+}
+
+std::optional<std::string> HeadlessPlatform::getEnv(const std::string& name) {
+    auto it = env_.find(name);
+    if (it == env_.end()) return std::nullopt;
+    return it->second;
+}
+
+// ---- input ----
+
+void HeadlessPlatform::press(HeadlessWindow& w, Button b, core::Point pos, bool dbl) {
+    cursor_ = w.toRoot(pos);
+    MouseEvent e{MouseEvent::Press, b, dbl ? unsigned(DoubleClick) : 0u, pos, cursor_};
+    w.events.onMouse(e);
+    w.update();
+}
+
+void HeadlessPlatform::release(HeadlessWindow& w, Button b, core::Point pos) {
+    cursor_ = w.toRoot(pos);
+    w.events.onMouse({MouseEvent::Release, b, 0, pos, cursor_});
+    w.update();
+}
+
+void HeadlessPlatform::motion(HeadlessWindow& w, core::Point pos) {
+    cursor_ = w.toRoot(pos);
+    w.events.onMouse({MouseEvent::Motion, Button::Left, 0, pos, cursor_});
+    w.update();
+}
+
+void HeadlessPlatform::doubleClick(HeadlessWindow& w, Button b, core::Point pos) {
+    click(w, b, pos);
+    press(w, b, pos, true);
+    release(w, b, pos);
+}
+
+void HeadlessPlatform::close(HeadlessWindow& w) { w.events.onCloseRequest(); }
+
+HeadlessWindow* HeadlessPlatform::find(const std::string& title) const {
+    for (HeadlessWindow* w : windows)
+        if (w->params.title == title) return w;
+    return nullptr;
+}
+
+void HeadlessPlatform::forget(HeadlessWindow* w) { windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end()); }
+
+void HeadlessPlatform::reset() {
+    messageBoxes.clear(), menusShown.clear(), menuPositions.clear(), sounds.clear();
+    timers_.clear();
+    env_.clear();
+    systemMoves = captureReleases = 0;
+    menuAnswer = nullptr;
+    moveScript = nullptr;
+    soundWorks = true;
+    running = quitRequested = false;
+}
+
+std::unique_ptr<Window> HeadlessPlatform::createWindow(const WindowParams& p, WindowEvents& events) {
+    auto w = std::make_unique<HeadlessWindow>(*this, p, events);
+    windows.push_back(w.get());
+    return w;
+}
+
+// ---- windows ----
+
+HeadlessWindow::HeadlessWindow(HeadlessPlatform& owner, const WindowParams& p, WindowEvents& ev)
+    : params(p), skipTaskbar(p.skipTaskbar), events(ev), owner_(owner), bounds_(p.bounds) {}
+
+HeadlessWindow::~HeadlessWindow() { owner_.forget(this); }
+
+core::Point HeadlessWindow::clientOrigin() const {
+    if (!params.decorated || shape) return {0, 0};
+    return {owner_.frame.width, owner_.frame.height};
+}
+
+core::Size HeadlessWindow::clientSize() const {
+    if (!params.decorated) return {bounds_.width(), bounds_.height()};
+    // A decorated window: the bottom frame is as thick as a side frame.
+    return {bounds_.width() - 2 * owner_.frame.width, bounds_.height() - owner_.frame.height - owner_.frame.width};
+}
+
+void HeadlessWindow::setRegion(const core::Region* r) {
+    ++regionSets;
+    if (r) shape = *r;
+    else shape.reset();
+}
+
+void HeadlessWindow::setVisible(bool v) {
+    if (v && !everShown) {
+        everShown = true;
+        skipTaskbarAtFirstShow = skipTaskbar;
+        hadRegionAtFirstShow = shape.has_value();
+    }
+    shown = v;
+    if (v) invalidate({0, 0, clientSize().width, clientSize().height});
+}
+
+void HeadlessWindow::invalidate(const core::Rect& r) {
+    if (r.empty()) return;
+    pending = pending.empty() ? r
+                              : core::Rect{std::min(pending.left, r.left), std::min(pending.top, r.top),
+                                           std::max(pending.right, r.right), std::max(pending.bottom, r.bottom)};
+}
+
+void HeadlessWindow::update() {
+    if (!shown || pending.empty()) return;
+    core::Size cs = clientSize();
+    if (pixels.width() != cs.width || pixels.height() != cs.height)
+        pixels = core::Surface(cs.width, cs.height, owner_.screenInfo.format()), pending = {0, 0, cs.width, cs.height};
+    core::Rect dirty = core::intersect(pending, {0, 0, cs.width, cs.height});
+    pending = {};
+    texts.clear();
+    SurfacePainter p(pixels, texts, dirty);
+    events.onPaint(p, dirty);
+}
+
+void HeadlessWindow::paintAll() {
+    invalidate({0, 0, clientSize().width, clientSize().height});
+    update();
+}
+
+void HeadlessWindow::moveTo(core::Point p) {
+    bounds_ = {p.x, p.y, p.x + bounds_.width(), p.y + bounds_.height()};
+    events.onMoved(p);
+}
+
+void HeadlessWindow::systemMove(const MouseEvent&) {
+    ++owner_.systemMoves;
+    if (owner_.moveScript) owner_.moveScript(*this);
+}
+
+HeadlessPlatform& instance() {
+    static HeadlessPlatform p;
+    return p;
+}
+
+}  // namespace platform::headless
+
+namespace platform {
+Platform& current() { return headless::instance(); }
+}  // namespace platform

@@ -1,0 +1,149 @@
+// The in-process window system for tests. It implements the whole seam and
+// records what the program asks of it; tests drive input, the clock and the
+// screen through the members below. It is not the product: x11/ is.
+//
+// Implements: windows (bounds, frame metrics, region, visibility, taskbar
+// flag, paints into a surface), timers on a settable wall clock, popup menus
+// and message boxes answered by test callbacks, sound recorded (and taking
+// its time on the clock), environment, locale settings.
+// Lacks: real text rendering (text is recorded, each glyph a fixed width).
+#pragma once
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::headless {
+
+class HeadlessWindow;
+
+struct PlayedSound {
+    long long atMs;   // clock time when playback began
+    std::size_t frames;
+};
+
+class HeadlessPlatform : public Platform {
+public:
+    // ---- what tests set ----
+    core::Size frame{0, 0};        // decorated windows: side frame and caption+top frame
+    int captionHeight = 0;
+    ScreenInfo screenInfo{{1024, 768}, 24, {{{0, 0, 1024, 768}}}};
+    core::TimeFormatSettings format;
+    std::string exePath = "/opt/velmora/velmora";
+    bool soundWorks = true;        // false: nothing plays, no time passes
+    // Answers a popup menu: gets the items, gives the chosen id (0: dismissed).
+    std::function<int(const std::vector<MenuItem>&, core::Point)> menuAnswer;
+    // Performs a system move: gets the window; moves it as the user would.
+    std::function<void(HeadlessWindow&)> moveScript;
+
+    // ---- what tests read ----
+    std::vector<HeadlessWindow*> windows;
+    struct Box { std::string title, text; MessageIcon icon; };
+    std::vector<Box> messageBoxes;
+    std::vector<std::vector<MenuItem>> menusShown;
+    std::vector<core::Point> menuPositions;
+    std::vector<PlayedSound> sounds;
+    int systemMoves = 0;
+    int captureReleases = 0;
+    bool running = false;
+    bool quitRequested = false;
+
+    // ---- the clock ----
+    long long nowMs() const { return nowMs_; }
+    void setTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
+    // Lets time pass, running every timer tick that falls due on the way.
+    void advance(long long ms);
+
+    // ---- input ----
+    void press(HeadlessWindow& w, Button b, core::Point pos, bool doubleClick = false);
+    void release(HeadlessWindow& w, Button b, core::Point pos);
+    void motion(HeadlessWindow& w, core::Point pos);  // window coordinates; the cursor follows
+    void click(HeadlessWindow& w, Button b, core::Point pos) { press(w, b, pos); release(w, b, pos); }
+    void doubleClick(HeadlessWindow& w, Button b, core::Point pos);
+    void close(HeadlessWindow& w);
+    HeadlessWindow* find(const std::string& title) const;
+    void reset();  // forgets windows' records, timers, environment; time and settings stay
+
+    // ---- the seam ----
+    std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override;
+    TimerId startTimer(int intervalMs, std::function<void()> tick) override;
+    void stopTimer(TimerId id) override;
+    void run() override;
+    void quit() override;
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override;
+    void messageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
+    core::Point cursorPos() override { return cursor_; }
+    ScreenInfo screen() override { return screenInfo; }
+    core::Size textExtent(const Font& f, std::string_view utf8) override;
+    void playSound(const core::Wave& w) override;
+    LocalTime localTime() override;
+    core::TimeFormatSettings timeFormat() override { return format; }
+    std::optional<std::string> getEnv(const std::string& name) override;
+    void setEnv(const std::string& name, const std::string& value) override { env_[name] = value; }
+    std::string executablePath() override { return exePath; }
+
+    std::map<std::string, std::string>& environment() { return env_; }
+    void setCursor(core::Point p) { cursor_ = p; }
+    void forget(HeadlessWindow* w);
+
+private:
+    struct Timer { int interval; long long next; std::function<void()> tick; };
+    std::map<TimerId, Timer> timers_;
+    TimerId nextTimer_ = 1;
+    long long nowMs_ = 0;
+    core::Point cursor_;
+    std::map<std::string, std::string> env_;
+    long long alignedAfter(long long t, int interval) const { return (t / interval + 1) * interval; }
+    void runDueTimers();
+};
+
+class HeadlessWindow : public Window {
+public:
+    HeadlessWindow(HeadlessPlatform& owner, const WindowParams& p, WindowEvents& events);
+    ~HeadlessWindow() override;
+
+    WindowParams params;
+    bool shown = false;
+    bool skipTaskbar = true;
+    bool everShown = false;
+    bool skipTaskbarAtFirstShow = false;
+    bool hadRegionAtFirstShow = false;
+    int raises = 0;
+    CursorShape cursor = CursorShape::Arrow;
+    std::optional<core::Region> shape;
+    int regionSets = 0;
+    core::Surface pixels;               // the last paint result (client area)
+    std::vector<std::string> texts;     // texts drawn by the last paint
+    core::Rect pending;                 // damage not yet painted
+    WindowEvents& events;
+
+    core::Rect bounds() const override { return bounds_; }
+    core::Size clientSize() const override;
+    void setBounds(const core::Rect& outer) override { bounds_ = outer; }
+    void setTitle(const std::string& t) override { params.title = t; }
+    void setSkipTaskbar(bool s) override { skipTaskbar = s; }
+    void setRegion(const core::Region* r) override;
+    std::optional<core::Region> region() const override { return shape; }
+    void setVisible(bool v) override;
+    bool visible() const override { return shown; }
+    void raise() override { ++raises; }
+    void invalidate(const core::Rect& r) override;
+    void update() override;
+    void setCursor(CursorShape c) override { cursor = c; }
+    void releaseCapture() override { ++owner_.captureReleases; }
+    void systemMove(const MouseEvent& press) override;
+
+    void moveTo(core::Point p);          // as the window system does, telling the program
+    void paintAll();
+    core::Point toRoot(core::Point p) const { return {p.x + bounds_.left + clientOrigin().x, p.y + bounds_.top + clientOrigin().y}; }
+    core::Point clientOrigin() const;
+
+private:
+    HeadlessPlatform& owner_;
+    core::Rect bounds_;
+};
+
+HeadlessPlatform& instance();
+
+}  // namespace platform::headless
