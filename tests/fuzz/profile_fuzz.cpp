@@ -1,0 +1,57 @@
+// Fuzzes the INI reader and rewriter. Input: section, key and value as
+// backslash-terminated strings, then the file's bytes. Besides not crashing:
+// the streamed reader agrees with the one on a string, a stored plain value
+// reads back, a second write of it changes nothing, and other keys read as before.
+#include "core/profile.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace core::profile;
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A value that reads back as written: no blanks at its ends, no enclosing quotes.
+bool plain(const std::string& v) {
+    if (v.empty()) return true;
+    if (isBlank(v.front()) || isBlank(v.back())) return false;
+    return !(v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front());
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    std::string section = input.ConsumeRandomLengthString(40);
+    std::string key = input.ConsumeRandomLengthString(40);
+    std::string value = input.ConsumeRandomLengthString(3000);
+    std::string otherKey = input.ConsumeRandomLengthString(40);
+    std::string text = input.ConsumeRemainingBytesAsString();
+
+    auto read = profileGet(text, section, key);
+    std::istringstream stream(text);
+    check(profileGet(stream, section, key) == read);
+    check(!read || read->size() <= kMaxValue);
+
+    auto after = profileSet(text, section, key, value);
+    if (!after) return 0;
+    if (plain(value)) check(profileGet(*after, section, key) == value.substr(0, kMaxValue));
+    check(profileSet(*after, section, key, value) == after);
+    if (!sameName(otherKey, key)) check(profileGet(*after, section, otherKey) == profileGet(text, section, otherKey));
+    return 0;
+}
