@@ -59,8 +59,9 @@ pop graphic-context
   -pointsize 25 -annotate -4x-4+22+118 'Хорошего дня!' \
   -pointsize 21 -annotate -3x-3+66+172 '— Velmora' \
   -depth 8 "$TMP/greeting.ppm"
-cjpeg -quality 90 -sample 1x1 -restart 1 -optimize -outfile "$TMP/greeting.jpg" "$TMP/greeting.ppm"
-"$PY" "$GEN/jpeg_meta.py" "$TMP/greeting.jpg" "$RES/greeting.jpg"
+QUALITY=95                      # about 25 KB
+cjpeg -quality $QUALITY -sample 1x1 -restart 1 -optimize -outfile "$TMP/greeting.jpg" "$TMP/greeting.ppm"
+"$PY" "$GEN/jpeg_meta.py" "$TMP/greeting.jpg" "$RES/greeting.jpg" $QUALITY
 
 # --- laugh: -R keeps sox's dither repeatable
 "$PY" "$GEN/laugh.py" synth "$TMP/laugh16.wav"

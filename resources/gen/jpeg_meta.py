@@ -3,7 +3,7 @@
 after it, three metadata segments a decoder skips (a comment, a
 quality record, a second comment).
 
-usage: jpeg_meta.py IN.jpg OUT.jpg
+usage: jpeg_meta.py IN.jpg OUT.jpg QUALITY
 """
 import struct
 import sys
@@ -14,7 +14,7 @@ def segment(marker, payload):
 
 
 def main():
-    src, dst = sys.argv[1], sys.argv[2]
+    src, dst, quality = sys.argv[1], sys.argv[2], int(sys.argv[3])
     data = open(src, "rb").read()
     if data[:4] != b"\xFF\xD8\xFF\xE0" or data[6:11] != b"JFIF\0":
         sys.exit("jpeg_meta.py: expected a JFIF file from cjpeg")
@@ -24,7 +24,7 @@ def main():
     jfif = b"JFIF\0" + struct.pack(">BBBHHBB", 1, 2, 1, 96, 96, 0, 0)
     meta = (segment(0xFE, "Привет! The greeting of the Velmora about window.".encode("utf-8"))
             # "Ducky" record: picture quality, as picture editors store it
-            + segment(0xEC, b"Ducky" + struct.pack(">HHI", 1, 4, 85) + b"\0\0")
+            + segment(0xEC, b"Ducky" + struct.pack(">HHI", 1, 4, quality) + b"\0\0")
             + segment(0xFE, b"Drawn by resources/generate.sh"))
     with open(dst, "wb") as f:
         f.write(b"\xFF\xD8" + segment(0xE0, jfif) + meta + rest)

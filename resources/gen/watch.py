@@ -112,14 +112,15 @@ def hands(x, y):
     al, ac = hand_frame(x, y, SECOND_ANGLE)
     if -13 <= al <= 44 and abs(ac) < (0.55 if al > 0 else 0.75):
         return (214, 44, 40)
-    if (al + 9) ** 2 + ac * ac < 2.6 ** 2:
-        return (196, 36, 34)
-    for angle, length, width in ((MINUTE_ANGLE, 42.0, 3.1), (HOUR_ANGLE, 28.0, 4.0)):
+    w = (al + 9) ** 2 + ac * ac                 # counterweight ring on the tail
+    if w < 2.3 ** 2:
+        return (196, 36, 34) if w > 1.1 ** 2 else (120, 22, 22)
+    for angle, length, width in ((MINUTE_ANGLE, 42.0, 3.6), (HOUR_ANGLE, 28.0, 4.6)):
         al, ac = hand_frame(x, y, angle)
         f = dauphine(al, ac, length, width, 5.0)
         if f:
             # lume strip down the middle of each hand, facets either side
-            if 7 < al < length - 8 and abs(ac) < width * (1.0 - al / length) * 0.42:
+            if 8 < al < length - 7 and abs(ac) < width * (1.0 - al / length) * 0.5:
                 return (222, 228, 214)
             a = math.radians(angle)
             nx = math.cos(a) * f * 0.7          # facet normal across the hand
@@ -129,7 +130,7 @@ def hands(x, y):
 
 
 def in_hand_shadow(x, y):
-    for angle, length, width in ((MINUTE_ANGLE, 42.0, 3.1), (HOUR_ANGLE, 28.0, 4.0)):
+    for angle, length, width in ((MINUTE_ANGLE, 42.0, 3.6), (HOUR_ANGLE, 28.0, 4.6)):
         al, ac = hand_frame(x, y, angle)
         if dauphine(al, ac, length, width, 5.0):
             return True
@@ -150,8 +151,8 @@ FONT = {
     'A': ("010", "101", "111", "101", "101"),
 }
 LOGO = "VELMORA"
-LOGO_Y = 84.0
-LOGO_SCALE = 0.9
+LOGO_Y = 83.5
+LOGO_SCALE = 1.0
 
 
 def logo_width():
@@ -275,7 +276,11 @@ def case(x, y, dx, dy, r):
         # domed polished bezel
         t = (r - R_REHAUT) / (R_BEZEL - R_REHAUT)
         tilt = -0.75 + 1.5 * t
-        return metal(ux * tilt, uy * tilt, (196, 200, 208))
+        c = metal(ux * tilt, uy * tilt, (196, 200, 208))
+        if t > 0.55:                           # coin edge: fine flutes round the rim
+            flute = math.cos(math.atan2(dy, dx) * 120)
+            c = scale(c, 0.86 + 0.14 * flute)
+        return c
     # case rim, brushed: rising slope outside the bezel's edge
     t = (r - R_BEZEL) / (R_CASE - R_BEZEL)
     if t < 0.12:
