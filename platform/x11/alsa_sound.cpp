@@ -1,0 +1,89 @@
+// Sound output of the X11 backend, through ALSA (libasound).
+// Implements: synchronous playback of 8-bit and 16-bit PCM waves on the
+// "default" PCM, any channel count and rate the plug layer converts; the
+// call lasts as long as the sound also on sinks that do not pace (file,
+// null); silence, and no message, without a usable device.
+// Lacks: choosing a device; playing while the program goes on.
+#include "platform/x11/alsa_sound.h"
+
+#include <alsa/asoundlib.h>
+#include <time.h>
+
+#include <cerrno>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr unsigned kLatencyUs = 300000;  // short enough to end close to the sound's end
+
+// A sound that cannot be played passes silently; libasound would print to stderr.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static const bool installed = snd_lib_error_set_handler(ignoreAlsaError) == 0;
+    (void)installed;
+}
+
+bool playable(const core::Wave& w) {
+    return w.frames() > 0 && w.sampleRate > 0 && w.channels > 0 &&
+           (w.bitsPerSample == 8 || w.bitsPerSample == 16);
+}
+
+// Opened without blocking so that a device held by another program fails at
+// once instead of holding the clock; the writes then block as usual.
+snd_pcm_t* openDefault(const core::Wave& w) {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    snd_pcm_format_t format = w.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    if (snd_pcm_nonblock(pcm, 0) < 0 ||
+        snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(w.channels),
+                           unsigned(w.sampleRate), 1, kLatencyUs) < 0) {
+        snd_pcm_close(pcm);
+        return nullptr;
+    }
+    return pcm;
+}
+
+void writeAll(snd_pcm_t* pcm, const core::Wave& w) {
+    const std::uint8_t* at = w.samples.data();
+    snd_pcm_uframes_t left = w.frames();
+    while (left > 0) {
+        snd_pcm_sframes_t n = snd_pcm_writei(pcm, at, left);
+        if (n == -EAGAIN) { snd_pcm_wait(pcm, 100); continue; }
+        if (n < 0 && snd_pcm_recover(pcm, int(n), 1) < 0) return;  // underrun or suspend: go on
+        if (n <= 0) continue;
+        at += std::size_t(n) * std::size_t(w.blockAlign);
+        left -= snd_pcm_uframes_t(n);
+    }
+}
+
+timespec after(timespec t, double seconds) {
+    long long ns = t.tv_nsec + static_cast<long long>(seconds * 1e9);
+    t.tv_sec += time_t(ns / 1000000000);
+    t.tv_nsec = long(ns % 1000000000);
+    return t;
+}
+
+// A sink that swallows the samples at once must not shorten the sound.
+void waitUntil(const timespec& end) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace
+
+void playWave(const core::Wave& w) {
+    if (!playable(w)) return;
+    silenceAlsa();
+    snd_pcm_t* pcm = openDefault(w);
+    if (!pcm) return;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    writeAll(pcm, w);
+    snd_pcm_drain(pcm);
+    snd_pcm_close(pcm);
+    waitUntil(after(start, w.seconds()));
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,128 @@
+// ALSA playback, run by tests/scripts/sound_test.sh with ALSA pointed at a
+// file sink (VELMORA_SOUND_CAPTURE names the file) or at a card that does
+// not exist (VELMORA_SOUND_NODEVICE=1). Needs no display.
+#include "platform/x11/alsa_sound.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/resources.h"
+#include "core/wave.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put(Bytes& b, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// A PCM file of `frames` frames of a ramp, for when the laugh is not there.
+Bytes makeWaveFile(int channels, int rate, int bits, std::uint32_t frames) {
+    const int align = channels * bits / 8;
+    const std::uint32_t dataSize = frames * std::uint32_t(align);
+    Bytes b = {'R', 'I', 'F', 'F'};
+    put(b, 36 + dataSize + (dataSize & 1), 4);
+    for (char c : std::string("WAVEfmt ")) b.push_back(std::uint8_t(c));
+    put(b, 16, 4);
+    put(b, 1, 2);
+    put(b, std::uint32_t(channels), 2);
+    put(b, std::uint32_t(rate), 4);
+    put(b, std::uint32_t(rate * align), 4);
+    put(b, std::uint32_t(align), 2);
+    put(b, std::uint32_t(bits), 2);
+    for (char c : std::string("data")) b.push_back(std::uint8_t(c));
+    put(b, dataSize, 4);
+    for (std::uint32_t i = 0; i < dataSize; ++i) b.push_back(std::uint8_t(i * 7));
+    if (dataSize & 1) b.push_back(0);
+    return b;
+}
+
+// The embedded laugh, or a stand-in of the same format and length.
+std::span<const std::uint8_t> laughBytes() {
+    static const Bytes standIn = makeWaveFile(1, 11025, 8, 44705);
+    std::span<const std::uint8_t> laugh = core::findResource("WAVE", "LAUGH");
+    if (!laugh.empty()) return laugh;
+    std::printf("the laugh resource is empty: playing a stand-in of 44705 frames, 8-bit mono 11025 Hz\n");
+    return standIn;
+}
+
+double secondsToPlay(const core::Wave& w) {
+    auto start = std::chrono::steady_clock::now();
+    platform::x11::playWave(w);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* captureFile() {
+    const char* path = std::getenv("VELMORA_SOUND_CAPTURE");
+    return path && *path ? path : nullptr;
+}
+
+// The sink gets every sample unchanged, and the call lasts the sound's length
+// although the sink takes the samples at once.
+void expectPlayedWhole(std::span<const std::uint8_t> file, int minimumFrames) {
+    std::optional<core::Wave> w = core::parseWave(file);
+    ASSERT_TRUE(w);
+    ASSERT_GE(int(w->frames()), minimumFrames);
+    double took = secondsToPlay(*w);
+    std::printf("played %zu frames (%.3f s of sound) in %.3f s\n", w->frames(), w->seconds(), took);
+    EXPECT_EQ(readFile(captureFile()), Bytes(w->samples.begin(), w->samples.end()));
+    EXPECT_GE(took, w->seconds() - 0.15) << "returned before the sound's end";
+}
+
+TEST(Sound, CapturedLaughIsWholeAndSynchronous) {
+    if (!captureFile()) GTEST_SKIP() << "run by tests/scripts/sound_test.sh (VELMORA_SOUND_CAPTURE)";
+    expectPlayedWhole(laughBytes(), 44705);
+}
+
+TEST(Sound, CapturedSixteenBitStereo) {
+    if (!captureFile()) GTEST_SKIP() << "run by tests/scripts/sound_test.sh (VELMORA_SOUND_CAPTURE)";
+    expectPlayedWhole(makeWaveFile(2, 22050, 16, 11025), 11025);
+}
+
+// A wave without samples does not even open the device: the sink's file,
+// which every open truncates, keeps what it held.
+TEST(Sound, NothingToPlayOpensNoDevice) {
+    if (!captureFile()) GTEST_SKIP() << "run by tests/scripts/sound_test.sh (VELMORA_SOUND_CAPTURE)";
+    std::ofstream(captureFile(), std::ios::binary) << "marker";
+    core::Wave empty;
+    empty.formatTag = 1, empty.channels = 1, empty.sampleRate = 11025, empty.bitsPerSample = 8, empty.blockAlign = 1;
+    platform::x11::playWave(empty);
+    EXPECT_EQ(readFile(captureFile()), Bytes({'m', 'a', 'r', 'k', 'e', 'r'}));
+}
+
+// No device: no sound, no message, and no waiting out the sound's length.
+TEST(Sound, NoDeviceIsQuickAndSilent) {
+    if (!std::getenv("VELMORA_SOUND_NODEVICE")) GTEST_SKIP() << "run by tests/scripts/sound_test.sh";
+    std::optional<core::Wave> w = core::parseWave(laughBytes());
+    ASSERT_TRUE(w);
+    char errPath[] = "/tmp/velmora_sound_err_XXXXXX";
+    int errFd = mkstemp(errPath);
+    ASSERT_GE(errFd, 0);
+    int savedErr = dup(2);
+    dup2(errFd, 2);
+    double took = secondsToPlay(*w);
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(errFd);
+    std::string err;
+    for (std::uint8_t c : readFile(errPath)) err += char(c);
+    unlink(errPath);
+    EXPECT_EQ(err, "");
+    EXPECT_LT(took, w->seconds() / 2) << "waited for a sound that was not played";
+}
+
+}  // namespace
