@@ -366,8 +366,8 @@ def top_strap(x, y):
         return None
     ax = abs(x - STRAP_X)
     # buckle frame at the end of the strap
-    if in_rect(x, y, (49.5, 7.0, 104.5, 21.0), 4.5):
-        inner = in_rect(x, y, (54.0, 10.5, 100.0, 17.5), 2.0)
+    if in_rect(x, y, (49.5, 7.0, 104.5, 21.0), 6.0 if y < 14.0 else 2.5):
+        inner = in_rect(x, y, (54.0, 10.5, 100.0, 17.5), 3.0 if y < 14.0 else 1.0)
         if not inner:
             fy = 14.0
             ny = clamp((y - fy) / 7.0, -1, 1) * 0.5
@@ -382,8 +382,10 @@ def top_strap(x, y):
             else:
                 nx = (x - 102.25) / 2.25 * 0.8
             return metal(nx, ny, (200, 196, 186))
-        if abs(x - STRAP_X) < 1.3:                          # tongue
-            return metal((x - STRAP_X) / 1.3 * 0.8, 0.0, (196, 192, 182))
+        if abs(x - STRAP_X) < 1.4:                          # tongue
+            return metal((x - STRAP_X) / 1.4 * 0.8, 0.0, (196, 192, 182))
+        if abs(x - STRAP_X - 1.2) < 1.4:                    # and its shadow
+            return scale(leather(x, y, ax, 21.0, 5.0), 0.35)
         # folded-back strap under the frame
         c = leather(x, y, ax, 21.0, 5.0)
         return scale(c, 0.55)
