@@ -1,0 +1,21 @@
+// The about window: a borderless greeting picture that a click hides.
+#pragma once
+#include "framework/extctrls.h"
+#include "framework/forms.h"
+
+namespace vcl {
+
+class TForm2 : public TForm {
+public:
+    explicit TForm2(TComponent* owner) : TForm(owner) {}
+    static ClassInfo& staticClassInfo();
+    const ClassInfo& classInfo() const override { return staticClassInfo(); }
+    const Published* published() const override;
+
+    TImage* Image1 = nullptr;
+    void Image1Click(TObject* Sender);
+};
+
+extern TForm2* Form2;
+
+}  // namespace vcl
