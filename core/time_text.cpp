@@ -13,7 +13,7 @@ namespace {
 // One piece of a strftime format: literal text, or a conversion with its flags.
 struct FormatToken {
     bool conversion = false;
-    char spec = 0;         // the conversion character (H, M, p, ...)
+    char letter = 0;       // the conversion character (H, M, p, ...)
     char flag = 0;         // '-', '_', '0' or 0
     std::string text;      // literal text
 };
@@ -46,7 +46,7 @@ std::optional<FormatToken> readConversion(std::string_view fmt, std::size_t& i) 
     while (i < fmt.size() && isDigit(fmt[i])) ++i;                  // field width
     if (i < fmt.size() && (fmt[i] == 'E' || fmt[i] == 'O')) ++i;    // alternative digits/era
     if (i >= fmt.size()) return std::nullopt;
-    t.spec = fmt[i++];
+    t.letter = fmt[i++];
     return t;
 }
 
@@ -63,7 +63,7 @@ std::optional<std::vector<FormatToken>> tokenize(std::string_view fmt) {
         ++i;
         std::optional<FormatToken> t = readConversion(fmt, i);
         if (!t) return std::nullopt;
-        switch (t->spec) {
+        switch (t->letter) {
             case '%': appendLiteral(tokens, "%"); break;
             case 'n': appendLiteral(tokens, "\n"); break;
             case 't': appendLiteral(tokens, "\t"); break;
@@ -74,9 +74,9 @@ std::optional<std::vector<FormatToken>> tokenize(std::string_view fmt) {
 }
 
 bool isHour(const FormatToken& t) {
-    return t.conversion && (t.spec == 'H' || t.spec == 'I' || t.spec == 'k' || t.spec == 'l');
+    return t.conversion && (t.letter == 'H' || t.letter == 'I' || t.letter == 'k' || t.letter == 'l');
 }
-bool isDesignator(const FormatToken& t) { return t.conversion && (t.spec == 'p' || t.spec == 'P'); }
+bool isDesignator(const FormatToken& t) { return t.conversion && (t.letter == 'p' || t.letter == 'P'); }
 
 std::size_t findToken(const std::vector<FormatToken>& tokens, std::size_t from, bool (*match)(const FormatToken&)) {
     for (std::size_t i = from; i < tokens.size(); ++i)
@@ -88,7 +88,7 @@ std::size_t findToken(const std::vector<FormatToken>& tokens, std::size_t from, 
 bool hourHasLeadingZero(const FormatToken& hour) {
     if (hour.flag == '-' || hour.flag == '_') return false;
     if (hour.flag == '0') return true;
-    return hour.spec == 'H' || hour.spec == 'I';
+    return hour.letter == 'H' || hour.letter == 'I';
 }
 
 std::string asciiLower(std::string s) {
@@ -119,15 +119,15 @@ TimeFormatSettings timeSettingsFromLangInfo(std::string_view tFmt, std::string_v
     std::optional<std::vector<FormatToken>> tokens = tokenize(expandComposites(tFmt, tFmtAmPm, true));
     if (!tokens) return {};
     std::size_t hour = findToken(*tokens, 0, isHour);
-    std::size_t minute = findToken(*tokens, hour, [](const FormatToken& t) { return t.conversion && t.spec == 'M'; });
+    std::size_t minute = findToken(*tokens, hour, [](const FormatToken& t) { return t.conversion && t.letter == 'M'; });
     if (minute >= tokens->size()) return {};  // no hour, or no minutes after it
     if (minute > hour + 2 || (minute == hour + 2 && (*tokens)[hour + 1].conversion)) return {};
 
     const FormatToken& h = (*tokens)[hour];
     std::size_t designator = findToken(*tokens, 0, isDesignator);
-    bool lower = designator < tokens->size() && (*tokens)[designator].spec == 'P';
+    bool lower = designator < tokens->size() && (*tokens)[designator].letter == 'P';
     TimeFormatSettings s;
-    s.twelveHour = (h.spec == 'I' || h.spec == 'l') && !(amStr.empty() && pmStr.empty());
+    s.twelveHour = (h.letter == 'I' || h.letter == 'l') && !(amStr.empty() && pmStr.empty());
     s.leadingZero = hourHasLeadingZero(h);
     s.designatorBefore = designator < hour;
     s.separator = minute == hour + 2 ? (*tokens)[hour + 1].text : "";
