@@ -5,6 +5,7 @@
 #include "core/profile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace core::profile {
@@ -271,6 +272,8 @@ std::optional<std::string> profileSet(std::string_view text, std::string_view se
 
 std::string readString(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view def) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::string(def);  // a FIFO would block
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string(def);
     return profileGet(in, section, key).value_or(std::string(def));

@@ -67,7 +67,7 @@ bool writeAll(int fd, std::string_view bytes) {
 
 // The whole file; empty when it does not exist, nothing when it cannot be read.
 std::optional<std::string> readAll(const std::string& path, struct stat& info, bool& exists) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));  // no wait on a FIFO
     exists = fd.get() >= 0;
     if (!exists) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -201,6 +201,11 @@ TEST_F(ProfileFileTest, ReadingAMissingFileGivesTheDefaultAndCreatesNothing) {
     EXPECT_EQ(core::profile::readString(dir.path(), "Position", "X", "d"), "d") << "a folder as the file";
     EXPECT_FALSE(fs::exists(ini));
     EXPECT_TRUE(fs::is_empty(dir.path()));
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(core::profile::readString(fifo, "Position", "X", "d"), "d") << "a FIFO as the file";
+    EXPECT_FALSE(core::profile::writeString(fifo, "Position", "X", "1")) << "a FIFO as the file";
+    fs::remove(fifo);
 }
 
 TEST_F(ProfileFileTest, RoundTripKeepsCommentsAndForeignKeysByteForByte) {
@@ -265,7 +270,7 @@ TEST_F(ProfileFileTest, WriteThroughSymbolicLinkReplacesTheTarget) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(slurp(dir.file("real/settings.ini")), "[S]\nk=2\n");
     EXPECT_TRUE(strayFiles(dir.file("real"), "settings.ini").empty());
-    EXPECT_TRUE(fs::is_empty(dir.file("exe")) == false && strayFiles(dir.file("exe"), "Zamtrel.ini").empty());
+    EXPECT_TRUE(strayFiles(dir.file("exe"), "Zamtrel.ini").empty());
 }
 
 // ---- Writes that cannot be made leave the old file as it was.

@@ -1,0 +1,51 @@
+// Settings file speed: one read of a typical file, a scan through a large
+// hostile file, and one locked, synced, atomic write.
+#include "core/profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string tempFile(const std::string& name, const std::string& text) {
+    std::string path = (std::filesystem::temp_directory_path() / ("profile_bench." + std::to_string(::getpid()) + "." + name)).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+const std::string kTypical = "[Position]\r\nX=192\r\nY=114\r\n[Options]\r\nlaugh=1\r\n";
+
+void BM_ReadTypical(benchmark::State& state) {
+    std::string path = tempFile("typical.ini", kTypical);
+    for (auto _ : state) benchmark::DoNotOptimize(core::profile::readString(path, "Options", "laugh", "1"));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadTypical);
+
+// The key at the very end of many megabytes of foreign lines: the whole file is scanned.
+void BM_ScanLargeFile(benchmark::State& state) {
+    std::string filler;
+    while (filler.size() < static_cast<std::size_t>(state.range(0)) << 20) filler += "[Other]\nsome key = some value\n";
+    std::string path = tempFile("large.ini", filler + "[Position]\nX=7\n");
+    for (auto _ : state) benchmark::DoNotOptimize(core::profile::readString(path, "Position", "X", ""));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(filler.size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ScanLargeFile)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_WriteValue(benchmark::State& state) {
+    std::string path = tempFile("write.ini", kTypical);
+    int x = 0;
+    for (auto _ : state) core::profile::writeString(path, "Position", "X", std::to_string(++x));
+    std::filesystem::remove(path);
+    std::filesystem::remove(std::filesystem::path(path).parent_path() / ("." + std::filesystem::path(path).filename().string() + ".lock"));
+}
+BENCHMARK(BM_WriteValue)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
