@@ -1,0 +1,123 @@
+// The X11 context: the display connection, colours and fonts.
+// Implements: opening the display on first use (one line and exit(1) when it
+// cannot be opened or is lost later), pixel values from the default colormap,
+// Xft colours, Xft fonts with family fallback and no antialiasing. The nested
+// loop and event times are the event loop's (x11_event_loop.cpp).
+// Lacks: private colormaps (a full PseudoColor colormap gives black).
+#include "platform/x11/x11_context.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/x11/x11_event_loop.h"
+
+namespace platform::x11 {
+
+namespace {
+
+[[noreturn]] void die(const char* what, const char* name) {
+    std::fprintf(stderr, "velmora: %s %s\n", what, name ? name : "");
+    std::exit(1);
+}
+
+int onIoError(::Display* d) { die("lost the connection to display", DisplayString(d)); }
+
+// Errors of single requests (a window gone meanwhile, focus on an unviewable
+// window) are harmless to a clock; the default handler would end the program.
+int onError(::Display*, XErrorEvent*) { return 0; }
+
+class ContextX11 final : public Context {
+public:
+    ContextX11() {
+        const char* name = std::getenv("DISPLAY");
+        dpy = XOpenDisplay(nullptr);
+        if (!dpy) die("cannot open display", name ? name : "(DISPLAY not set)");
+        XSetIOErrorHandler(onIoError);
+        XSetErrorHandler(onError);
+        screen = DefaultScreen(dpy);
+        root = RootWindow(dpy, screen);
+        visual = DefaultVisual(dpy, screen);
+        colormap = DefaultColormap(dpy, screen);
+        depth = DefaultDepth(dpy, screen);
+    }
+
+    unsigned long pixel(core::Color c) override {
+        auto it = pixels_.find(c);
+        if (it != pixels_.end()) return it->second;
+        XColor xc{};
+        xc.red = core::red(c) * 257;
+        xc.green = core::green(c) * 257;
+        xc.blue = core::blue(c) * 257;
+        xc.flags = DoRed | DoGreen | DoBlue;
+        unsigned long p = XAllocColor(dpy, colormap, &xc) ? xc.pixel : BlackPixel(dpy, screen);
+        pixels_.emplace(c, p);
+        return p;
+    }
+
+    const XftColor& xftColor(core::Color c) override {
+        auto it = xftColors_.find(c);
+        if (it != xftColors_.end()) return it->second;
+        XRenderColor rc{static_cast<unsigned short>(core::red(c) * 257),
+                        static_cast<unsigned short>(core::green(c) * 257),
+                        static_cast<unsigned short>(core::blue(c) * 257), 0xffff};
+        XftColor xc{};
+        XftColorAllocValue(dpy, visual, colormap, &rc, &xc);
+        return xftColors_.emplace(c, xc).first->second;
+    }
+
+    XftFont* font(const Font& f) override {
+        auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        XftFont* font = openFont(f);
+        fonts_.emplace(key, font);
+        return font;
+    }
+
+    void modalLoop(const std::function<bool(XEvent&)>& claim, const std::function<bool()>& done) override {
+        eventLoop().modalLoop(claim, done);
+    }
+
+    Time lastEventTime() const override { return eventLoop().lastEventTime(); }
+
+private:
+    std::unordered_map<core::Color, unsigned long> pixels_;
+    std::unordered_map<core::Color, XftColor> xftColors_;
+    std::map<std::tuple<std::string, int, bool>, XftFont*> fonts_;
+
+    // All families in one pattern: fontconfig takes the first one installed,
+    // and both fallbacks cover Cyrillic.
+    XftFont* openFont(const Font& f) {
+        FcPattern* p = FcPatternCreate();
+        for (const char* family : {f.family.c_str(), "Liberation Sans", "DejaVu Sans"})
+            if (*family) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddDouble(p, FC_PIXEL_SIZE, f.pixelHeight > 0 ? f.pixelHeight : 11);
+        FcPatternAddInteger(p, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);  // crisp and identical on every run
+        FcResult result;
+        FcPattern* match = XftFontMatch(dpy, screen, p, &result);
+        FcPatternDestroy(p);
+        XftFont* font = match ? XftFontOpenPattern(dpy, match) : nullptr;
+        if (!font) {
+            if (match) FcPatternDestroy(match);
+            font = XftFontOpen(dpy, screen, XFT_FAMILY, XftTypeString, "sans", XFT_PIXEL_SIZE, XftTypeDouble,
+                               11.0, nullptr);
+        }
+        return font;
+    }
+};
+
+}  // namespace
+
+Context& context() {
+    static ContextX11 instance;
+    return instance;
+}
+
+}  // namespace platform::x11

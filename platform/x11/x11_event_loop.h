@@ -1,0 +1,69 @@
+// The backend's event loop: X event dispatch to windows, wall-clock aligned
+// timers, coalesced paints, and the nested loops of modal parts.
+#pragma once
+#include <X11/Xlib.h>
+
+#undef CursorShape  // X.h's XQueryBestSize class; platform::CursorShape is meant
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/platform.h"
+
+namespace platform::x11 {
+
+// What a window of ours does with the loop.
+class EventHandler {
+public:
+    virtual void handleEvent(XEvent& e) = 0;
+    virtual void paintPending() = 0;  // paints the damage gathered so far
+protected:
+    ~EventHandler() = default;
+};
+
+class EventLoop {
+public:
+    TimerId startTimer(int intervalMs, std::function<void()> tick);
+    void stopTimer(TimerId id);
+
+    void run();                      // until quit()
+    void quit() { quitting_ = true; }
+    bool quitting() const { return quitting_; }
+    void modalLoop(const std::function<bool(XEvent&)>& claim, const std::function<bool()>& done);
+
+    void addWindow(::Window w, EventHandler* h) { handlers_[w] = h; }
+    void removeWindow(::Window w);
+    void requestPaint(EventHandler* h) { paints_.insert(h); }
+
+    Time lastEventTime() const { return lastTime_; }
+    unsigned long wakeups() const { return wakeups_; }  // returns from poll(), for measurements
+
+private:
+    struct Timer {
+        long long intervalUs;
+        long long dueUs;
+        std::function<void()> tick;
+    };
+    std::map<TimerId, std::shared_ptr<Timer>> timers_;
+    TimerId nextId_ = 1;
+    std::map<::Window, EventHandler*> handlers_;
+    std::set<EventHandler*> paints_;
+    Time lastTime_ = CurrentTime;
+    bool quitting_ = false;
+    unsigned long wakeups_ = 0;
+
+    void iterate(const std::function<bool(XEvent&)>* claim, const std::function<bool()>& done);
+    void runDueTimers();
+    void dispatchQueued(const std::function<bool(XEvent&)>* claim);
+    void dispatch(XEvent& e);
+    void paintAll();
+    void wait();
+    int timeoutMs() const;
+    void noteTime(const XEvent& e);
+};
+
+EventLoop& eventLoop();
+
+}  // namespace platform::x11

@@ -1,0 +1,91 @@
+// Mouse input of top-level windows.
+// Implements: press, release and motion as WindowEvents::onMouse with window
+// and root positions, modifier and button state (as it is after the event,
+// like the system this program was made for), double-click detection from
+// server times, motion compression. The implicit grab of a held button is
+// the capture. Lacks: wheel (buttons 4-7 ignored), crossing events, keys.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+#include "platform/x11/x11_context.h"
+#include "platform/x11/x11_window.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr Time kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 4;  // pixels either way
+
+bool toButton(unsigned xButton, Button& b) {
+    switch (xButton) {
+    case Button1: b = Button::Left; return true;
+    case Button2: b = Button::Middle; return true;
+    case Button3: b = Button::Right; return true;
+    default: return false;  // the wheel and extra buttons
+    }
+}
+
+unsigned buttonShift(unsigned xButton) {
+    switch (xButton) {
+    case Button1: return LeftDown;
+    case Button2: return MiddleDown;
+    case Button3: return RightDown;
+    default: return 0;
+    }
+}
+
+unsigned toShift(unsigned state) {
+    unsigned s = 0;
+    if (state & ShiftMask) s |= ShiftKey;
+    if (state & ControlMask) s |= CtrlKey;
+    if (state & Mod1Mask) s |= AltKey;
+    if (state & Button1Mask) s |= LeftDown;
+    if (state & Button2Mask) s |= MiddleDown;
+    if (state & Button3Mask) s |= RightDown;
+    return s;
+}
+
+}  // namespace
+
+void WindowX11::onButton(const XButtonEvent& e) {
+    MouseEvent m;
+    if (!toButton(e.button, m.button)) return;
+    bool press = e.type == ButtonPress;
+    m.kind = press ? MouseEvent::Press : MouseEvent::Release;
+    m.shift = press ? toShift(e.state) | buttonShift(e.button) : toShift(e.state) & ~buttonShift(e.button);
+    m.pos = {e.x, e.y};
+    m.root = {e.x_root, e.y_root};
+    if (press) {
+        // 32-bit server time: the difference is right across a wrap.
+        Time since = static_cast<std::uint32_t>(e.time - lastPress_.time);
+        bool dbl = lastPress_.button == e.button && !lastPress_.second && since <= kDoubleClickMs &&
+                   std::abs(m.root.x - lastPress_.root.x) <= kDoubleClickSlop &&
+                   std::abs(m.root.y - lastPress_.root.y) <= kDoubleClickSlop;
+        if (dbl) m.shift |= DoubleClick;
+        lastPress_ = {e.time, e.button, m.root, dbl};
+    }
+    events_.onMouse(m);
+}
+
+void WindowX11::onMotion(XMotionEvent& e) {
+    // Only the newest of a run of queued motions matters; a run ends at any
+    // other event so no motion jumps over a release.
+    Display* d = context().dpy;
+    XEvent next;
+    while (XEventsQueued(d, QueuedAlready) > 0) {
+        XPeekEvent(d, &next);
+        if (next.type != MotionNotify || next.xmotion.window != win_) break;
+        XNextEvent(d, &next);
+        e = next.xmotion;
+    }
+    MouseEvent m;
+    m.kind = MouseEvent::Motion;
+    m.shift = toShift(e.state);
+    m.pos = {e.x, e.y};
+    m.root = {e.x_root, e.y_root};
+    events_.onMouse(m);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,125 @@
+// The painter of the back buffer.
+// Implements: rectangles in allocated pixels, surfaces converted once into
+// server pixmaps for the visual's masks (16 and 24/32 bits per pixel written
+// directly, other layouts through XPutPixel) and copied, Xft text with the
+// cell's top-left at (x, y), dashed frames.
+// Lacks: colour-mapped visuals for images (only TrueColor masks are used).
+#include "platform/x11/x11_painter.h"
+
+#include <bit>
+#include <cstring>
+#include <list>
+
+#include "platform/x11/x11_context.h"
+
+namespace platform::x11 {
+
+namespace {
+
+struct Channel {
+    int shift, bits;
+    explicit Channel(unsigned long mask)
+        : shift(mask ? std::countr_zero(mask) : 0), bits(std::popcount(mask)) {}
+    unsigned long put(unsigned v) const { return bits >= 8 ? (unsigned long)v << (shift + bits - 8) : (unsigned long)(v >> (8 - bits)) << shift; }
+};
+
+unsigned long visualPixel(core::Color c, const Channel& r, const Channel& g, const Channel& b) {
+    return r.put(core::red(c)) | g.put(core::green(c)) | b.put(core::blue(c));
+}
+
+// The source pixel under the centre of destination pixel i, as core scales.
+int nearest(int i, int srcLen, int dstLen) { return static_cast<int>((2LL * i + 1) * srcLen / (2LL * dstLen)); }
+
+// Fills img (w x h) with src scaled by nearest source pixel.
+void fillImage(XImage* img, const core::Surface& src) {
+    Visual* v = context().visual;
+    Channel r(v->red_mask), g(v->green_mask), b(v->blue_mask);
+    const auto& px = src.data();
+    bool native = img->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    for (int y = 0; y < img->height; ++y) {
+        int sy = nearest(y, src.height(), img->height);
+        char* row = img->data + y * img->bytes_per_line;
+        for (int x = 0; x < img->width; ++x) {
+            int sx = nearest(x, src.width(), img->width);
+            unsigned long p = visualPixel(px[sy * src.width() + sx], r, g, b);
+            if (native && img->bits_per_pixel == 32) reinterpret_cast<std::uint32_t*>(row)[x] = p;
+            else if (native && img->bits_per_pixel == 16) reinterpret_cast<std::uint16_t*>(row)[x] = p;
+            else XPutPixel(img, x, y, p);
+        }
+    }
+}
+
+Pixmap convert(const core::Surface& src, core::Size size) {
+    Context& c = context();
+    XImage* img = XCreateImage(c.dpy, c.visual, c.depth, ZPixmap, 0, nullptr, size.width, size.height, 32, 0);
+    img->data = static_cast<char*>(std::calloc(img->bytes_per_line, size.height));
+    fillImage(img, src);
+    Pixmap pm = XCreatePixmap(c.dpy, c.root, size.width, size.height, c.depth);
+    GC gc = XCreateGC(c.dpy, pm, 0, nullptr);
+    XPutImage(c.dpy, pm, gc, img, 0, 0, 0, 0, size.width, size.height);
+    XFreeGC(c.dpy, gc);
+    XDestroyImage(img);  // frees data too
+    return pm;
+}
+
+struct CachedImage {
+    std::uint64_t id, generation;
+    core::Size size;
+    Pixmap pixmap;
+};
+
+constexpr std::size_t kCacheSize = 8;  // the program shows two pictures; room for resizes
+
+}  // namespace
+
+Pixmap surfacePixmap(const core::Surface& src, core::Size size) {
+    static std::list<CachedImage> cache;  // most recently used first
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->id != src.id()) continue;
+        if (it->generation == src.generation() && it->size == size) {
+            cache.splice(cache.begin(), cache, it);
+            return it->pixmap;
+        }
+        XFreePixmap(context().dpy, it->pixmap);  // an older picture of this surface
+        cache.erase(it);
+        break;
+    }
+    cache.push_front({src.id(), src.generation(), size, convert(src, size)});
+    if (cache.size() > kCacheSize) {
+        XFreePixmap(context().dpy, cache.back().pixmap);
+        cache.pop_back();
+    }
+    return cache.front().pixmap;
+}
+
+void PainterX11::fillRect(const core::Rect& r, core::Color c) {
+    if (r.empty()) return;
+    Context& ctx = context();
+    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
+    XFillRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width(), r.height());
+}
+
+void PainterX11::drawImage(const core::Surface& src, const core::Rect& dst) {
+    if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
+    Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()});
+    XCopyArea(context().dpy, pm, target_, gc_, 0, 0, dst.width(), dst.height(), dst.left, dst.top);
+}
+
+void PainterX11::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
+    texts_.emplace_back(utf8);
+    XftFont* font = context().font(f);
+    if (!font || utf8.empty()) return;
+    XftDrawStringUtf8(xft_, &context().xftColor(c), font, x, y + font->ascent,
+                      reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
+void PainterX11::dashedFrame(const core::Rect& r, core::Color c) {
+    if (r.empty()) return;
+    Context& ctx = context();
+    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
+    XSetLineAttributes(ctx.dpy, gc_, 0, LineOnOffDash, CapButt, JoinMiter);
+    XDrawRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width() - 1, r.height() - 1);
+    XSetLineAttributes(ctx.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,114 @@
+// platform::current() for X11.
+// Implements: every Platform member; windows, timers, the loop and the
+// pointer here, screen facts from the default screen and XRandR monitors,
+// text extents from Xft. Menus, message boxes, sound, local time and the
+// time format come from their own files (x11_menu, x11_message_box,
+// alsa_sound, posix_clock). Lacks: nothing of the seam.
+#include "platform/x11/x11_context.h"  // first: it settles X.h's CursorShape
+
+#include <X11/extensions/Xrandr.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/x11/alsa_sound.h"
+#include "platform/x11/posix_clock.h"
+#include "platform/x11/x11_event_loop.h"
+#include "platform/x11/x11_menu.h"
+#include "platform/x11/x11_message_box.h"
+#include "platform/x11/x11_window.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<Monitor> monitors(x11::Context& c) {
+    std::vector<Monitor> out;
+    int eventBase, errorBase, n = 0;
+    if (XRRQueryExtension(c.dpy, &eventBase, &errorBase)) {
+        XRRMonitorInfo* m = XRRGetMonitors(c.dpy, c.root, True, &n);
+        for (int i = 0; m && i < n; ++i)
+            out.push_back({{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height}});
+        if (m) XRRFreeMonitors(m);
+    }
+    if (out.empty())
+        out.push_back({{0, 0, DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)}});
+    return out;
+}
+
+class PlatformX11 final : public Platform {
+public:
+    std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override {
+        return std::make_unique<x11::WindowX11>(p, events);
+    }
+    TimerId startTimer(int intervalMs, std::function<void()> tick) override {
+        return x11::eventLoop().startTimer(intervalMs, std::move(tick));
+    }
+    void stopTimer(TimerId id) override { x11::eventLoop().stopTimer(id); }
+    void run() override { x11::eventLoop().run(); }
+    void quit() override { x11::eventLoop().quit(); }
+
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override {
+        return x11::runPopupMenu(items, at);
+    }
+    void messageBox(const std::string& title, const std::string& text, MessageIcon icon) override {
+        x11::runMessageBox(title, text, icon);
+    }
+
+    core::Point cursorPos() override {
+        x11::Context& c = x11::context();
+        ::Window rootRet, child;
+        int rx = 0, ry = 0, wx, wy;
+        unsigned mask;
+        XQueryPointer(c.dpy, c.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
+        return {rx, ry};
+    }
+
+    ScreenInfo screen() override {
+        x11::Context& c = x11::context();
+        ScreenInfo s;
+        s.size = {DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)};
+        s.depth = c.depth;
+        s.monitors = monitors(c);
+        return s;
+    }
+
+    core::Size textExtent(const Font& f, std::string_view utf8) override {
+        x11::Context& c = x11::context();
+        XftFont* font = c.font(f);
+        if (!font) return {};
+        XGlyphInfo gi{};
+        XftTextExtentsUtf8(c.dpy, font, reinterpret_cast<const FcChar8*>(utf8.data()),
+                           static_cast<int>(utf8.size()), &gi);
+        return {gi.xOff, font->ascent + font->descent};
+    }
+
+    void playSound(const core::Wave& w) override { x11::playWave(w); }
+    LocalTime localTime() override { return x11::readLocalTime(); }
+    core::TimeFormatSettings timeFormat() override { return x11::readTimeFormat(); }
+
+    std::optional<std::string> getEnv(const std::string& name) override {
+        const char* v = std::getenv(name.c_str());
+        if (!v) return std::nullopt;
+        return std::string(v);
+    }
+    void setEnv(const std::string& name, const std::string& value) override {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::string executablePath() override {
+        char buf[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    }
+};
+
+}  // namespace
+
+Platform& current() {
+    static PlatformX11 instance;
+    return instance;
+}
+
+}  // namespace platform

@@ -1,0 +1,308 @@
+// Top-level windows.
+// Implements: unmapped creation at the asked root position (may be negative),
+// WM hints (position, gravity, class, UTF-8 title, pid, delete protocol,
+// Motif decorations, skip taskbar/pager before the first map), SHAPE regions
+// for bounding and input, root position kept from ConfigureNotify, focus,
+// cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
+// Mouse input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
+// Lacks: size constraints, icons, keyboard input.
+#include "platform/x11/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/x11/x11_context.h"
+#include "platform/x11/x11_painter.h"
+#include "platform/x11/x11_wm.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask;
+constexpr std::size_t kAskedKept = 8;  // unconfirmed moves remembered
+
+int atLeast1(int v) { return v > 0 ? v : 1; }
+
+core::Rect unite(const core::Rect& a, const core::Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
+    : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar),
+      pos_{p.bounds.left, p.bounds.top}, size_{atLeast1(p.bounds.width()), atLeast1(p.bounds.height())} {
+    Context& c = context();
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;      // nothing cleared before our paint: no flicker
+    a.bit_gravity = NorthWestGravity;
+    a.event_mask = kEventMask;
+    win_ = XCreateWindow(c.dpy, c.root, pos_.x, pos_.y, size_.width, size_.height, 0, c.depth, InputOutput,
+                         c.visual, CWBackPixmap | CWBitGravity | CWEventMask, &a);
+    parent_ = c.root;
+    XGCValues gv{};
+    gv.graphics_exposures = False;   // no NoExpose event (and wake-up) per copy
+    gc_ = XCreateGC(c.dpy, win_, GCGraphicsExposures, &gv);
+    setHints();
+    setTitle(p.title);
+    setDecorations();
+    setStateProperty();
+    eventLoop().addWindow(win_, this);
+}
+
+WindowX11::~WindowX11() {
+    Context& c = context();
+    eventLoop().removeWindow(win_);
+    if (xft_) XftDrawDestroy(xft_);
+    if (buffer_) XFreePixmap(c.dpy, buffer_);
+    XFreeGC(c.dpy, gc_);
+    XDestroyWindow(c.dpy, win_);
+    XFlush(c.dpy);
+}
+
+void WindowX11::setHints() {
+    Context& c = context();
+    XSizeHints* sh = XAllocSizeHints();
+    sh->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    sh->x = pos_.x;
+    sh->y = pos_.y;
+    sh->width = size_.width;
+    sh->height = size_.height;
+    sh->win_gravity = NorthWestGravity;
+    XSetWMNormalHints(c.dpy, win_, sh);
+    XFree(sh);
+    XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
+    XSetClassHint(c.dpy, win_, &ch);
+    long pid = getpid();
+    XChangeProperty(c.dpy, win_, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    Atom del = atom("WM_DELETE_WINDOW");
+    XSetWMProtocols(c.dpy, win_, &del, 1);
+}
+
+void WindowX11::setTitle(const std::string& utf8) {
+    Context& c = context();
+    auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
+    int n = static_cast<int>(utf8.size());
+    XChangeProperty(c.dpy, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace, data, n);
+    XChangeProperty(c.dpy, win_, XA_WM_NAME, atom("UTF8_STRING"), 8, PropModeReplace, data, n);
+}
+
+// A window with a region, or asked without a frame, gets none from the WM.
+void WindowX11::setDecorations() {
+    struct { unsigned long flags, functions, decorations; long inputMode; unsigned long status; } mwm{};
+    mwm.flags = 2;  // MWM_HINTS_DECORATIONS
+    mwm.decorations = decorated_ && !region_ ? 1 : 0;
+    Atom a = atom("_MOTIF_WM_HINTS");
+    XChangeProperty(context().dpy, win_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&mwm), 5);
+}
+
+void WindowX11::setStateProperty() {
+    Atom states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    XChangeProperty(context().dpy, win_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), skipTaskbar_ ? 2 : 0);
+}
+
+void WindowX11::setSkipTaskbar(bool skip) {
+    skipTaskbar_ = skip;
+    if (!everMapped_ || !wmRunning()) return setStateProperty();
+    // A managed window's state belongs to the WM: ask it.
+    sendToRoot(win_, "_NET_WM_STATE", skip ? 1 : 0, atom("_NET_WM_STATE_SKIP_TASKBAR"),
+               atom("_NET_WM_STATE_SKIP_PAGER"), 1);
+}
+
+core::Rect WindowX11::bounds() const {
+    return {pos_.x, pos_.y, pos_.x + size_.width, pos_.y + size_.height};
+}
+
+void WindowX11::setBounds(const core::Rect& outer) {
+    core::Size size{atLeast1(outer.width()), atLeast1(outer.height())};
+    bool resized = !(size == size_);
+    size_ = size;
+    moveTo({outer.left, outer.top}, false);
+    XMoveResizeWindow(context().dpy, win_, pos_.x, pos_.y, size_.width, size_.height);
+    if (!everMapped_) setHints();  // the WM places a new window from these
+    if (resized) invalidate({0, 0, size_.width, size_.height});
+}
+
+void WindowX11::moveTo(core::Point p, bool report) {
+    asked_.push_back(p);
+    if (asked_.size() > kAskedKept) asked_.pop_front();
+    bool changed = !(p == pos_);
+    pos_ = p;
+    if (report && changed) events_.onMoved(pos_);
+}
+
+// Positions we asked for come back confirmed; anything else was the WM's doing.
+void WindowX11::seePosition(core::Point p) {
+    auto it = std::find(asked_.begin(), asked_.end(), p);
+    if (it != asked_.end()) {
+        asked_.erase(asked_.begin(), it + 1);
+        return;
+    }
+    if (p == pos_) return;
+    pos_ = p;
+    events_.onMoved(pos_);
+}
+
+core::Point WindowX11::queryPosition() const {
+    Context& c = context();
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(c.dpy, win_, c.root, 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+void WindowX11::setRegion(const core::Region* r) {
+    if (r) region_ = *r;
+    else region_.reset();
+    applyShape();
+    setDecorations();
+}
+
+void WindowX11::applyShape() {
+    Display* d = context().dpy;
+    if (!region_) {
+        XShapeCombineMask(d, win_, ShapeBounding, 0, 0, None, ShapeSet);
+        XShapeCombineMask(d, win_, ShapeInput, 0, 0, None, ShapeSet);
+        return;
+    }
+    std::vector<XRectangle> rects;
+    for (const core::Rect& r : region_->rects())
+        rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
+                         static_cast<unsigned short>(r.width()), static_cast<unsigned short>(r.height())});
+    for (int kind : {ShapeBounding, ShapeInput})
+        XShapeCombineRectangles(d, win_, kind, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                                YXBanded);
+}
+
+void WindowX11::setVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    Display* d = context().dpy;
+    if (visible) {
+        XMapWindow(d, win_);
+        everMapped_ = true;
+        invalidate({0, 0, size_.width, size_.height});
+    } else {
+        XUnmapWindow(d, win_);
+        // ICCCM: a withdrawn window tells the WM by a synthetic UnmapNotify.
+        XEvent e{};
+        e.xunmap = {UnmapNotify, 0, True, d, context().root, win_, False};
+        XSendEvent(d, context().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+    XFlush(d);
+}
+
+void WindowX11::raise() {
+    Context& c = context();
+    XRaiseWindow(c.dpy, win_);
+    if (wmRunning()) sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1, static_cast<long>(c.lastEventTime()), 0);
+    else if (visible_) XSetInputFocus(c.dpy, win_, RevertToParent, CurrentTime);
+    XFlush(c.dpy);
+}
+
+void WindowX11::setCursor(CursorShape shape) {
+    static Cursor arrow = XCreateFontCursor(context().dpy, XC_left_ptr);
+    static Cursor hand = XCreateFontCursor(context().dpy, XC_hand2);
+    XDefineCursor(context().dpy, win_, shape == CursorShape::HandPoint ? hand : arrow);
+}
+
+void WindowX11::releaseCapture() { XUngrabPointer(context().dpy, CurrentTime); }
+
+void WindowX11::invalidate(const core::Rect& r) {
+    core::Rect clipped = intersect(r, {0, 0, size_.width, size_.height});
+    if (clipped.empty()) return;
+    damage_ = unite(damage_, clipped);
+    eventLoop().requestPaint(this);
+}
+
+void WindowX11::update() {
+    if (!damage_.empty()) paintPending();
+}
+
+void WindowX11::paintPending() {
+    core::Rect dirty = damage_;
+    damage_ = {};
+    if (!dirty.empty() && visible_) paint(dirty);
+}
+
+void WindowX11::ensureBuffer() {
+    if (buffer_ && bufferSize_ == size_) return;
+    Context& c = context();
+    if (xft_) XftDrawDestroy(xft_);
+    if (buffer_) XFreePixmap(c.dpy, buffer_);
+    buffer_ = XCreatePixmap(c.dpy, win_, size_.width, size_.height, c.depth);
+    bufferSize_ = size_;
+    xft_ = XftDrawCreate(c.dpy, buffer_, c.visual, c.colormap);
+}
+
+// The program draws the damage into the back buffer; one copy shows it.
+void WindowX11::paint(const core::Rect& dirty) {
+    Display* d = context().dpy;
+    ensureBuffer();
+    XRectangle clip{static_cast<short>(dirty.left), static_cast<short>(dirty.top),
+                    static_cast<unsigned short>(dirty.width()), static_cast<unsigned short>(dirty.height())};
+    XSetClipRectangles(d, gc_, 0, 0, &clip, 1, YXBanded);
+    XftDrawSetClipRectangles(xft_, 0, 0, &clip, 1);
+    PainterX11 painter(buffer_, gc_, xft_);
+    events_.onPaint(painter, dirty);
+    XSetClipMask(d, gc_, None);
+    XCopyArea(d, buffer_, win_, gc_, dirty.left, dirty.top, dirty.width(), dirty.height(), dirty.left, dirty.top);
+    publishTexts(painter.texts());
+}
+
+void WindowX11::publishTexts(const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    std::string joined;
+    for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
+    if (joined == shownText_) return;
+    shownText_ = joined;
+    XChangeProperty(context().dpy, win_, atom("_VELMORA_TEXT"), atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(joined.data()), static_cast<int>(joined.size()));
+}
+
+void WindowX11::handleEvent(XEvent& e) {
+    switch (e.type) {
+    case Expose: onExpose(e.xexpose); break;
+    case ConfigureNotify: onConfigure(e.xconfigure); break;
+    case ReparentNotify: parent_ = e.xreparent.parent; break;
+    case ButtonPress: case ButtonRelease: onButton(e.xbutton); break;
+    case MotionNotify: onMotion(e.xmotion); break;
+    case ClientMessage: onClientMessage(e.xclient); break;
+    default: break;
+    }
+}
+
+void WindowX11::onExpose(const XExposeEvent& e) {
+    invalidate({e.x, e.y, e.x + e.width, e.y + e.height});
+}
+
+void WindowX11::onConfigure(const XConfigureEvent& e) {
+    core::Size size{e.width, e.height};
+    if (!(size == size_)) {
+        size_ = size;
+        invalidate({0, 0, size_.width, size_.height});
+    }
+    // Synthetic events and those of an unparented window carry root
+    // coordinates; a real one inside a WM frame is relative to the frame.
+    core::Point p = e.send_event || parent_ == context().root ? core::Point{e.x, e.y} : queryPosition();
+    seePosition(p);
+}
+
+void WindowX11::onClientMessage(const XClientMessageEvent& e) {
+    if (e.message_type == atom("WM_PROTOCOLS") && static_cast<Atom>(e.data.l[0]) == atom("WM_DELETE_WINDOW"))
+        events_.onCloseRequest();
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,83 @@
+// A top-level X window behind platform::Window.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xft/Xft.h>
+
+#undef CursorShape  // X.h's XQueryBestSize class; platform::CursorShape is meant
+
+#include <deque>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/x11/x11_event_loop.h"
+
+namespace platform::x11 {
+
+class WindowX11 final : public Window, public EventHandler {
+public:
+    WindowX11(const WindowParams& p, WindowEvents& events);
+    ~WindowX11() override;
+
+    core::Rect bounds() const override;
+    core::Size clientSize() const override { return size_; }
+    void setBounds(const core::Rect& outer) override;
+    void setTitle(const std::string& utf8) override;
+    void setSkipTaskbar(bool skip) override;
+    void setRegion(const core::Region* r) override;
+    std::optional<core::Region> region() const override { return region_; }
+    void setVisible(bool visible) override;
+    bool visible() const override { return visible_; }
+    void raise() override;
+    void invalidate(const core::Rect& r) override;
+    void update() override;
+    void setCursor(CursorShape c) override;
+    void releaseCapture() override;
+    void systemMove(const MouseEvent& press) override;  // x11_move_loop.cpp
+
+    void handleEvent(XEvent& e) override;
+    void paintPending() override;
+
+private:
+    ::Window win_ = 0;
+    WindowEvents& events_;
+    bool decorated_;
+    bool skipTaskbar_;
+    bool visible_ = false;
+    bool everMapped_ = false;
+    core::Point pos_;                  // root position of the window's top-left
+    core::Size size_;
+    std::deque<core::Point> asked_;    // positions we asked for and have not seen confirmed
+    ::Window parent_ = 0;              // the WM's frame once reparented
+    std::optional<core::Region> region_;
+    core::Rect damage_;
+    Pixmap buffer_ = 0;
+    core::Size bufferSize_;
+    GC gc_ = nullptr;
+    XftDraw* xft_ = nullptr;
+    std::string shownText_;            // last _VELMORA_TEXT
+
+    struct Click { Time time = 0; unsigned button = 0; core::Point root; bool second = false; };
+    Click lastPress_;
+
+    void setHints();
+    void setDecorations();
+    void setStateProperty();
+    void applyShape();
+    void paint(const core::Rect& dirty);
+    void ensureBuffer();
+    void publishTexts(const std::vector<std::string>& texts);
+    void moveTo(core::Point p, bool report);   // our own move, remembered as asked
+    void seePosition(core::Point p);           // a position the server reported
+    core::Point queryPosition() const;
+
+    void onExpose(const XExposeEvent& e);
+    void onConfigure(const XConfigureEvent& e);
+    void onButton(const XButtonEvent& e);
+    void onMotion(XMotionEvent& e);
+    void onClientMessage(const XClientMessageEvent& e);
+
+    void wmMove(const MouseEvent& press);
+    void ownMove(const MouseEvent& press);
+};
+
+}  // namespace platform::x11

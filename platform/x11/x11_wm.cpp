@@ -1,0 +1,77 @@
+// Atoms and window-manager facts.
+// Implements: atom cache, EWMH check window and _NET_SUPPORTED queries, root
+// client messages. Lacks: change notification (each query reads the root
+// properties again, so a window manager started later is seen).
+#include "platform/x11/x11_wm.h"
+
+#include <X11/Xatom.h>
+
+#include <map>
+#include <string>
+
+#include "platform/x11/x11_context.h"
+
+namespace platform::x11 {
+
+Atom atom(const char* name) {
+    static std::map<std::string, Atom> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    Atom a = XInternAtom(context().dpy, name, False);
+    cache.emplace(name, a);
+    return a;
+}
+
+namespace {
+
+// The first WINDOW value of the property, or 0.
+::Window windowProperty(::Window w, Atom prop) {
+    Atom type; int format; unsigned long n, after; unsigned char* data = nullptr;
+    ::Window result = 0;
+    if (XGetWindowProperty(context().dpy, w, prop, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                           &data) == Success && data && n == 1 && format == 32)
+        result = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return result;
+}
+
+}  // namespace
+
+bool wmRunning() {
+    Context& c = context();
+    Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+    ::Window w = windowProperty(c.root, check);
+    // A stale property of a window manager that has gone names a window that
+    // no longer exists or no longer points to itself.
+    return w != 0 && windowProperty(w, check) == w;
+}
+
+bool wmSupports(const char* name) {
+    if (!wmRunning()) return false;
+    Context& c = context();
+    Atom want = atom(name);
+    Atom type; int format; unsigned long n, after; unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(c.dpy, c.root, atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type, &format, &n,
+                           &after, &data) == Success && data && format == 32) {
+        auto* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < n && !found; ++i) found = atoms[i] == want;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, long l3, long l4) {
+    Context& c = context();
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = about;
+    ev.xclient.message_type = atom(type);
+    ev.xclient.format = 32;
+    long data[5] = {l0, l1, l2, l3, l4};
+    for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
+    XSendEvent(c.dpy, c.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(c.dpy);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,51 @@
+#!/bin/bash
+# The X11 backend's tests under private X servers: 24 bits without a window
+# manager, 24 bits with openbox, 16 bits without a window manager.
+# $1: source dir, $2: build dir. Fails when a server cannot be started.
+set -u
+BUILD=${2:?build dir}
+TESTS=$BUILD/tests/x11_tests
+[ -x "$TESTS" ] || { echo "x11_backend_test: $TESTS not built" >&2; exit 1; }
+TMP=$(mktemp -d)
+XPID= WPID=
+
+cleanup() {
+  [ -n "$WPID" ] && kill "$WPID" 2>/dev/null && wait "$WPID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  WPID= XPID=
+}
+trap 'cleanup; rm -rf "$TMP"' EXIT
+
+# session NAME DEPTH WM: starts the server (and WM), runs the tests, stops them.
+session() {
+  local name=$1 depth=$2 wm=$3 rc
+  rm -f "$TMP/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb-$name.log" 2>&1 &
+  XPID=$!
+  for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
+  if [ ! -s "$TMP/display" ]; then
+    echo "x11_backend_test: Xvfb did not start ($name)" >&2
+    cat "$TMP/xvfb-$name.log" >&2
+    cleanup
+    return 99
+  fi
+  export DISPLAY=:$(cat "$TMP/display")
+  if [ "$wm" = 1 ]; then
+    openbox --sm-disable >"$TMP/openbox-$name.log" 2>&1 &
+    WPID=$!
+    # the end of openbox's start-up: a window mapped before it may never show
+    for _ in $(seq 1 250); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" && break; sleep 0.02; done
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" || { echo "x11_backend_test: openbox did not start" >&2; cleanup; return 98; }
+  fi
+  echo "== x11_tests: $name (depth $depth, wm $wm)"
+  "$TESTS" --gtest_brief=1
+  rc=$?
+  cleanup
+  return $rc
+}
+
+RC=0
+session plain 24 0 || RC=1
+session openbox 24 1 || RC=1
+session depth16 16 0 || RC=1
+exit $RC
