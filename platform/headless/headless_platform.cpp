@@ -126,6 +126,7 @@ core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
 }
 
 void HeadlessPlatform::playSound(const core::Wave& w) {
+    ++soundAttempts;
     if (!soundWorks || w.frames() == 0) return;
     sounds.push_back({nowMs_, w.frames()});
     nowMs_ += (long long)(w.frames() * 1000 / w.sampleRate);  // synchronous: the clock goes on while it plays
@@ -176,6 +177,7 @@ void HeadlessPlatform::forget(HeadlessWindow* w) { windows.erase(std::remove(win
 
 void HeadlessPlatform::reset() {
     messageBoxes.clear(), menusShown.clear(), menuPositions.clear(), sounds.clear();
+    soundAttempts = 0;
     timers_.clear();
     env_.clear();
     systemMoves = captureReleases = 0;

@@ -44,6 +44,7 @@ public:
     std::vector<std::vector<MenuItem>> menusShown;
     std::vector<core::Point> menuPositions;
     std::vector<PlayedSound> sounds;
+    int soundAttempts = 0;
     int systemMoves = 0;
     int captureReleases = 0;
     bool running = false;
