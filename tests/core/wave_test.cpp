@@ -21,7 +21,9 @@ void put16(Bytes& b, int v) {
     b.push_back(std::uint8_t(v));
     b.push_back(std::uint8_t(v >> 8));
 }
-void putId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void putId(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(id[i]));
+}
 
 // A chunk with its pad byte; `declared` overrides the size field.
 Bytes chunk(const char* id, const Bytes& data, std::int64_t declared = -1) {
