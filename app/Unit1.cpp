@@ -26,12 +26,6 @@ void SavePosition() {
     ini.WriteInteger("Position", "X", Form1->Left());
     ini.WriteInteger("Position", "Y", Form1->Top());
 }
-
-// The locale's time settings, read once at start.
-const core::TimeFormatSettings& TimeFormat() {
-    static const core::TimeFormatSettings settings = platform::current().timeFormat();
-    return settings;
-}
 }  // namespace
 
 void TForm1::FormCreate(TObject*) {
@@ -48,7 +42,7 @@ void TForm1::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
 
 void TForm1::Timer1Timer(TObject*) {
     platform::LocalTime t = platform::current().localTime();
-    Label1->SetCaption(core::readoutText(TimeFormat(), t.hour, t.minute, t.second));
+    Label1->SetCaption(core::readoutText(timeFormat_, t.hour, t.minute, t.second));
     // The top of the hour is read from the time itself, whatever the locale's format.
     if (laugh && t.minute == 0 && t.second == 0) {
         Label1->Update();  // the hour shows before the laugh holds the clock

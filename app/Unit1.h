@@ -2,6 +2,7 @@
 // twice-a-second tick, the context menu.
 #pragma once
 #include "controls/ImageShape.h"
+#include "core/time_text.h"
 #include "framework/extctrls.h"
 #include "framework/forms.h"
 #include "framework/menus.h"
@@ -33,6 +34,10 @@ public:
     void N8Click(TObject* Sender);
     void FormCreate(TObject* Sender);
     void ImageShape1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+private:
+    // The locale's time settings, read when the program starts.
+    core::TimeFormatSettings timeFormat_ = platform::current().timeFormat();
 };
 
 extern TForm1* Form1;
