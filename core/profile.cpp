@@ -142,8 +142,13 @@ private:
     template <class OnLine>
     bool deliver(std::size_t end, std::size_t next, OnLine& onLine) {
         Line line{LineKind::Other, false, lineBegin_, end, next};
-        if (state_ == State::SectionTail) line = {LineKind::Section, sectionName_.equalsName(section_), lineBegin_, end, next};
-        if (state_ == State::Value) line = {LineKind::Key, keyName_.equalsName(key_), lineBegin_, end, next};
+        if (state_ == State::SectionTail) {
+            line.kind = LineKind::Section;
+            line.matches = sectionName_.equalsName(section_);
+        } else if (state_ == State::Value) {
+            line.kind = LineKind::Key;
+            line.matches = keyName_.equalsName(key_);
+        }
         bool more = onLine(line, *this);
         state_ = State::Start;
         sectionName_.clear();
@@ -265,7 +270,8 @@ std::optional<std::string> profileSet(std::string_view text, std::string_view se
         out.insert(after.next, entry);
     } else {
         bool open = !text.empty() && text.back() != '\n' && text.back() != '\r';
-        out += (open ? br : "") + "[" + std::string(section) + "]" + br + std::string(key) + "=" + std::string(value) + br;
+        out += (open ? br : "") + "[" + std::string(section) + "]" + br;
+        out += std::string(key) + "=" + std::string(value) + br;
     }
     return out;
 }
