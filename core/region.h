@@ -38,15 +38,24 @@ public:
 
     // Builds a region row by row from horizontal runs in O(pixels + runs).
     // Rows must come in increasing y; runs within a row in increasing x.
+    // Touching runs become one span; a row whose spans equal those of the row
+    // just above joins its band. finish() gives the region and starts over.
     class Builder {
     public:
-        void addRun(int y, int x0, int x1);   // pixels [x0, x1) of row y; empty runs ignored
+        void addRun(int y, int x0, int x1) {  // pixels [x0, x1) of row y; empty runs ignored
+            // Inline for the common case: a later, separate run of the same row.
+            if (x0 < x1 && y == row_ && !cur_.empty() && x0 > cur_.back().right)
+                cur_.push_back({x0, x1});
+            else
+                addRunSlow(y, x0, x1);
+        }
         Region finish();
     private:
         std::vector<Band> bands_;
         int row_ = 0;
         bool haveRow_ = false;
-        std::vector<Span> cur_;
+        std::vector<Span> cur_;             // spans of row_ so far
+        void addRunSlow(int y, int x0, int x1);
         void flushRow();
     };
 

@@ -12,13 +12,34 @@ namespace core {
 
 enum class PixelFormat { Rgb24, Rgb565 };
 
-// The colour a pixel of this format keeps when c is stored into it.
+// The colour a pixel of this format keeps when c is stored into it: 24 bits
+// as they are; 5-6-5 keeps the top bits of each channel and expands them back
+// by repeating their high bits, as a 16-bit display shows them.
 Color quantize(Color c, PixelFormat f);
+
+// The bits of a colour that a pixel of this format keeps: two colours are
+// stored the same exactly when they agree under this mask.
+constexpr Color significantBits(PixelFormat f) {
+    return f == PixelFormat::Rgb565 ? 0xF8FCF8u : 0xFFFFFFu;
+}
+
+// The source index that destination index i (0 <= i < dstLen) samples when
+// srcLen pixels are scaled to dstLen by nearest pixel: the one under the
+// centre of the destination pixel. Identity when the lengths agree.
+constexpr int nearestSourceIndex(int i, int srcLen, int dstLen) {
+    return static_cast<int>((2LL * i + 1) * srcLen / (2LL * dstLen));
+}
 
 class Surface {
 public:
     Surface() = default;
     Surface(int width, int height, PixelFormat format = PixelFormat::Rgb24, Color fill = 0);
+    // A copy is a new surface with an id of its own; assigning replaces the
+    // content and counts as a change of the target (its id stays).
+    Surface(const Surface& o);
+    Surface(Surface&& o) noexcept;
+    Surface& operator=(const Surface& o);
+    Surface& operator=(Surface&& o) noexcept;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -30,13 +51,16 @@ public:
     void fill(const Rect& r, Color c);        // clipped
 
     // Copies src's rectangle srcRect into dst on this surface, scaled to dst's
-    // size by nearest source pixel (a plain copy when the sizes agree),
-    // clipped to this surface.
+    // size by nearest source pixel (nearestSourceIndex; a plain copy when the
+    // sizes agree), clipped to this surface. Destination pixels whose source
+    // pixel lies outside src are left as they are. Empty rectangles copy
+    // nothing (no mirroring). src may be this surface.
     void stretchFrom(const Surface& src, const Rect& srcRect, const Rect& dst);
 
     const std::vector<Color>& data() const { return px_; }  // row-major, top row first
 
     // Identity and change count, so a backend can keep a converted copy.
+    // setPixel, fill and stretchFrom count a change when they write a pixel.
     std::uint64_t id() const { return id_; }
     std::uint64_t generation() const { return generation_; }
 
