@@ -172,21 +172,26 @@ TShiftState toShift(unsigned s) {
 }  // namespace
 
 void TCustomForm::onMouse(const platform::MouseEvent& e) {
-    Application->Guard([&] {
-        TControl* target = capture_ ? capture_ : ControlAtPos(e.pos);
-        if (e.kind == platform::MouseEvent::Press) {
-            lastPress_ = e;
-            dispatchPress(target, e);
-        } else if (e.kind == platform::MouseEvent::Release) {
-            dispatchRelease(target, e);
-        } else if (target) {
-            if (window_) window_->setCursor(target->Cursor == TCursor::crHandPoint ? platform::CursorShape::HandPoint
-                                                                                   : platform::CursorShape::Arrow);
-            target->MouseMove(toShift(e.shift), e.pos.x - target->Left(), e.pos.y - target->Top());
+    TControl* target = capture_ ? capture_ : ControlAtPos(e.pos);
+    if (e.kind == platform::MouseEvent::Press) {
+        lastPress_ = e;
+        swallowRelease_ = false;
+        dispatchPress(target, e);
+    } else if (e.kind == platform::MouseEvent::Release) {
+        if (swallowRelease_) {
+            swallowRelease_ = false;  // the move loop had this release already
+            capture_ = nullptr;
+            return;
         }
-    });
+        dispatchRelease(target, e);
+    } else if (target) {
+        if (window_) window_->setCursor(target->Cursor == TCursor::crHandPoint ? platform::CursorKind::HandPoint
+                                                                               : platform::CursorKind::Arrow);
+        Application->Guard([&] { target->MouseMove(toShift(e.shift), e.pos.x - target->Left(), e.pos.y - target->Top()); });
+    }
 }
 
+// Each event is a message of its own: an error in one still lets the next run.
 void TCustomForm::dispatchPress(TControl* c, const platform::MouseEvent& e) {
     pressed_ = c;
     if (!c) return;
@@ -196,20 +201,24 @@ void TCustomForm::dispatchPress(TControl* c, const platform::MouseEvent& e) {
     if (!dbl) s &= ~ssDouble;
     moveRan_ = false;
     core::Rect before = BoundsRect();
-    if (dbl && e.button == platform::Button::Left) c->DblClick();
-    c->MouseDown(toButton(e.button), s, e.pos.x - c->Left(), e.pos.y - c->Top());
-    // A right press whose handler ran the move loop never sees its release; when
-    // the window did not move, the user right-clicked and expects the menu.
-    if (moveRan_ && e.button == platform::Button::Right && BoundsRect() == before) contextPopup(c, e.root);
+    if (dbl && e.button == platform::Button::Left) Application->Guard([&] { c->DblClick(); });
+    Application->Guard([&] { c->MouseDown(toButton(e.button), s, e.pos.x - c->Left(), e.pos.y - c->Top()); });
+    if (!moveRan_) return;
+    // The move loop ran to the button's release, so no release comes for this press.
+    swallowRelease_ = true;
+    capture_ = nullptr;
+    // A right press that did not move the window was a right-click: the user expects the menu.
+    if (e.button == platform::Button::Right && BoundsRect() == before) Application->Guard([&] { contextPopup(c, e.root); });
 }
 
 void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
     if (e.button == platform::Button::Left) capture_ = nullptr;
     if (!c) return;
-    c->MouseUp(toButton(e.button), toShift(e.shift), e.pos.x - c->Left(), e.pos.y - c->Top());
+    Application->Guard([&] { c->MouseUp(toButton(e.button), toShift(e.shift), e.pos.x - c->Left(), e.pos.y - c->Top()); });
     bool inside = c->BoundsRect().contains(e.pos);
-    if (e.button == platform::Button::Left && c == pressed_ && inside && (c->ControlStyle & csClickEvents)) c->Click();
-    if (e.button == platform::Button::Right && inside) contextPopup(c, e.root);
+    if (e.button == platform::Button::Left && c == pressed_ && inside && (c->ControlStyle & csClickEvents))
+        Application->Guard([&] { c->Click(); });
+    if (e.button == platform::Button::Right && inside) Application->Guard([&] { contextPopup(c, e.root); });
 }
 
 void TCustomForm::contextPopup(TControl* c, core::Point root) {

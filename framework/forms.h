@@ -67,6 +67,7 @@ private:
     bool lastPressValid_ = false;
     bool centred_ = false;             // centring is done at the first show only
     bool moveRan_ = false;             // a system move ran inside the last press's handlers
+    bool swallowRelease_ = false;      // the next release was the move loop's
     void centreOnActiveMonitor();
 
     void onPaint(platform::Painter& p, const core::Rect& dirty) override;

@@ -35,7 +35,7 @@ struct MouseEvent {
     core::Point root;               // screen coordinates
 };
 
-enum class CursorShape { Arrow, HandPoint };
+enum class CursorKind { Arrow, HandPoint };
 enum class MessageIcon { Error, Information };
 
 struct Font {
@@ -91,7 +91,7 @@ public:
     virtual void raise() = 0;                        // to the front, with focus
     virtual void invalidate(const core::Rect& r) = 0;  // client coordinates
     virtual void update() = 0;                       // carry out pending paints now
-    virtual void setCursor(CursorShape c) = 0;
+    virtual void setCursor(CursorKind c) = 0;
     virtual void releaseCapture() = 0;
     // The system's modal move loop, begun by the press `press`. Returns when the
     // user has ended the move (button up, or Escape, which puts the window back);

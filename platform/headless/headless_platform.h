@@ -111,7 +111,7 @@ public:
     bool skipTaskbarAtFirstShow = false;
     bool hadRegionAtFirstShow = false;
     int raises = 0;
-    CursorShape cursor = CursorShape::Arrow;
+    CursorKind cursor = CursorKind::Arrow;
     std::optional<core::Region> shape;
     int regionSets = 0;
     core::Surface pixels;               // the last paint result (client area)
@@ -131,7 +131,7 @@ public:
     void raise() override { ++raises; }
     void invalidate(const core::Rect& r) override;
     void update() override;
-    void setCursor(CursorShape c) override { cursor = c; }
+    void setCursor(CursorKind c) override { cursor = c; }
     void releaseCapture() override { ++owner_.captureReleases; }
     void systemMove(const MouseEvent& press) override;
 

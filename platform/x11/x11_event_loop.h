@@ -3,7 +3,6 @@
 #pragma once
 #include <X11/Xlib.h>
 
-#undef CursorShape  // X.h's XQueryBestSize class; platform::CursorShape is meant
 
 #include <functional>
 #include <map>

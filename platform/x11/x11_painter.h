@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xft/Xft.h>
 
-#undef CursorShape  // X.h's XQueryBestSize class; platform::CursorShape is meant
 
 #include <string>
 #include <vector>

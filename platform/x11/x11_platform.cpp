@@ -4,7 +4,7 @@
 // text extents from Xft. Menus, message boxes, sound, local time and the
 // time format come from their own files (x11_menu, x11_message_box,
 // alsa_sound, posix_clock). Lacks: nothing of the seam.
-#include "platform/x11/x11_context.h"  // first: it settles X.h's CursorShape
+#include "platform/x11/x11_context.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>

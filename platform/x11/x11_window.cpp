@@ -212,10 +212,10 @@ void WindowX11::raise() {
     XFlush(c.dpy);
 }
 
-void WindowX11::setCursor(CursorShape shape) {
+void WindowX11::setCursor(CursorKind shape) {
     static Cursor arrow = XCreateFontCursor(context().dpy, XC_left_ptr);
     static Cursor hand = XCreateFontCursor(context().dpy, XC_hand2);
-    XDefineCursor(context().dpy, win_, shape == CursorShape::HandPoint ? hand : arrow);
+    XDefineCursor(context().dpy, win_, shape == CursorKind::HandPoint ? hand : arrow);
 }
 
 void WindowX11::releaseCapture() { XUngrabPointer(context().dpy, CurrentTime); }

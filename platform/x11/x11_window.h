@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xft/Xft.h>
 
-#undef CursorShape  // X.h's XQueryBestSize class; platform::CursorShape is meant
 
 #include <deque>
 #include <string>
@@ -30,7 +29,7 @@ public:
     void raise() override;
     void invalidate(const core::Rect& r) override;
     void update() override;
-    void setCursor(CursorShape c) override;
+    void setCursor(CursorKind c) override;
     void releaseCapture() override;
     void systemMove(const MouseEvent& press) override;  // x11_move_loop.cpp
 

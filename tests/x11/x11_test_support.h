@@ -10,7 +10,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#undef CursorShape  // X.h's XQueryBestSize class; platform::CursorShape is meant
 
 #include <functional>
 #include <string>

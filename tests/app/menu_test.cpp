@@ -1,0 +1,124 @@
+// The context menu and the about window.
+#include "tests/support/clock_fixture.h"
+
+namespace test {
+namespace {
+
+using platform::Button;
+using vcl::Form1;
+
+class MenuTest : public ClockTest {
+protected:
+    // Chooses the item with this caption wherever it is in the menu.
+    void choose(const std::string& caption) {
+        sys.menuAnswer = [caption](const std::vector<platform::MenuItem>& items, core::Point) {
+            std::function<int(const std::vector<platform::MenuItem>&)> find = [&](const auto& list) {
+                for (const auto& i : list) {
+                    if (i.caption == caption) return i.id;
+                    if (int id = find(i.items)) return id;
+                }
+                return 0;
+            };
+            return find(items);
+        };
+        sys.click(clock(), Button::Right, {80, 100});
+    }
+    bool checkMark() { return sys.menusShown.back()[0].items[0].checked; }
+};
+
+TEST_F(MenuTest, TheMenuOpensAtTheCursorWithItsItemsInOrder) {
+    start();
+    sys.menuAnswer = [](auto&, auto) { return 0; };
+    sys.click(clock(), Button::Right, {80, 100});
+    ASSERT_EQ(sys.menusShown.size(), 1u);
+    EXPECT_EQ(sys.menuPositions[0], (core::Point{10 + 80, 10 + 100}));
+    const auto& m = sys.menusShown[0];
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0].caption, "Настройка");
+    ASSERT_EQ(m[0].items.size(), 1u);
+    EXPECT_EQ(m[0].items[0].caption, "Смеяться каждый час");
+    EXPECT_TRUE(m[0].items[0].checked);
+    EXPECT_EQ(m[1].caption, "-");
+    EXPECT_EQ(m[2].caption, "О программе");
+    EXPECT_EQ(m[3].caption, "-");
+    EXPECT_EQ(m[4].caption, "Закрыть");
+    sys.click(clock(), Button::Right, labelCentre());
+    EXPECT_EQ(sys.menusShown.size(), 2u) << "the readout has the same menu";
+}
+
+TEST_F(MenuTest, TheLaughItemTurnsOverMarkAndFlagAndWritesEachTime) {
+    writeFile(ini(), "; keep me\n[Position]\nX=10\nY=10\n");
+    start();
+    choose("Смеяться каждый час");
+    EXPECT_FALSE(vcl::laugh);
+    EXPECT_FALSE(Form1->N8->Checked);
+    EXPECT_EQ(readFile(ini()), "; keep me\n[Position]\nX=10\nY=10\n[Options]\nlaugh=0\n");
+    choose("Смеяться каждый час");
+    EXPECT_TRUE(checkMark() == false) << "the menu showed the mark as it was";
+    EXPECT_TRUE(vcl::laugh);
+    EXPECT_TRUE(Form1->N8->Checked);
+    EXPECT_EQ(readFile(ini()), "; keep me\n[Position]\nX=10\nY=10\n[Options]\nlaugh=1\n");
+}
+
+TEST_F(MenuTest, WithTheOptionOffTheHourIsSilentAndOnAgainItLaughs) {
+    sys.setTime(2026, 12, 22, 13, 59, 50);
+    start();
+    choose("Смеяться каждый час");
+    sys.advance(20'000);
+    EXPECT_TRUE(sys.sounds.empty());
+    choose("Смеяться каждый час");
+    sys.advance(3600'000);
+    EXPECT_EQ(sys.sounds.size(), 1u);
+}
+
+TEST_F(MenuTest, AFailedWriteKeepsTheNewStateAndShowsTheError) {
+    fs::create_directory(ini());
+    start();
+    choose("Смеяться каждый час");
+    EXPECT_FALSE(vcl::laugh);
+    EXPECT_FALSE(Form1->N8->Checked);
+    ASSERT_FALSE(sys.messageBoxes.empty());
+    EXPECT_EQ(sys.messageBoxes.back().text, "Unable to write to " + ini().string() + ".");
+}
+
+TEST_F(MenuTest, TheAboutWindowIsCentredOnTheClocksMonitorAndKeepsItsPlace) {
+    sys.screenInfo = {{2048, 768}, 24, {{{0, 0, 1024, 768}}, {{1024, 0, 2048, 768}}}};
+    writeFile(ini(), "[Position]\nX=1300\nY=200\n");
+    start();
+    choose("О программе");
+    auto* about = sys.find(" Привет");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->shown);
+    EXPECT_TRUE(about->skipTaskbarAtFirstShow);
+    EXPECT_FALSE(about->params.decorated);
+    EXPECT_EQ(about->bounds(), (core::Rect{1024 + (1024 - 215) / 2, (768 - 192) / 2, 1024 + (1024 - 215) / 2 + 215, (768 - 192) / 2 + 192}));
+    about->paintAll();
+    EXPECT_NE(about->pixels.pixel(100, 20), vcl::clBtnFace) << "the greeting fills the window";
+    EXPECT_EQ(vcl::Form2->Image1->Cursor, vcl::TCursor::crHandPoint);
+
+    sys.click(*about, Button::Left, {100, 100});
+    EXPECT_FALSE(about->shown) << "a click hides it";
+    about->moveTo({5, 5});
+    choose("О программе");
+    EXPECT_TRUE(about->shown);
+    EXPECT_EQ(about->bounds().left, 5) << "later showings keep the place";
+    int raises = about->raises;
+    choose("О программе");
+    EXPECT_GT(about->raises, raises) << "shown again: brought to the front";
+    sys.close(*about);
+    EXPECT_FALSE(about->shown);
+    EXPECT_FALSE(sys.quitRequested) << "closing the about window only hides it";
+    EXPECT_FALSE(clock().skipTaskbar == false) << "still no taskbar entry";
+}
+
+TEST_F(MenuTest, CloseEndsTheProgramAlsoWithTheAboutWindowShownAndWritesNothing) {
+    writeFile(ini(), "[Position]\r\nX=10\r\nY=10\r\n");
+    start();
+    choose("О программе");
+    choose("Закрыть");
+    EXPECT_TRUE(sys.quitRequested);
+    EXPECT_EQ(readFile(ini()), "[Position]\r\nX=10\r\nY=10\r\n");
+}
+
+}  // namespace
+}  // namespace test
