@@ -1,0 +1,97 @@
+# Shared by the end-to-end tests: a private X server (and optionally openbox),
+# a copy of the binary in its own folder, and clean-up of what we started.
+# Source it, then call e2e_start [--wm] [--depth N] [--size WxH].
+set -u
+
+E2E_BIN=${1:?usage: $0 path/to/velmora}
+E2E_TMP=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
+E2E_PIDS=()
+E2E_FAILS=0
+
+e2e_cleanup() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; E2E_FAILS=$((E2E_FAILS + 1)); }
+pass() { echo "ok: $*"; }
+check() {  # check "what" command...
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+e2e_finish() {
+  if [ "$E2E_FAILS" -eq 0 ]; then echo "all checks passed"; exit 0; fi
+  echo "$E2E_FAILS check(s) failed" >&2; exit 1
+}
+
+# e2e_start [--wm] [--depth 24|16] [--size 1024x768]: Xvfb on a free display.
+e2e_start() {
+  local wm=0 depth=24 size=1024x768
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --wm) wm=1; shift ;;
+      --depth) depth=$2; shift 2 ;;
+      --size) size=$2; shift 2 ;;
+      *) echo "e2e_start: bad option $1" >&2; exit 2 ;;
+    esac
+  done
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  local i
+  for i in $(seq 1 500); do [ -s "$E2E_TMP/display" ] && break; sleep 0.01; done
+  [ -s "$E2E_TMP/display" ] || { echo "Xvfb did not start" >&2; cat "$E2E_TMP/xvfb.log" >&2; exit 1; }
+  export DISPLAY=:$(cat "$E2E_TMP/display")
+  xsetroot -solid '#336699'
+  if [ $wm = 1 ]; then
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 250); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" && break; sleep 0.02; done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || { echo "openbox did not start" >&2; exit 1; }
+  fi
+}
+
+# e2e_app_dir NAME: a folder holding a copy of the binary; its settings file lands there.
+e2e_app_dir() {
+  local d="$E2E_TMP/$1"
+  mkdir -p "$d"
+  cp "$E2E_BIN" "$d/velmora"
+  echo "$d"
+}
+
+# e2e_launch DIR [env...]: starts DIR/velmora; sets APP_PID, waits for its window, sets WIN.
+e2e_launch() {
+  local d=$1; shift
+  env "$@" "$d/velmora" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+  WIN=
+  local i
+  for i in $(seq 1 200); do
+    WIN=$(xdotool search --onlyvisible --classname '^velmora$' 2>/dev/null | head -1)
+    [ -n "$WIN" ] && break
+    sleep 0.02
+  done
+  [ -n "$WIN" ] || { echo "the clock's window did not appear" >&2; cat "$E2E_TMP/app.err" >&2; return 1; }
+}
+
+# e2e_stop: ends the clock we launched (by PID).
+e2e_stop() {
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+}
+
+# Root position of a window's top-left corner.
+e2e_pos() {  # e2e_pos WIN -> "X Y"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
+}
+
+# The texts the clock's window drew in its last paint (the readout).
+e2e_readout() { xprop -id "$1" _VELMORA_TEXT 2>/dev/null | sed -n 's/^_VELMORA_TEXT(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+# Colour of one root pixel as "r,g,b".
+e2e_pixel() {  # e2e_pixel X Y
+  import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}

@@ -1,0 +1,34 @@
+#!/bin/bash
+# The real clock under Xvfb: it maps at once, stays off the taskbar and
+# pager, shows the watch, and a drag of the picture moves it by the drag.
+. "$(dirname "$0")/lib.sh"
+
+for wm in "" --wm; do
+  e2e_start $wm
+  dir=$(e2e_app_dir "run$wm")
+  t0=$(date +%s%N)
+  e2e_launch "$dir" || { fail "window did not map ${wm:-without a WM}"; continue; }
+  t1=$(date +%s%N)
+  check "mapped within a second ${wm:-without a WM} ($(( (t1 - t0) / 1000000 )) ms)" [ $(( (t1 - t0) / 1000000 )) -lt 1000 ]
+  state=$(xprop -id "$WIN" _NET_WM_STATE)
+  check "SKIP_TASKBAR $wm" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$state"
+  check "SKIP_PAGER $wm" grep -q _NET_WM_STATE_SKIP_PAGER <<<"$state"
+  check "opens at 10,10 without a settings file $wm" [ "$(e2e_pos "$WIN")" = "10 10" ]
+  sleep 0.7
+  # The watch: the dial's steel and blue, not the desktop, at its middle; desktop at the corner.
+  check "the desktop shows at the picture's corner $wm" [ "$(e2e_pixel 16 16)" = "51,102,153" ]
+  check "the watch shows at its dial $wm" [ "$(e2e_pixel 100 110)" != "51,102,153" ]
+  for button in 1 3; do
+    read -r x0 y0 <<<"$(e2e_pos "$WIN")"
+    xdotool mousemove 95 115 mousedown $button sleep 0.1 mousemove 115 125 sleep 0.1 mousemove 135 145 sleep 0.1 mouseup $button
+    sleep 0.3
+    xdotool key Escape  # closes the menu the right button opens
+    sleep 0.2
+    read -r x1 y1 <<<"$(e2e_pos "$WIN")"
+    check "button $button drag moves by exactly (40, 30) $wm: $x0,$y0 -> $x1,$y1" [ "$((x1 - x0)) $((y1 - y0))" = "40 30" ]
+    xdotool mousemove_relative -- -40 -30
+  done
+  e2e_stop
+  kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+done
+e2e_finish
