@@ -47,6 +47,7 @@ platform::Window& TCustomForm::Handle() {
         p.skipTaskbar = this != Application->MainForm() || ApplicationWindowHidden();
         p.title = Caption;
         window_ = platform::current().createWindow(p, *this);
+        if (Application->Icon) window_->setIcon(*Application->Icon);
     }
     return *window_;
 }
@@ -272,6 +273,8 @@ bool ShowWindow(TApplicationWindow* w, int cmd) {
 }
 
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+
+void TApplication::Initialize() { Icon = core::loadIcon("MAINICON"); }
 
 void TApplication::taskbarChanged() {
     if (mainForm_ && mainForm_->HandleAllocated()) mainForm_->Handle().setSkipTaskbar(!appWindow_.visible);

@@ -95,7 +95,8 @@ bool ShowWindow(TApplicationWindow* w, int cmd);
 class TApplication : public TComponent {
 public:
     TApplication();
-    void Initialize() {}
+    void Initialize();
+    std::optional<core::IconImage> Icon;  // given to every form's window
     std::string Title;
     TCustomForm* MainForm() const { return mainForm_; }
     TApplicationWindow* Handle() { return &appWindow_; }

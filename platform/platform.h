@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/icon.h"
 #include "core/geometry.h"
 #include "core/region.h"
 #include "core/surface.h"
@@ -82,6 +83,7 @@ public:
     virtual void setBounds(const core::Rect& outer) = 0;
     virtual void setTitle(const std::string& utf8) = 0;
     virtual void setSkipTaskbar(bool skip) = 0;
+    virtual void setIcon(const core::IconImage& icon) = 0;
     // Window region in the outer rectangle's coordinates; nullptr removes it.
     // A window with a region is shown undecorated.
     virtual void setRegion(const core::Region* r) = 0;

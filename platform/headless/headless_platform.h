@@ -124,6 +124,8 @@ public:
     void setBounds(const core::Rect& outer) override { bounds_ = outer; }
     void setTitle(const std::string& t) override { params.title = t; }
     void setSkipTaskbar(bool s) override { skipTaskbar = s; }
+    void setIcon(const core::IconImage& i) override { icon = i; }
+    std::optional<core::IconImage> icon;
     void setRegion(const core::Region* r) override;
     std::optional<core::Region> region() const override { return shape; }
     void setVisible(bool v) override;

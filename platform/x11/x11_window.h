@@ -22,6 +22,7 @@ public:
     void setBounds(const core::Rect& outer) override;
     void setTitle(const std::string& utf8) override;
     void setSkipTaskbar(bool skip) override;
+    void setIcon(const core::IconImage& icon) override;
     void setRegion(const core::Region* r) override;
     std::optional<core::Region> region() const override { return region_; }
     void setVisible(bool visible) override;

@@ -18,6 +18,8 @@ TEST_F(ClockTest, StartsInOrderAndShowsTheShapedWatchWithoutTaskbarEntry) {
     EXPECT_TRUE(w.skipTaskbarAtFirstShow);
     EXPECT_TRUE(w.shown);
     EXPECT_EQ(sys.getEnv("zelvo"), "set");
+    ASSERT_TRUE(w.icon) << "the program icon goes to the window";
+    EXPECT_EQ(w.icon->width, 32);
     EXPECT_FALSE(fs::exists(ini())) << "reading never creates the settings file";
 
     EXPECT_EQ(Form1->Label1->Caption(), " 00:00:00 ");
