@@ -73,12 +73,7 @@ void TForm1::N2Click(TObject*) { Form2->Show(); }
 void TForm1::N1Click(TObject*) { Application->Terminate(); }
 
 ClassInfo& TForm1::staticClassInfo() {
-    static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TForm1";
-        c.parent = &TCustomForm::staticClassInfo();
-        return c;
-    }();
+    static ClassInfo info = describeClass("TForm1", TCustomForm::staticClassInfo());
     return info;
 }
 

@@ -7,12 +7,7 @@ TForm2* Form2 = nullptr;
 void TForm2::Image1Click(TObject*) { Hide(); }
 
 ClassInfo& TForm2::staticClassInfo() {
-    static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TForm2";
-        c.parent = &TCustomForm::staticClassInfo();
-        return c;
-    }();
+    static ClassInfo info = describeClass("TForm2", TCustomForm::staticClassInfo());
     return info;
 }
 

@@ -133,10 +133,7 @@ void TImageShape::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
 
 ClassInfo& TImageShape::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TImageShape";
-        c.parent = &TGraphicControl::staticClassInfo();
-        c.create = [](TComponent* owner) -> TComponent* { return new TImageShape(owner); };
+        ClassInfo c = describeCreatable<TImageShape>("TImageShape", TGraphicControl::staticClassInfo());
         auto flag = [&c](const char* n, void (*f)(TImageShape&, bool)) {
             c.properties[lower(n)] = {[f, n](TComponent& o, const PropValue& v, ReadContext&) { f(static_cast<TImageShape&>(o), propBool(v, n)); }};
         };

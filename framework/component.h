@@ -45,6 +45,20 @@ struct ClassInfo {
     const PropertyInfo* findProperty(const std::string& name) const;
 };
 
+// A class's entry: its name and parent; a creatable one also makes instances for the reader.
+inline ClassInfo describeClass(const char* name, const ClassInfo& parent) {
+    ClassInfo c;
+    c.name = name;
+    c.parent = &parent;
+    return c;
+}
+template <class T>
+ClassInfo describeCreatable(const char* name, const ClassInfo& parent) {
+    ClassInfo c = describeClass(name, parent);
+    c.create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    return c;
+}
+
 void registerClass(ClassInfo& c);
 const ClassInfo* findClass(const std::string& name);
 

@@ -22,9 +22,7 @@ void accept(ClassInfo& c, std::initializer_list<const char*> names) {
 
 ClassInfo& TControl::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TControl";
-        c.parent = &TComponent::staticClassInfo();
+        ClassInfo c = describeClass("TControl", TComponent::staticClassInfo());
         prop<TControl>(c, "Left", [](TControl& o, const PropValue& v, ReadContext&) { o.SetLeft(propInt(v, "Left")); });
         prop<TControl>(c, "Top", [](TControl& o, const PropValue& v, ReadContext&) { o.SetTop(propInt(v, "Top")); });
         prop<TControl>(c, "Width", [](TControl& o, const PropValue& v, ReadContext&) { o.SetWidth(propInt(v, "Width")); });
@@ -67,22 +65,12 @@ ClassInfo& TControl::staticClassInfo() {
 }
 
 ClassInfo& TGraphicControl::staticClassInfo() {
-    static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TGraphicControl";
-        c.parent = &TControl::staticClassInfo();
-        return c;
-    }();
+    static ClassInfo info = describeClass("TGraphicControl", TControl::staticClassInfo());
     return info;
 }
 
 ClassInfo& TWinControl::staticClassInfo() {
-    static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TWinControl";
-        c.parent = &TControl::staticClassInfo();
-        return c;
-    }();
+    static ClassInfo info = describeClass("TWinControl", TControl::staticClassInfo());
     return info;
 }
 

@@ -32,10 +32,7 @@ void TImage::Paint() {
 
 ClassInfo& TImage::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TImage";
-        c.parent = &TGraphicControl::staticClassInfo();
-        c.create = [](TComponent* owner) -> TComponent* { return new TImage(owner); };
+        ClassInfo c = describeCreatable<TImage>("TImage", TGraphicControl::staticClassInfo());
         c.properties["picture.data"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
             if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
             static_cast<TImage&>(o).Picture()->LoadFromData(v.bytes);
@@ -83,10 +80,7 @@ void TTimer::update() {
 
 ClassInfo& TTimer::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TTimer";
-        c.parent = &TComponent::staticClassInfo();
-        c.create = [](TComponent* owner) -> TComponent* { return new TTimer(owner); };
+        ClassInfo c = describeCreatable<TTimer>("TTimer", TComponent::staticClassInfo());
         c.properties["interval"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
             int ms = propInt(v, "Interval");
             if (ms < 0) throw std::invalid_argument("a negative interval");

@@ -228,9 +228,7 @@ void TCustomForm::contextPopup(TControl* c, core::Point root) {
 
 ClassInfo& TCustomForm::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TForm";
-        c.parent = &TWinControl::staticClassInfo();
+        ClassInfo c = describeClass("TForm", TWinControl::staticClassInfo());
         auto p = [&c](const char* n, void (*f)(TCustomForm&, const PropValue&, ReadContext&)) {
             c.properties[lower(n)] = {[f](TComponent& o, const PropValue& v, ReadContext& ctx) { f(static_cast<TCustomForm&>(o), v, ctx); }};
         };

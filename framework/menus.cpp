@@ -27,10 +27,7 @@ void TMenuItem::Click() {
 
 ClassInfo& TMenuItem::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TMenuItem";
-        c.parent = &TComponent::staticClassInfo();
-        c.create = [](TComponent* owner) -> TComponent* { return new TMenuItem(owner); };
+        ClassInfo c = describeCreatable<TMenuItem>("TMenuItem", TComponent::staticClassInfo());
         c.properties["caption"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
             static_cast<TMenuItem&>(o).Caption = propString(v, "Caption");
         }};
@@ -51,13 +48,7 @@ ClassInfo& TMenuItem::staticClassInfo() {
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
 ClassInfo& TPopupMenu::staticClassInfo() {
-    static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TPopupMenu";
-        c.parent = &TComponent::staticClassInfo();
-        c.create = [](TComponent* owner) -> TComponent* { return new TPopupMenu(owner); };
-        return c;
-    }();
+    static ClassInfo info = describeCreatable<TPopupMenu>("TPopupMenu", TComponent::staticClassInfo());
     return info;
 }
 

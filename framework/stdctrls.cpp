@@ -41,10 +41,7 @@ void TLabel::Paint() {
 
 ClassInfo& TLabel::staticClassInfo() {
     static ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "TLabel";
-        c.parent = &TGraphicControl::staticClassInfo();
-        c.create = [](TComponent* owner) -> TComponent* { return new TLabel(owner); };
+        ClassInfo c = describeCreatable<TLabel>("TLabel", TGraphicControl::staticClassInfo());
         auto p = [&c](const char* n, void (*f)(TLabel&, const PropValue&)) {
             c.properties[lower(n)] = {[f](TComponent& o, const PropValue& v, ReadContext&) { f(static_cast<TLabel&>(o), v); }};
         };
