@@ -38,7 +38,8 @@ session() {
     xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" || { echo "x11_backend_test: openbox did not start" >&2; cleanup; return 98; }
   fi
   echo "== x11_tests: $name (depth $depth, wm $wm)"
-  "$TESTS" --gtest_brief=1
+  # A test that hangs (a grab never given up, an event never coming) must fail, not stall CI.
+  timeout -k 5 180 "$TESTS" --gtest_brief=1
   rc=$?
   cleanup
   return $rc
