@@ -140,7 +140,7 @@ void TCustomForm::SystemMove() {
 void TCustomForm::onPaint(platform::Painter& p, const core::Rect& dirty) {
     p.fillRect(dirty, Color);
     for (TControl* c : Controls())
-        if (c->Visible() && !core::intersect(c->BoundsRect(), dirty).empty()) c->PaintTo(p);
+        if (c->Visible() && !core::intersect(c->BoundsRect(), dirty).empty()) Application->Guard([&] { c->PaintTo(p); });
 }
 
 void TCustomForm::onMoved(core::Point outerTopLeft) { left_ = outerTopLeft.x, top_ = outerTopLeft.y; }

@@ -10,6 +10,7 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     size_ = jpeg::readHeader(bytes);
     data_.assign(bytes.begin(), bytes.end());
     bitmap_.reset();
+    broken_ = false;
     Changed();
 }
 
@@ -18,6 +19,14 @@ const core::Surface& TJPEGImage::Bitmap() {
     return *bitmap_;
 }
 
-void TJPEGImage::Draw(TCanvas& canvas, const core::Rect& r) { canvas.DrawSurface(Bitmap(), r); }
+void TJPEGImage::Draw(TCanvas& canvas, const core::Rect& r) {
+    if (broken_) return;
+    try {
+        canvas.DrawSurface(Bitmap(), r);
+    } catch (...) {
+        broken_ = true;  // every later paint would raise the same error again
+        throw;
+    }
+}
 
 }  // namespace vcl

@@ -23,6 +23,7 @@ private:
     std::vector<std::uint8_t> data_;
     core::Size size_;
     std::optional<core::Surface> bitmap_;
+    bool broken_ = false;  // the decode failed once: reported then, drawn as nothing since
 };
 
 }  // namespace vcl
