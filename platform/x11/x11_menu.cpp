@@ -32,6 +32,8 @@ constexpr int SeparatorHeight = 9;
 constexpr int GrabTries = 20;  // another client or the opening click may still hold the pointer
 constexpr int GrabPauseUs = 5000;
 
+unsigned buttonMask(unsigned button) { return button >= Button1 && button <= Button5 ? Button1Mask << (button - 1) : 0; }
+
 bool isSeparator(const MenuItem& m) { return m.caption == "-"; }
 bool selectable(const MenuItem& m) { return !isSeparator(m) && m.enabled; }
 
@@ -66,6 +68,7 @@ private:
     void close();
     ::Window createWindow(const core::Rect& r);
     void grab();
+    unsigned pointerButtons() const;
 
     // Painting
     void paint(Level& l);
@@ -96,6 +99,7 @@ private:
     Canvas* current_ = nullptr;  // canvas being painted
     bool armed_ = false;         // a release may choose: the pointer has moved onto an item or pressed inside
     bool waitRelease_ = false;   // dismissed by a press: swallow its release too
+    unsigned heldAtOpen_ = 0;    // buttons of the opening click, still down when the menu opened
     bool done_ = false;
     int result_ = 0;
 };
@@ -196,6 +200,14 @@ void PopupMenu::close() {
     if (grabWin_) XDestroyWindow(cx_.dpy, grabWin_);
     grabWin_ = 0;
     XFlush(cx_.dpy);
+}
+
+unsigned PopupMenu::pointerButtons() const {
+    ::Window r, c;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    XQueryPointer(cx_.dpy, cx_.root, &r, &c, &rx, &ry, &wx, &wy, &mask);
+    return mask & (Button1Mask | Button2Mask | Button3Mask);
 }
 
 void PopupMenu::grab() {
@@ -349,7 +361,8 @@ void PopupMenu::onMotion(int x, int y) {
 }
 
 void PopupMenu::onPress(const XButtonEvent& b) {
-    if (b.button > Button3 || waitRelease_) return;  // the wheel neither chooses nor dismisses
+    // The wheel neither chooses nor dismisses; the opening click's press may still be queued.
+    if (b.button > Button3 || waitRelease_ || (heldAtOpen_ & buttonMask(b.button))) return;
     Hit h = hitTest(b.x_root, b.y_root);
     if (h.level < 0) {
         // Dismissed; hide now and keep the grab until the release so no window of ours gets it.
@@ -363,7 +376,8 @@ void PopupMenu::onPress(const XButtonEvent& b) {
 
 void PopupMenu::onRelease(const XButtonEvent& b) {
     if (waitRelease_) { done_ = true; return; }
-    if (b.button > Button3 || !armed_) return;  // the release of the opening click
+    heldAtOpen_ &= ~buttonMask(b.button);
+    if (b.button > Button3 || !armed_) return;  // the release of the opening click, where it began
     Hit h = hitTest(b.x_root, b.y_root);
     if (h.level < 0 || h.row < 0) return;
     const MenuItem& m = (*levels_[h.level].items)[h.row];
@@ -411,6 +425,7 @@ void PopupMenu::onKey(XKeyEvent& k) {
 int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at) {
     if (items.empty()) return 0;
     monitor_ = monitorAt(cx_, at);
+    heldAtOpen_ = pointerButtons();
     openLevel(items, at, -1);
     grab();
     cx_.modalLoop([this](XEvent& e) { return claim(e); }, [this] { return done_; });

@@ -193,7 +193,7 @@ void MessageBox::setSizeHints(core::Point pos) {
     sh->y = pos.y;
     sh->min_width = sh->max_width = size_.width;
     sh->min_height = sh->max_height = size_.height;
-    sh->win_gravity = CenterGravity;  // the frame grows around the centred client
+    sh->win_gravity = NorthWestGravity;  // a window manager puts its frame there: the box sits a caption lower
     XSetWMNormalHints(cx_.dpy, win_, sh);
     XFree(sh);
 }

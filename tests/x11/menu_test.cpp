@@ -145,13 +145,40 @@ int openWhile(const std::vector<MenuItem>& items, core::Point at, const std::fun
     platform::x11::context();  // connect before the user looks
     std::thread user([&] {
         User u;
-        if (u.waitForGrab()) act(u);
-        else ADD_FAILURE() << "the menu never grabbed the keyboard";
+        if (!u.waitForGrab()) return ADD_FAILURE() << "the menu never grabbed the keyboard";
+        act(u);
+        if (!u.waitForMenus(0)) {
+            ADD_FAILURE() << "the menu stayed open";
+            xdo("key Escape Escape Escape");
+        }
     });
     int id = runPopupMenu(items, at);
     user.join();
     return id;
 }
+
+// A window of the program under the opening point: a right press on it leaves
+// the implicit grab the menu has to take over, as a right-click on the clock does.
+class ClickTarget {
+public:
+    ClickTarget() : cx_(platform::x11::context()) {
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.event_mask = ButtonPressMask | ButtonReleaseMask;
+        w_ = XCreateWindow(cx_.dpy, cx_.root, 150, 100, 100, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWEventMask, &a);
+        XMapRaised(cx_.dpy, w_);
+        XSync(cx_.dpy, False);
+    }
+    ~ClickTarget() {
+        XDestroyWindow(cx_.dpy, w_);
+        XSync(cx_.dpy, False);
+    }
+
+private:
+    platform::x11::Context& cx_;
+    ::Window w_;
+};
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -251,6 +278,7 @@ TEST_F(MenuTest, ClickOnLastItemChoosesIt) {
 }
 
 TEST_F(MenuTest, PressDragReleaseFromTheOpeningClick) {
+    ClickTarget target;
     xdo("mousedown 3");
     int id = openWhile(clockMenu(), {200, 150}, [&](User& u) {
         Box top = u.menus().at(0);
@@ -262,6 +290,7 @@ TEST_F(MenuTest, PressDragReleaseFromTheOpeningClick) {
 }
 
 TEST_F(MenuTest, ReleaseOfTheOpeningClickKeepsTheMenuOpen) {
+    ClickTarget target;
     xdo("mousedown 3");
     int id = openWhile(clockMenu(), {200, 150}, [&](User&) { xdo("mouseup 3 key --delay 30 Up Return"); });
     EXPECT_EQ(id, Close);

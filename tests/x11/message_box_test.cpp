@@ -1,0 +1,223 @@
+// The message box on a real X server: what the window says about itself,
+// where it stands, how it wraps, and every way of closing it. A "user" thread
+// with its own connection finds the box and closes it while the test's thread
+// sits in the box's modal loop.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_context.h"
+#include "platform/x11/x11_message_box.h"
+
+namespace {
+
+using platform::MessageIcon;
+using platform::x11::runMessageBox;
+
+struct Seen {
+    std::string name, instance, klass;
+    std::vector<std::string> type, state;
+    int x = 0, y = 0, w = 0, h = 0;
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    bool focused = false;
+};
+
+class User {
+public:
+    User() : dpy_(XOpenDisplay(nullptr)) {}
+    ~User() { XCloseDisplay(dpy_); }
+
+    // The mapped top-level window called "Velmora", or 0.
+    ::Window waitForBox() {
+        ::Window found = 0;
+        poll([&] { return (found = findBox()) != 0; });
+        return found;
+    }
+
+    bool waitForGone() {
+        return poll([&] { return findBox() == 0; });
+    }
+
+    bool waitForFocus(::Window w) {
+        return poll([&] {
+            ::Window f;
+            int revert;
+            XGetInputFocus(dpy_, &f, &revert);
+            return f == w;
+        });
+    }
+
+    Seen look(::Window w) {
+        Seen s;
+        char* name = nullptr;
+        if (XFetchName(dpy_, w, &name) && name) { s.name = name; XFree(name); }
+        XClassHint ch{};
+        if (XGetClassHint(dpy_, w, &ch)) { s.instance = ch.res_name; s.klass = ch.res_class; XFree(ch.res_name); XFree(ch.res_class); }
+        s.type = atoms(w, "_NET_WM_WINDOW_TYPE");
+        s.state = atoms(w, "_NET_WM_STATE");
+        XWindowAttributes wa;
+        XGetWindowAttributes(dpy_, w, &wa);
+        ::Window child;
+        XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &s.x, &s.y, &child);
+        s.w = wa.width;
+        s.h = wa.height;
+        XSizeHints sh{};
+        long supplied;
+        XGetWMNormalHints(dpy_, w, &sh, &supplied);
+        s.minW = sh.min_width; s.minH = sh.min_height; s.maxW = sh.max_width; s.maxH = sh.max_height;
+        return s;
+    }
+
+    void sendDelete(::Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, w, False, NoEventMask, &e);
+        XSync(dpy_, False);
+    }
+
+    core::Size screen() { return {DisplayWidth(dpy_, 0), DisplayHeight(dpy_, 0)}; }
+
+    bool windowManager() {
+        return !atoms(DefaultRootWindow(dpy_), "_NET_SUPPORTED").empty();
+    }
+
+private:
+    ::Display* dpy_;
+
+    bool poll(const std::function<bool()>& cond) {
+        for (int i = 0; i < 500; ++i) {  // up to about 5 s
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // A window manager puts the box inside a frame: look two levels down.
+    ::Window findBox(::Window under = 0, int depth = 0) {
+        if (!under) under = DefaultRootWindow(dpy_);
+        ::Window rootRet, parent, *kids = nullptr, found = 0;
+        unsigned n = 0;
+        XQueryTree(dpy_, under, &rootRet, &parent, &kids, &n);
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes wa;
+            if (XFetchName(dpy_, kids[i], &name) && name) {
+                if (std::string(name) == "Velmora" && XGetWindowAttributes(dpy_, kids[i], &wa) &&
+                    wa.map_state == IsViewable)
+                    found = kids[i];
+                XFree(name);
+            }
+            if (!found && depth < 2) found = findBox(kids[i], depth + 1);
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+
+    std::vector<std::string> atoms(::Window w, const char* prop) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        std::vector<std::string> out;
+        XGetWindowProperty(dpy_, w, XInternAtom(dpy_, prop, False), 0, 16, False, XA_ATOM, &type, &format, &n, &after,
+                           &data);
+        for (unsigned long i = 0; i < n; ++i) {
+            char* a = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[i]);
+            out.push_back(a);
+            XFree(a);
+        }
+        if (data) XFree(data);
+        return out;
+    }
+};
+
+void xdo(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
+
+// Shows a box while `act` plays the user; gives what the user saw of it.
+// Should `act` fail to close it, the window manager's close ends the test.
+Seen showWhile(const std::string& text, MessageIcon icon, const std::function<void(User&, ::Window, Seen&)>& act) {
+    platform::x11::context();
+    Seen seen;
+    std::thread user([&] {
+        User u;
+        ::Window w = u.waitForBox();
+        if (!w) return ADD_FAILURE() << "no box appeared";
+        seen = u.look(w);
+        seen.focused = u.waitForFocus(w);
+        act(u, w, seen);
+        if (!u.waitForGone()) {
+            ADD_FAILURE() << "the box stayed open";
+            u.sendDelete(w);
+        }
+    });
+    runMessageBox("Velmora", text, icon);
+    user.join();
+    return seen;
+}
+
+bool has(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+TEST(MessageBoxTest, IsAFixedSizeDialogCentredOnTheScreen) {
+    Seen s = showWhile("Unable to write to /tmp/x/Zamtrel.ini.", MessageIcon::Error,
+                       [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
+    core::Size screen = User().screen();
+    int slack = User().windowManager() ? 24 : 1;  // a frame's caption pushes the box down
+    EXPECT_EQ(s.name, "Velmora");
+    EXPECT_EQ(s.instance, "velmora");
+    EXPECT_EQ(s.klass, "Velmora");
+    EXPECT_TRUE(has(s.type, "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(has(s.state, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(has(s.state, "_NET_WM_STATE_SKIP_PAGER"));
+    EXPECT_EQ(s.minW, s.w);
+    EXPECT_EQ(s.maxW, s.w);
+    EXPECT_EQ(s.minH, s.h);
+    EXPECT_EQ(s.maxH, s.h);
+    EXPECT_NEAR(s.x + s.w / 2, screen.width / 2, slack);
+    EXPECT_NEAR(s.y + s.h / 2, screen.height / 2, slack);
+    EXPECT_TRUE(s.focused) << "the box has the focus, asked for with or without a window manager";
+}
+
+TEST(MessageBoxTest, AnyKeyCloses) {
+    for (const char* key : {"Return", "space", "Escape", "KP_Enter", "a"}) {
+        Seen s = showWhile("Press a key.", MessageIcon::Information, [&](User&, ::Window, Seen&) { xdo(std::string("key ") + key); });
+        EXPECT_TRUE(s.focused) << key;
+    }
+}
+
+TEST(MessageBoxTest, ClickOnOkCloses) {
+    showWhile("Click OK.", MessageIcon::Information, [](User&, ::Window, Seen& s) {
+        // OK is centred at the bottom, 23 pixels high, 12 above the bottom edge.
+        xdo("mousemove " + std::to_string(s.x + s.w / 2) + " " + std::to_string(s.y + s.h - 12 - 11) + " click 1");
+    });
+}
+
+TEST(MessageBoxTest, LongTextWrapsAndLinesStack) {
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += "слово word ";
+    Seen one = showWhile("One line.", MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
+    Seen three = showWhile("First\nSecond\nThird", MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
+    Seen wrapped = showWhile(longText, MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
+    Seen unbroken = showWhile(std::string(300, 'W'), MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
+    EXPECT_GT(three.h, one.h) << "newlines start new lines";
+    EXPECT_LE(wrapped.w, 400 + 100) << "wrapped near 400 pixels of text";
+    EXPECT_GT(wrapped.h, three.h) << "the long text takes several lines";
+    EXPECT_LE(unbroken.w, 400 + 100) << "a word longer than a line is broken too";
+    EXPECT_GT(unbroken.h, one.h);
+}
+
+}  // namespace
