@@ -1,0 +1,137 @@
+#!/bin/bash
+# Moving the real clock under Xvfb, without a WM (our own move loop for the
+# readout) and under openbox (its _NET_WM_MOVERESIZE move): drags by the
+# picture and by the readout move the window by the drag and store its real
+# root position; plain and double clicks on the readout leave it in place and
+# never let it follow the released pointer; Escape during a readout move puts
+# it back; and a settings folder the user cannot write shows the error box,
+# which a key closes, after which the clock goes on ticking where it was put.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib_sound.sh"
+
+PICTURE="85 105"  # on the dial, away from the readout
+READOUT="82 140"  # the middle of the label at (58,134) 48x13
+
+reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+
+# ini_pos DIR: "X Y" of the [Position] section of DIR's settings file.
+ini_pos() {
+  awk -F= '/^\[/ { s = tolower($0) } s == "[position]" && tolower($1) == "x" { x = $2 }
+           s == "[position]" && tolower($1) == "y" { y = $2 } END { print x, y }' "$1/Zamtrel.ini" 2>/dev/null
+}
+
+# drag AT DX DY: a left-button drag from window point AT ("x y") by DX,DY in four steps.
+drag() {
+  local ax ay x y i
+  read -r ax ay <<<"$1"
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + ax)) $((y + ay)) sleep 0.1 mousedown 1 sleep 0.1
+  for i in 1 2 3 4; do xdotool mousemove $((x + ax + $2 * i / 4)) $((y + ay + $3 * i / 4)) sleep 0.1; done
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+# clicks AT N: N quick left clicks on window point AT, then the pointer moves on;
+# the window must stay where it was.
+clicks() {
+  local ax ay x y
+  read -r ax ay <<<"$1"
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + ax)) $((y + ay)) sleep 0.2 click --repeat "$2" --delay 100 1
+  sleep 0.5
+  xdotool mousemove_relative 70 50 sleep 0.2 mousemove_relative 30 -90
+  sleep 0.5
+}
+
+# ticking: the readout changes within 1.5 s.
+ticking() {
+  local r0 i
+  r0=$(e2e_readout "$WIN")
+  for i in $(seq 1 15); do sleep 0.1; [ "$(e2e_readout "$WIN")" != "$r0" ] && return 0; done
+  return 1
+}
+
+sound_none "$E2E_TMP/none.conf"  # the double-click laughs: silently, without holding the clock
+
+for wm in "" --wm; do
+  how=${wm:+under openbox}; how=${how:-without a WM}
+  e2e_start $wm
+  dir=$(e2e_app_dir "move$wm")
+  e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf" || { fail "$how: no window"; reset_x; continue; }
+  sleep 0.3
+
+  # part AT DX DY
+  for drag_case in "picture|$PICTURE|40 30" "readout|$READOUT|-25 60" "picture|$PICTURE|150 -20" "readout|$READOUT|90 45"; do
+    IFS='|' read -r part at by <<<"$drag_case"
+    read -r dx dy <<<"$by"
+    read -r x0 y0 <<<"$(e2e_pos "$WIN")"
+    drag "$at" "$dx" "$dy"
+    read -r x1 y1 <<<"$(e2e_pos "$WIN")"
+    check "$how: a drag of the $part by $dx,$dy moves the window by it ($x0,$y0 -> $x1,$y1)" \
+      [ "$((x1 - x0)) $((y1 - y0))" = "$dx $dy" ]
+    check "$how: after the $part drag the file holds the real position ($(ini_pos "$dir") vs $x1 $y1)" \
+      [ "$(ini_pos "$dir")" = "$x1 $y1" ]
+  done
+
+  for n in 1 2; do
+    what=$([ $n = 1 ] && echo "a click" || echo "a double-click")
+    pos0=$(e2e_pos "$WIN")
+    clicks "$READOUT" $n
+    check "$how: $what on the readout leaves the window in place and not following ($pos0 -> $(e2e_pos "$WIN"))" \
+      [ "$(e2e_pos "$WIN")" = "$pos0" ]
+    check "$how: after $what the file holds that place ($(ini_pos "$dir"))" [ "$(ini_pos "$dir")" = "$pos0" ]
+    check "$how: the clock ticks after $what" ticking
+  done
+
+  # Escape in the middle of a readout move puts the window back.
+  pos0=$(e2e_pos "$WIN")
+  cp "$dir/Zamtrel.ini" "$E2E_TMP/before.ini"
+  read -r x y <<<"$pos0"
+  read -r ax ay <<<"$READOUT"
+  xdotool mousemove $((x + ax)) $((y + ay)) sleep 0.1 mousedown 1 sleep 0.1 \
+          mousemove_relative 25 0 sleep 0.1 mousemove_relative 25 0 sleep 0.3
+  during=$(e2e_pos "$WIN")
+  xdotool key Escape sleep 0.3 mouseup 1
+  sleep 0.5
+  check "$how: the readout move follows the pointer ($pos0 -> $during)" [ "$during" = "$((x + 50)) $y" ]
+  check "$how: Escape puts the window back ($(e2e_pos "$WIN"), was $pos0)" [ "$(e2e_pos "$WIN")" = "$pos0" ]
+  check "$how: after Escape the file holds the old position ($(ini_pos "$dir"))" cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/before.ini"
+  xdotool mousemove_relative 40 40
+  sleep 0.3
+  check "$how: after Escape the window does not follow the pointer" [ "$(e2e_pos "$WIN")" = "$pos0" ]
+  reset_x
+done
+
+# --- a folder the user cannot write: the error box, closed by a key
+chmod 755 "$E2E_TMP"
+if setpriv --reuid=65534 --regid=65534 --clear-groups test -w "$E2E_TMP"; then
+  fail "the unprivileged user can write $E2E_TMP: nothing to test"
+else
+  for wm in "" --wm; do
+    how=${wm:+under openbox}; how=${how:-without a WM}
+    e2e_start $wm
+    dir=$(e2e_app_dir "ro$wm")
+    chmod 755 "$dir/velmora"
+    chmod 0555 "$dir"
+    e2e_launch "$dir" setpriv --reuid=65534 --regid=65534 --clear-groups || { fail "$how: no window as nobody"; reset_x; continue; }
+    check "$how: the clock runs as the unprivileged user" [ "$(stat -c %u /proc/$APP_PID)" = 65534 ]
+    read -r x0 y0 <<<"$(e2e_pos "$WIN")"
+    drag "$PICTURE" 60 40
+    M=
+    for i in $(seq 1 50); do M=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$M" ] && break; sleep 0.1; done
+    check "$how: a drag with an unwritable folder shows the box 'Velmora'" [ -n "$M" ]
+    check "$how: the window stays where it was moved ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
+    if [ -n "$M" ]; then
+      sleep 0.3
+      xdotool key Return
+      for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 || break; sleep 0.1; done
+      check "$how: Return closes the box" bash -c "! xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1"
+    fi
+    check "$how: the clock ticks after the error" ticking
+    check "$how: still where it was moved ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
+    check "$how: no settings file made" [ ! -e "$dir/Zamtrel.ini" ]
+    check "$how: the clock still runs" kill -0 "$APP_PID"
+    reset_x
+  done
+fi
+e2e_finish
