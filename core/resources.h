@@ -21,3 +21,12 @@ struct ResourceEntry {
 std::span<const ResourceEntry> resourceTable();
 
 }  // namespace core
+
+namespace core {
+
+// Tells the system the resource's bytes will not be read again soon, so its
+// pages need not stay resident (they are read back from the executable if
+// they are). For data read once at start, such as the form descriptions.
+void releaseResource(std::span<const std::uint8_t> bytes);
+
+}  // namespace core

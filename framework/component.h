@@ -30,7 +30,13 @@ struct ReadContext {
     TComponent* root = nullptr;
     // References to components are resolved once the whole description is
     // read, since a description may name a component it declares later.
-    std::vector<std::pair<std::string, std::function<void(TComponent*)>>> fixups;
+    struct Fixup {
+        std::string name;
+        std::function<void(TComponent*)> set;
+        int line = 0;
+    };
+    std::vector<Fixup> fixups;
+    int line = 0;  // of the property being read
 };
 
 struct PropertyInfo {
@@ -141,4 +147,10 @@ TMouseEvent bindMouse(const PropValue& v, ReadContext& ctx);
 TMouseMoveEvent bindMouseMove(const PropValue& v, ReadContext& ctx);
 std::string lower(std::string s);
 
+}  // namespace vcl
+
+namespace vcl {
+// Enters the framework's own creatable classes in the registry the form reader
+// consults; the reader calls it, so none depends on how the program is linked.
+void registerStandardClasses();
 }  // namespace vcl

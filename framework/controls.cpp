@@ -48,9 +48,7 @@ ClassInfo& TControl::staticClassInfo() {
         });
         prop<TControl>(c, "PopupMenu", [](TControl& o, const PropValue& v, ReadContext& ctx) {
             std::string name = propIdent(v, "PopupMenu");
-            ctx.fixups.push_back({name, [&o, name](TComponent* target) {
-                o.PopupMenu = asPopupMenu(target);
-            }});
+            ctx.fixups.push_back({name, [&o](TComponent* target) { o.PopupMenu = asPopupMenu(target); }, ctx.line});
         });
         prop<TControl>(c, "OnClick", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnClick = bindNotify(v, ctx); });
         prop<TControl>(c, "OnDblClick", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnDblClick = bindNotify(v, ctx); });

@@ -45,7 +45,6 @@ ClassInfo& TImage::staticClassInfo() {
     return info;
 }
 
-static const bool imageRegistered = (registerClass(TImage::staticClassInfo()), true);
 
 // ---- TTimer ----
 
@@ -97,6 +96,5 @@ ClassInfo& TTimer::staticClassInfo() {
     return info;
 }
 
-static const bool timerRegistered = (registerClass(TTimer::staticClassInfo()), true);
 
 }  // namespace vcl

@@ -44,7 +44,7 @@ public:
         body(root_);
         skipBlank();
         if (pos_ < s_.size()) fail("text after the end of the form");
-        for (auto& [ref, set] : ctx_.fixups) resolve(ref, set);
+        for (auto& f : ctx_.fixups) resolve(f);
         for (TComponent* c : loaded_) c->Loaded();
         root_.Loaded();
     }
@@ -122,6 +122,7 @@ private:
         std::string name = ident();
         expect('=');
         PropValue v = value();
+        ctx_.line = line;
         const PropertyInfo* p = c.classInfo().findProperty(name);
         if (!p) {
             line_ = line;
@@ -169,11 +170,12 @@ private:
         }
     }
 
-    void resolve(const std::string& ref, const std::function<void(TComponent*)>& set) {
-        TComponent* target = root_.FindComponent(ref);
-        if (!target) fail("unknown component '" + ref + "'");
+    void resolve(const ReadContext::Fixup& f) {
+        line_ = f.line;  // the reference's own line
+        TComponent* target = root_.FindComponent(f.name);
+        if (!target) fail("unknown component '" + f.name + "'");
         try {
-            set(target);
+            f.set(target);
         } catch (const std::invalid_argument& e) {
             fail(e.what());
         }
@@ -302,6 +304,7 @@ private:
 }  // namespace
 
 void readForm(TComponent& root, const std::string& formName, std::string_view text) {
+    registerStandardClasses();
     Reader(root, formName, text).run();
 }
 

@@ -36,6 +36,7 @@ void TCustomForm::LoadFromResource(const std::string& resourceName) {
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
     readForm(*this, resourceName,
              std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    core::releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }
 

@@ -83,7 +83,3 @@ TPopupMenu* asPopupMenu(TComponent* c) {
 
 }  // namespace vcl
 
-namespace vcl {
-static const bool menusRegistered =
-    (registerClass(TMenuItem::staticClassInfo()), registerClass(TPopupMenu::staticClassInfo()), true);
-}  // namespace vcl

@@ -58,6 +58,5 @@ ClassInfo& TLabel::staticClassInfo() {
     return info;
 }
 
-static const bool registered = (registerClass(TLabel::staticClassInfo()), true);
 
 }  // namespace vcl

@@ -6,6 +6,8 @@
 // any depth. Lacks: other file descriptors, one-shot timers.
 #include "platform/x11/x11_event_loop.h"
 
+#include <malloc.h>
+
 #include <poll.h>
 #include <time.h>
 
@@ -56,6 +58,7 @@ void EventLoop::removeWindow(::Window w) {
 
 void EventLoop::run() {
     context();
+    malloc_trim(0);  // give back what building the windows needed: the clock runs for months
     while (!quitting_) iterate(nullptr, [] { return false; });
     quitting_ = false;  // a quit asked before run() still ends it; the next run() starts afresh
 }

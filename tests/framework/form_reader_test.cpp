@@ -222,7 +222,7 @@ TEST_F(FormReader, UnknownPopupMenuReferenceFails) {
 }
 
 // Known fault: the line named is the description's last, not the reference's (3).
-TEST_F(FormReader, DISABLED_UnknownReferenceNamesItsOwnLine) {
+TEST_F(FormReader, UnknownReferenceNamesItsOwnLine) {
     TTestForm* f = newForm();
     try {
         readForm(*f, "TTESTFORM", form("  object L: TLabel\n    PopupMenu = PopupMenu9\n  end\n  Left = 2\n"));
