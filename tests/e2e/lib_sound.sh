@@ -1,6 +1,6 @@
 # Sound and clock helpers of the end-to-end tests: ALSA configurations that
 # append every play to a file or have no device at all, the PCM of a WAVE
-# file, and the faked clock. Source after lib.sh.
+# file, the faked clock and whether the readout ticks. Source after lib.sh.
 
 FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 LAUGH_WAV="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/resources/laugh.wav"
@@ -52,4 +52,12 @@ at_offset() {
   ns=$(($1 + ns - now))
   [ $ns -gt 0 ] && sleep "$(awk -v n=$ns 'BEGIN { printf "%.3f", n / 1e9 }')"
   return 0
+}
+
+# ticking: the readout of the clock window $WIN changes within 1.5 s.
+ticking() {
+  local r0 i
+  r0=$(e2e_readout "$WIN")
+  for i in $(seq 1 15); do sleep 0.1; [ "$(e2e_readout "$WIN")" != "$r0" ] && return 0; done
+  return 1
 }

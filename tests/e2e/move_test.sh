@@ -43,14 +43,6 @@ clicks() {
   sleep 0.5
 }
 
-# ticking: the readout changes within 1.5 s.
-ticking() {
-  local r0 i
-  r0=$(e2e_readout "$WIN")
-  for i in $(seq 1 15); do sleep 0.1; [ "$(e2e_readout "$WIN")" != "$r0" ] && return 0; done
-  return 1
-}
-
 sound_none "$E2E_TMP/none.conf"  # the double-click laughs: silently, without holding the clock
 
 for wm in "" --wm; do
