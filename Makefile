@@ -34,6 +34,7 @@ test: deps-test
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps-test
+	@tools/ensure-packages valgrind
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target velmora benchmarks
 	@bench/run-all $(BUILD)

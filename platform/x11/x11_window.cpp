@@ -235,8 +235,11 @@ void WindowX11::invalidate(const core::Rect& r) {
     eventLoop().requestPaint(this);
 }
 
+// Now means on the screen: the caller may block next (a synchronous sound).
 void WindowX11::update() {
-    if (!damage_.empty()) paintPending();
+    if (damage_.empty()) return;
+    paintPending();
+    XFlush(context().dpy);
 }
 
 void WindowX11::paintPending() {
