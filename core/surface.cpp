@@ -83,17 +83,22 @@ void Surface::fill(const Rect& r, Color c) {
 }
 
 void Surface::stretchFrom(const Surface& src, const Rect& srcRect, const Rect& dst) {
+    stretchFrom(src, srcRect, dst, bounds());
+}
+
+void Surface::stretchFrom(const Surface& src, const Rect& srcRect, const Rect& dst, const Rect& clipRect) {
     if (&src == this) {  // the copy reads pixels it may already have overwritten
         Surface copy(src);
-        stretchFrom(copy, srcRect, dst);
+        stretchFrom(copy, srcRect, dst, clipRect);
         return;
     }
+    const Rect clip = intersect(clipRect, bounds());
     if (srcRect.empty() || dst.empty()) return;
     const int sw = srcRect.width(), sh = srcRect.height(), dw = dst.width(), dh = dst.height();
 
     // Destination columns and rows whose source pixel lies inside src.
     std::vector<int> cols;  // source x per column of [x0, x1)
-    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, width_);
+    const int x0 = std::max(dst.left, clip.left), x1 = std::min(dst.right, clip.right);
     if (x0 >= x1) return;
     cols.reserve(x1 - x0);
     for (int x = x0; x < x1; ++x) cols.push_back(srcRect.left + nearestSourceIndex(x - dst.left, sw, dw));
@@ -102,7 +107,7 @@ void Surface::stretchFrom(const Surface& src, const Rect& srcRect, const Rect& d
     const bool convert = format_ == PixelFormat::Rgb565 && src.format_ != PixelFormat::Rgb565;
     const bool plain = sw == dw && !convert;
     bool wrote = false;
-    for (int y = std::max(dst.top, 0), yEnd = std::min(dst.bottom, height_); y < yEnd; ++y) {
+    for (int y = std::max(dst.top, clip.top), yEnd = std::min(dst.bottom, clip.bottom); y < yEnd; ++y) {
         const int sy = srcRect.top + nearestSourceIndex(y - dst.top, sh, dh);
         if (sy < 0 || sy >= src.height_) continue;
         const Color* in = src.px_.data() + static_cast<std::size_t>(sy) * src.width_;

@@ -56,6 +56,8 @@ public:
     // pixel lies outside src are left as they are. Empty rectangles copy
     // nothing (no mirroring). src may be this surface.
     void stretchFrom(const Surface& src, const Rect& srcRect, const Rect& dst);
+    // The same, writing only the pixels inside clip (a paint's dirty rectangle).
+    void stretchFrom(const Surface& src, const Rect& srcRect, const Rect& dst, const Rect& clip);
 
     const std::vector<Color>& data() const { return px_; }  // row-major, top row first
 

@@ -14,12 +14,7 @@ public:
         : s_(s), texts_(texts), clip_(clip) {}
     void fillRect(const core::Rect& r, core::Color c) override { s_.fill(core::intersect(r, clip_), c); }
     void drawImage(const core::Surface& src, const core::Rect& dst) override {
-        core::Surface clipped(s_.width(), s_.height(), s_.format());
-        clipped.stretchFrom(s_, s_.bounds(), s_.bounds());
-        clipped.stretchFrom(src, src.bounds(), dst);
-        core::Rect c = core::intersect(clip_, s_.bounds());
-        for (int y = c.top; y < c.bottom; ++y)
-            for (int x = c.left; x < c.right; ++x) s_.setPixel(x, y, clipped.pixel(x, y));
+        s_.stretchFrom(src, src.bounds(), dst, clip_);
     }
     void drawText(const Font&, int, int, std::string_view utf8, core::Color) override { texts_.emplace_back(utf8); }
     void dashedFrame(const core::Rect&, core::Color) override {}

@@ -245,3 +245,21 @@ TEST(Surface, EmptyRectanglesCopyNothing) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.pixel(x, y), rgb(5, 5, 5));
 }
+
+namespace {
+
+TEST(SurfaceClip, AClippedCopyWritesOnlyInsideTheClip) {
+    core::Surface src(4, 4, core::PixelFormat::Rgb24, core::rgb(9, 9, 9));
+    core::Surface dst(6, 6, core::PixelFormat::Rgb24, core::rgb(1, 1, 1));
+    dst.stretchFrom(src, src.bounds(), {0, 0, 6, 6}, {2, 1, 4, 3});
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            bool inside = x >= 2 && x < 4 && y >= 1 && y < 3;
+            EXPECT_EQ(dst.pixel(x, y), inside ? core::rgb(9, 9, 9) : core::rgb(1, 1, 1)) << x << "," << y;
+        }
+    core::Surface same(6, 6, core::PixelFormat::Rgb24, core::rgb(1, 1, 1));
+    same.stretchFrom(src, src.bounds(), {0, 0, 6, 6}, {10, 10, 20, 20});
+    EXPECT_EQ(same.generation(), core::Surface(6, 6).generation()) << "a clip outside writes nothing";
+}
+
+}  // namespace
