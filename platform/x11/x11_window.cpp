@@ -123,7 +123,7 @@ void WindowX11::setStateProperty() {
 
 void WindowX11::setSkipTaskbar(bool skip) {
     skipTaskbar_ = skip;
-    if (!everMapped_ || !wmRunning()) return setStateProperty();
+    if (!visible_ || !wmRunning()) return setStateProperty();
     // A managed window's state belongs to the WM: ask it.
     sendToRoot(win_, "_NET_WM_STATE", skip ? 1 : 0, atom("_NET_WM_STATE_SKIP_TASKBAR"),
                atom("_NET_WM_STATE_SKIP_PAGER"), 1);
@@ -199,6 +199,7 @@ void WindowX11::setVisible(bool visible) {
     visible_ = visible;
     Display* d = context().dpy;
     if (visible) {
+        setStateProperty();  // a WM drops the state of a withdrawn window: it is ours to give again
         XMapWindow(d, win_);
         everMapped_ = true;
         invalidate({0, 0, size_.width, size_.height});
