@@ -1,5 +1,6 @@
 #include "framework/form_reader.h"
 
+#include <array>
 #include <cctype>
 #include <stdexcept>
 #include <vector>
@@ -277,18 +278,25 @@ private:
         }
     }
 
+    // Hexadecimal digits up to "}", blanks between them allowed; the pictures
+    // make this the bulk of a description, so it runs on a lookup table.
     PropValue binaryValue() {
         PropValue v;
         v.kind = PropValue::Binary;
         expect('{');
+        v.bytes.reserve((s_.size() - pos_) / 2);
         int hi = -1;
         for (;;) {
-            skipBlank();
             if (pos_ >= s_.size()) fail("'}' missing");
-            char c = s_[pos_++];
-            if (c == '}') break;
-            if (!std::isxdigit(static_cast<unsigned char>(c))) fail(std::string("bad hexadecimal digit '") + c + "'");
-            int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+            unsigned char c = static_cast<unsigned char>(s_[pos_++]);
+            int d = hexValue(c);
+            if (d < 0) {
+                if (c == '}') break;
+                if (c == '\n') ++line_;
+                if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+                --pos_;
+                fail(std::string("bad hexadecimal digit '") + char(c) + "'");
+            }
             if (hi < 0) {
                 hi = d;
             } else {
@@ -297,7 +305,19 @@ private:
             }
         }
         if (hi >= 0) fail("odd number of hexadecimal digits");
+        v.bytes.shrink_to_fit();
         return v;
+    }
+
+    static int hexValue(unsigned char c) {
+        static const auto table = [] {
+            std::array<signed char, 256> t;
+            t.fill(-1);
+            for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<signed char>(i);
+            for (int i = 0; i < 6; ++i) t['a' + i] = t['A' + i] = static_cast<signed char>(10 + i);
+            return t;
+        }();
+        return table[c];
     }
 };
 

@@ -6,6 +6,8 @@
 // Lacks: private colormaps (a full PseudoColor colormap gives black).
 #include "platform/x11/x11_context.h"
 
+#include <thread>
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -50,6 +52,12 @@ public:
     unsigned long pixel(core::Color c) override {
         auto it = pixels_.find(c);
         if (it != pixels_.end()) return it->second;
+        if (visual->c_class == TrueColor && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+            visual->blue_mask == 0xFF) {
+            // A true-colour 8-8-8 visual holds every colour exactly: no round trip to allocate it.
+            unsigned long p = core::red(c) << 16 | core::green(c) << 8 | core::blue(c);
+            return pixels_.emplace(c, p).first->second;
+        }
         XColor xc{};
         xc.red = core::red(c) * 257;
         xc.green = core::green(c) * 257;
@@ -94,6 +102,7 @@ private:
     // All families in one pattern: fontconfig takes the first one installed,
     // and both fallbacks cover Cyrillic.
     XftFont* openFont(const Font& f) {
+        fontconfigReady();
         FcPattern* p = FcPatternCreate();
         for (const char* family : {f.family.c_str(), "Liberation Sans", "DejaVu Sans"})
             if (*family) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -114,6 +123,22 @@ private:
 };
 
 }  // namespace
+
+namespace {
+// Reading fontconfig's configuration is most of the start-up time; it runs
+// beside the reading of the forms and is waited for when the first font is needed.
+std::thread& fontconfigLoader() {
+    static std::thread loader([] { FcInit(); });
+    return loader;
+}
+}  // namespace
+
+void startFontconfig() { fontconfigLoader(); }
+
+void fontconfigReady() {
+    std::thread& t = fontconfigLoader();
+    if (t.joinable()) t.join();
+}
 
 Context& context() {
     static ContextX11 instance;

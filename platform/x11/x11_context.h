@@ -41,6 +41,10 @@ protected:
     ~Context() = default;
 };
 
-Context& context();  // opened on first use; exits with one line when no display can be opened
+Context& context();
+
+// Loads the font configuration in the background, once; fontconfigReady() waits for it.
+void startFontconfig();
+void fontconfigReady();  // opened on first use; exits with one line when no display can be opened
 
 }  // namespace platform::x11

@@ -40,6 +40,7 @@ std::vector<Monitor> monitors(x11::Context& c) {
 
 class PlatformX11 final : public Platform {
 public:
+    PlatformX11() { x11::startFontconfig(); }
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override {
         return std::make_unique<x11::WindowX11>(p, events);
     }

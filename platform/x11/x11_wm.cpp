@@ -13,8 +13,27 @@
 
 namespace platform::x11 {
 
+namespace {
+// Every atom the backend names, interned in one round trip at the first use.
+const char* const kKnownAtoms[] = {
+    "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WM_ICON", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_MOVERESIZE", "_VELMORA_TEXT",
+};
+
+std::map<std::string, Atom> internKnown() {
+    constexpr int n = sizeof kKnownAtoms / sizeof *kKnownAtoms;
+    Atom atoms[n];
+    std::map<std::string, Atom> cache;
+    if (XInternAtoms(context().dpy, const_cast<char**>(kKnownAtoms), n, False, atoms))
+        for (int i = 0; i < n; ++i) cache.emplace(kKnownAtoms[i], atoms[i]);
+    return cache;
+}
+}  // namespace
+
 Atom atom(const char* name) {
-    static std::map<std::string, Atom> cache;
+    static std::map<std::string, Atom> cache = internKnown();
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     Atom a = XInternAtom(context().dpy, name, False);
