@@ -28,6 +28,16 @@ for wm in "" --wm; do
     check "button $button drag moves by exactly (40, 30) $wm: $x0,$y0 -> $x1,$y1" [ "$((x1 - x0)) $((y1 - y0))" = "40 30" ]
     xdotool mousemove_relative -- -40 -30
   done
+  if [ -n "$wm" ]; then
+    # The window manager's close (openbox: Alt+F4 on the focused window) ends the program.
+    read -r x y <<<"$(e2e_pos "$WIN")"
+    xdotool mousemove $((x + 85)) $((y + 100)) click 1 sleep 0.3 key alt+F4
+    for _ in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
+    if kill -0 "$APP_PID" 2>/dev/null; then fail "the WM's close did not end the program"; else
+      wait "$APP_PID"; rc=$?
+      check "the WM's close ends the program with status 0 (got $rc)" [ "$rc" = 0 ]
+    fi
+  fi
   e2e_stop
   kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
 done
