@@ -3,10 +3,12 @@
 // "default" PCM, any channel count and rate the plug layer converts; the
 // call lasts as long as the sound also on sinks that do not pace (file,
 // null); silence, and no message, without a usable device.
-// Lacks: choosing a device; playing while the program goes on.
+// libasound is loaded at the first sound, so a clock that never laughs never
+// maps it. Lacks: choosing a device; playing while the program goes on.
 #include "platform/x11/alsa_sound.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <time.h>
 
 #include <cerrno>
@@ -15,13 +17,47 @@ namespace platform::x11 {
 
 namespace {
 
+// The few entry points used, resolved from libasound when first needed.
+struct Alsa {
+    decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
+    decltype(&snd_pcm_open) open = nullptr;
+    decltype(&snd_pcm_nonblock) nonblock = nullptr;
+    decltype(&snd_pcm_set_params) setParams = nullptr;
+    decltype(&snd_pcm_writei) writei = nullptr;
+    decltype(&snd_pcm_wait) wait = nullptr;
+    decltype(&snd_pcm_recover) recover = nullptr;
+    decltype(&snd_pcm_drain) drain = nullptr;
+    decltype(&snd_pcm_close) close = nullptr;
+    bool loaded = false;
+};
+
+template <class F>
+bool resolve(void* lib, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+const Alsa& alsa() {
+    static const Alsa a = [] {
+        Alsa r;
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        r.loaded = lib && resolve(lib, "snd_lib_error_set_handler", r.setErrorHandler) &&
+                   resolve(lib, "snd_pcm_open", r.open) && resolve(lib, "snd_pcm_nonblock", r.nonblock) &&
+                   resolve(lib, "snd_pcm_set_params", r.setParams) && resolve(lib, "snd_pcm_writei", r.writei) &&
+                   resolve(lib, "snd_pcm_wait", r.wait) && resolve(lib, "snd_pcm_recover", r.recover) &&
+                   resolve(lib, "snd_pcm_drain", r.drain) && resolve(lib, "snd_pcm_close", r.close);
+        return r;
+    }();
+    return a;
+}
+
 constexpr unsigned kLatencyUs = 300000;  // short enough to end close to the sound's end
 
 // A sound that cannot be played passes silently; libasound would print to stderr.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void silenceAlsa() {
-    static const bool installed = snd_lib_error_set_handler(ignoreAlsaError) == 0;
+    static const bool installed = alsa().setErrorHandler(ignoreAlsaError) == 0;
     (void)installed;
 }
 
@@ -34,12 +70,12 @@ bool playable(const core::Wave& w) {
 // once instead of holding the clock; the writes then block as usual.
 snd_pcm_t* openDefault(const core::Wave& w) {
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    if (alsa().open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
     snd_pcm_format_t format = w.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_nonblock(pcm, 0) < 0 ||
-        snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(w.channels),
+    if (alsa().nonblock(pcm, 0) < 0 ||
+        alsa().setParams(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(w.channels),
                            unsigned(w.sampleRate), 1, kLatencyUs) < 0) {
-        snd_pcm_close(pcm);
+        alsa().close(pcm);
         return nullptr;
     }
     return pcm;
@@ -49,9 +85,9 @@ void writeAll(snd_pcm_t* pcm, const core::Wave& w) {
     const std::uint8_t* at = w.samples.data();
     snd_pcm_uframes_t left = w.frames();
     while (left > 0) {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm, at, left);
-        if (n == -EAGAIN) { snd_pcm_wait(pcm, 100); continue; }
-        if (n < 0 && snd_pcm_recover(pcm, int(n), 1) < 0) return;  // underrun or suspend: go on
+        snd_pcm_sframes_t n = alsa().writei(pcm, at, left);
+        if (n == -EAGAIN) { alsa().wait(pcm, 100); continue; }
+        if (n < 0 && alsa().recover(pcm, int(n), 1) < 0) return;  // underrun or suspend: go on
         if (n <= 0) continue;
         at += std::size_t(n) * std::size_t(w.blockAlign);
         left -= snd_pcm_uframes_t(n);
@@ -74,15 +110,15 @@ void waitUntil(const timespec& end) {
 }  // namespace
 
 void playWave(const core::Wave& w) {
-    if (!playable(w)) return;
+    if (!playable(w) || !alsa().loaded) return;
     silenceAlsa();
     snd_pcm_t* pcm = openDefault(w);
     if (!pcm) return;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     writeAll(pcm, w);
-    snd_pcm_drain(pcm);
-    snd_pcm_close(pcm);
+    alsa().drain(pcm);
+    alsa().close(pcm);
     waitUntil(after(start, w.seconds()));
 }
 

@@ -6,7 +6,9 @@
 // Lacks: private colormaps (a full PseudoColor colormap gives black).
 #include "platform/x11/x11_context.h"
 
-#include <thread>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 #include <fontconfig/fontconfig.h>
 
@@ -126,19 +128,41 @@ private:
 
 namespace {
 // Reading fontconfig's configuration is most of the start-up time; it runs
-// beside the reading of the forms and is waited for when the first font is needed.
-std::thread& fontconfigLoader() {
-    static std::thread loader([] { FcInit(); });
+// beside the reading of the forms and is waited for when the first font is
+// needed. The thread gets a stack of our own, unmapped when it ends, and
+// allocates from the one malloc arena, so nothing of it stays resident.
+struct FontconfigLoader {
+    static constexpr std::size_t kStack = 1 << 20;
+    pthread_t thread{};
+    void* stack = nullptr;
+    bool running = false;
+
+    FontconfigLoader() {
+        mallopt(M_ARENA_MAX, 1);
+        stack = mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        if (stack != MAP_FAILED && pthread_attr_setstack(&attr, stack, kStack) == 0)
+            running = pthread_create(&thread, &attr, [](void*) -> void* { FcInit(); return nullptr; }, nullptr) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    void wait() {
+        if (running) pthread_join(thread, nullptr);
+        running = false;
+        if (stack != MAP_FAILED && stack) munmap(stack, kStack);
+        stack = nullptr;
+    }
+};
+
+FontconfigLoader& fontconfigLoader() {
+    static FontconfigLoader loader;
     return loader;
 }
 }  // namespace
 
 void startFontconfig() { fontconfigLoader(); }
 
-void fontconfigReady() {
-    std::thread& t = fontconfigLoader();
-    if (t.joinable()) t.join();
-}
+void fontconfigReady() { fontconfigLoader().wait(); }
 
 Context& context() {
     static ContextX11 instance;
