@@ -41,4 +41,21 @@ for wm in "" --wm; do
   e2e_stop
   kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
 done
+# No display: one line and exit status 1, at once.
+dir=$(e2e_app_dir nodisplay)
+err=$(DISPLAY=:65000 timeout 5 "$dir/velmora" 2>&1 >/dev/null); rc=$?
+check "no display: exit status 1 (got $rc)" [ "$rc" = 1 ]
+check "no display: one line ($err)" [ "$(printf '%s\n' "$err" | wc -l)" = 1 ]
+
+# The display going away ends the clock with one line too.
+e2e_start
+dir=$(e2e_app_dir lost)
+e2e_launch "$dir"
+kill "${E2E_PIDS[0]}"; wait "${E2E_PIDS[0]}" 2>/dev/null
+for _ in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$APP_PID" 2>/dev/null; then fail "the clock outlived its display"; else
+  wait "$APP_PID"; rc=$?
+  check "display gone: exit status 1 (got $rc)" [ "$rc" = 1 ]
+  check "display gone: one line ($(cat "$E2E_TMP/app.err"))" [ "$(wc -l <"$E2E_TMP/app.err")" = 1 ]
+fi
 e2e_finish
