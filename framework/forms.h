@@ -64,7 +64,6 @@ private:
     TControl* capture_ = nullptr;     // gets all mouse input while the left button is held
     TControl* pressed_ = nullptr;     // where the last press went, for clicks
     platform::MouseEvent lastPress_;
-    bool lastPressValid_ = false;
     bool centred_ = false;             // centring is done at the first show only
     bool moveRan_ = false;             // a system move ran inside the last press's handlers
     bool swallowRelease_ = false;      // the next release was the move loop's
