@@ -1,15 +1,18 @@
 #include "core/resources.h"
 
-#include <strings.h>
-
-#include <string>
+#include <string_view>
 
 namespace core {
 
 namespace {
-bool sameName(std::string_view a, const char* b) {
-    std::string s(a);
-    return strcasecmp(s.c_str(), b) == 0;
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Resource names match without regard to ASCII case, as the system's lookup does.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
 }
 }  // namespace
 

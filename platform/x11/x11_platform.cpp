@@ -1,9 +1,9 @@
 // platform::current() for X11.
 // Implements: every Platform member; windows, timers, the loop and the
 // pointer here, screen facts from the default screen and XRandR monitors,
-// text extents from Xft. Menus, message boxes, sound, local time and the
-// time format come from their own files (x11_menu, x11_message_box,
-// alsa_sound, posix_clock). Lacks: nothing of the seam.
+// text extents from Xft. Menus and message boxes come from their own files
+// (x11_menu, x11_message_box); sound, local time and the time format from
+// platform/posix. Lacks: nothing of the seam.
 #include "platform/x11/x11_context.h"
 
 #include <X11/extensions/Xrandr.h>
@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/x11/alsa_sound.h"
-#include "platform/x11/posix_clock.h"
+#include "platform/posix/alsa_sound.h"
+#include "platform/posix/posix_clock.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_message_box.h"
@@ -86,9 +86,9 @@ public:
         return {gi.xOff, font->ascent + font->descent};
     }
 
-    void playSound(const core::Wave& w) override { x11::playWave(w); }
-    LocalTime localTime() override { return x11::readLocalTime(); }
-    core::TimeFormatSettings timeFormat() override { return x11::readTimeFormat(); }
+    void playSound(const core::Wave& w) override { posix::playWave(w); }
+    LocalTime localTime() override { return posix::readLocalTime(); }
+    core::TimeFormatSettings timeFormat() override { return posix::readTimeFormat(); }
 
     std::optional<std::string> getEnv(const std::string& name) override {
         const char* v = std::getenv(name.c_str());

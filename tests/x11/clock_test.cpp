@@ -1,6 +1,6 @@
 // The local time and the time format from the C library. The faked clock and
 // the locale cases run under tests/scripts/sound_test.sh, which sets them up.
-#include "platform/x11/posix_clock.h"
+#include "platform/posix/posix_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +36,9 @@ TEST(Clock, TimeZoneChangeShowsAtOnce) {
     platform::LocalTime utc{}, tokyo{};
     {
         ZoneScope zone("UTC0");
-        utc = platform::x11::readLocalTime();
+        utc = platform::posix::readLocalTime();
         setenv("TZ", "JST-9", 1);
-        tokyo = platform::x11::readLocalTime();
+        tokyo = platform::posix::readLocalTime();
     }
     int ahead = ((secondOfDay(tokyo) - secondOfDay(utc)) % 86400 + 86400) % 86400;
     EXPECT_GE(ahead, 9 * 3600);
@@ -49,7 +49,7 @@ TEST(Clock, TimeZoneChangeShowsAtOnce) {
 TEST(Clock, FieldsAreCalendarValues) {
     ZoneScope zone("UTC0");
     std::time_t before = std::time(nullptr);
-    platform::LocalTime t = platform::x11::readLocalTime();
+    platform::LocalTime t = platform::posix::readLocalTime();
     std::time_t after = std::time(nullptr);
     std::tm ref{}, refAfter{};
     gmtime_r(&before, &ref);
@@ -66,7 +66,7 @@ TEST(Clock, FieldsAreCalendarValues) {
 TEST(Clock, FakedWallClock) {
     const char* expected = std::getenv("VELMORA_EXPECT_LOCAL_TIME");
     if (!expected) GTEST_SKIP() << "run by tests/scripts/sound_test.sh under faketime";
-    platform::LocalTime t = platform::x11::readLocalTime();
+    platform::LocalTime t = platform::posix::readLocalTime();
     char got[32];
     std::snprintf(got, sizeof got, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
     EXPECT_STREQ(got, expected);
@@ -76,7 +76,7 @@ TEST(Clock, FakedWallClock) {
 TEST(Clock, TimeFormatOfTheUsersLocale) {
     const char* twelve = std::getenv("VELMORA_EXPECT_TWELVE_HOUR");
     if (!twelve) GTEST_SKIP() << "run by tests/scripts/sound_test.sh with LC_TIME set";
-    core::TimeFormatSettings s = platform::x11::readTimeFormat();
+    core::TimeFormatSettings s = platform::posix::readTimeFormat();
     EXPECT_EQ(s.twelveHour, std::string(twelve) == "1");
     EXPECT_EQ(s.separator, ":");
 }

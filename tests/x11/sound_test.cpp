@@ -1,7 +1,7 @@
 // ALSA playback, run by tests/scripts/sound_test.sh with ALSA pointed at a
 // file sink (VELMORA_SOUND_CAPTURE names the file) or at a card that does
 // not exist (VELMORA_SOUND_NODEVICE=1). Needs no display.
-#include "platform/x11/alsa_sound.h"
+#include "platform/posix/alsa_sound.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -57,7 +57,7 @@ std::span<const std::uint8_t> laughBytes() {
 
 double secondsToPlay(const core::Wave& w) {
     auto start = std::chrono::steady_clock::now();
-    platform::x11::playWave(w);
+    platform::posix::playWave(w);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -100,7 +100,7 @@ TEST(Sound, NothingToPlayOpensNoDevice) {
     std::ofstream(captureFile(), std::ios::binary) << "marker";
     core::Wave empty;
     empty.formatTag = 1, empty.channels = 1, empty.sampleRate = 11025, empty.bitsPerSample = 8, empty.blockAlign = 1;
-    platform::x11::playWave(empty);
+    platform::posix::playWave(empty);
     EXPECT_EQ(readFile(captureFile()), Bytes({'m', 'a', 'r', 'k', 'e', 'r'}));
 }
 

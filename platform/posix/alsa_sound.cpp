@@ -5,7 +5,7 @@
 // null); silence, and no message, without a usable device.
 // libasound is loaded at the first sound, so a clock that never laughs never
 // maps it. Lacks: choosing a device; playing while the program goes on.
-#include "platform/x11/alsa_sound.h"
+#include "platform/posix/alsa_sound.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-namespace platform::x11 {
+namespace platform::posix {
 
 namespace {
 
@@ -122,4 +122,4 @@ void playWave(const core::Wave& w) {
     waitUntil(after(start, w.seconds()));
 }
 
-}  // namespace platform::x11
+}  // namespace platform::posix

@@ -1,5 +1,5 @@
-// Writing the settings file on POSIX: the one place in core that calls the
-// system. A write locks the folder's lock file, reads the file, rewrites the
+// Writing the settings file on POSIX, below the seam: core declares it, this
+// file calls the system. A write locks the folder's lock file, reads the file, rewrites the
 // one line in memory, writes a temporary file beside it, syncs it and renames
 // it over the file. A crash or a full disk leaves the old file or the new one,
 // never half of one; two writers in one folder take turns, so neither loses

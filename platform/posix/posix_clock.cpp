@@ -3,13 +3,13 @@
 // call; the LC_TIME locale's time format, through nl_langinfo.
 // Lacks: noticing a locale change while the program runs (the locale is
 // taken from the environment once, at the first call).
-#include "platform/x11/posix_clock.h"
+#include "platform/posix/posix_clock.h"
 
 #include <langinfo.h>
 #include <locale.h>
 #include <time.h>
 
-namespace platform::x11 {
+namespace platform::posix {
 
 LocalTime readLocalTime() {
     tzset();  // localtime_r alone may keep a time zone read earlier
@@ -29,4 +29,4 @@ core::TimeFormatSettings readTimeFormat() {
                                           nl_langinfo(AM_STR), nl_langinfo(PM_STR));
 }
 
-}  // namespace platform::x11
+}  // namespace platform::posix

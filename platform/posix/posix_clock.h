@@ -3,7 +3,7 @@
 #include "core/time_text.h"
 #include "platform/platform.h"
 
-namespace platform::x11 {
+namespace platform::posix {
 
 // The wall clock in the current time zone, reread at every call (TZ, DST).
 LocalTime readLocalTime();
@@ -11,4 +11,4 @@ LocalTime readLocalTime();
 // The time format of the user's LC_TIME locale.
 core::TimeFormatSettings readTimeFormat();
 
-}  // namespace platform::x11
+}  // namespace platform::posix
