@@ -2,6 +2,8 @@
 # make test  build and run every test
 BUILD := build
 JOBS := $(shell nproc)
+# The build's own progress, not make's directory changes.
+MAKEFLAGS += --no-print-directory
 
 BUILD_PKGS := g++ cmake make pkg-config libx11-dev libxext-dev libxft-dev libfontconfig1-dev \
   libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core
