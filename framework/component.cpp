@@ -1,4 +1,5 @@
 #include "framework/component.h"
+#include "framework/property_table.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -59,8 +60,8 @@ ClassInfo& TComponent::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c;
         c.name = "TComponent";
-        c.properties["name"] = {[](TComponent& o, const PropValue& v, ReadContext&) { o.Name = propIdent(v, "Name"); }};
-        c.properties["tag"] = {[](TComponent&, const PropValue& v, ReadContext&) { propInt(v, "Tag"); }};
+        table::property<TComponent>(c, "Name", [](TComponent& o, const PropValue& v, ReadContext&) { o.Name = propIdent(v, "Name"); });
+        table::intProperty<TComponent>(c, "Tag", [](TComponent&, int) {});
         return c;
     }();
     return info;

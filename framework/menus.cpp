@@ -1,4 +1,5 @@
 #include "framework/menus.h"
+#include "framework/property_table.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,18 +29,11 @@ void TMenuItem::Click() {
 ClassInfo& TMenuItem::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeCreatable<TMenuItem>("TMenuItem", TComponent::staticClassInfo());
-        c.properties["caption"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TMenuItem&>(o).Caption = propString(v, "Caption");
-        }};
-        c.properties["checked"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TMenuItem&>(o).Checked = propBool(v, "Checked");
-        }};
-        c.properties["enabled"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TMenuItem&>(o).Enabled = propBool(v, "Enabled");
-        }};
-        c.properties["onclick"] = {[](TComponent& o, const PropValue& v, ReadContext& ctx) {
-            static_cast<TMenuItem&>(o).OnClick = bindNotify(v, ctx);
-        }};
+        using namespace table;
+        stringProperty<TMenuItem>(c, "Caption", [](TMenuItem& m, std::string v) { m.Caption = std::move(v); });
+        boolProperty<TMenuItem>(c, "Checked", [](TMenuItem& m, bool v) { m.Checked = v; });
+        boolProperty<TMenuItem>(c, "Enabled", [](TMenuItem& m, bool v) { m.Enabled = v; });
+        notifyEvent(c, "OnClick", &TMenuItem::OnClick);
         return c;
     }();
     return info;
