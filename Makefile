@@ -11,7 +11,7 @@ RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs
 
-.PHONY: all run test deps-build deps-test build bench clean
+.PHONY: all run test sanitize deps-build deps-test build bench clean
 
 all: build
 
@@ -34,6 +34,16 @@ test: deps-test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) sanitize
+
+# The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZED := core_tests framework_tests controls_tests app_tests
+sanitize: deps-test
+	@echo "== in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVELMORA_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|framework|controls|app)$$'
 
 bench: deps-test
 	@tools/ensure-packages valgrind
@@ -42,4 +52,4 @@ bench: deps-test
 	@bench/run-all $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize

@@ -19,8 +19,8 @@ std::string lower(std::string s) {
     return s;
 }
 
-const PropertyInfo* ClassInfo::findProperty(const std::string& name) const {
-    std::string key = lower(name);
+const PropertyInfo* ClassInfo::findProperty(const std::string& propertyName) const {
+    std::string key = lower(propertyName);
     for (const ClassInfo* c = this; c; c = c->parent) {
         auto it = c->properties.find(key);
         if (it != c->properties.end()) return &it->second;
