@@ -8,10 +8,12 @@
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).
 #
 # Debian packages: python3 imagemagick libjpeg-turbo-progs sox fonts-urw-base35
+# The committed bytes come from Debian 12's versions of them (python3 3.11.2,
+# imagemagick 6.9.11.60, libjpeg-turbo-progs 2.1.5, sox 14.4.2, fonts-urw-base35
+# 20200910); tests/scripts/regenerate_resources_test.sh compares every output.
 set -euo pipefail
 
 RES=$(cd "$(dirname "$0")" && pwd)
-TOP=$(dirname "$RES")
 GEN=$RES/gen
 PY=$(command -v /usr/bin/python3 || command -v python3)
 IM=$(command -v /usr/bin/convert || command -v convert)
