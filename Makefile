@@ -9,7 +9,8 @@ BUILD_PKGS := g++ cmake make pkg-config libx11-dev libxext-dev libxft-dev libfon
   libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core
 RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
-  openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs
+  openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
+  python3 sox fonts-urw-base35
 
 .PHONY: all run test sanitize deps-build deps-test build bench clean
 
