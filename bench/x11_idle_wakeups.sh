@@ -35,7 +35,7 @@ measure() {
   fi
   wait $pid
   echo "$1: $(cat "$TMP/$1.out")"
-  [ -s "$TMP/$1.ticks" ] && awk '{print "  system calls per tick " $3 "; typical tick: " $7}' "$TMP/$1.ticks"
+  [ -s "$TMP/$1.ticks" ] && awk '{print "  system calls per tick " $3 ", at most " $7 "; typical ticks: " $8}' "$TMP/$1.ticks"
   return 0
 }
 measure idle
