@@ -60,6 +60,19 @@ std::pair<unsigned long, unsigned long> corners(const Observer& o, ::Window w, c
     return v;
 }
 
+// The WM's close request, as a WM sends it.
+void sendCloseRequest(const Observer& o, ::Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = o.atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(o.atom("WM_DELETE_WINDOW"));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(o.d, w, False, NoEventMask, &e);
+    XFlush(o.d);
+}
+
 // A window that paints itself in one colour with a text, like the readout
 // that changes each tick; repaint() draws the next text in the next colour.
 struct Ticking {
@@ -85,14 +98,7 @@ struct Ticking {
     // Every event sent before it has been handled once the close request arrives.
     bool drain() {
         int before = r.closes;
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = s.xid;
-        e.xclient.message_type = o.atom("WM_PROTOCOLS");
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(o.atom("WM_DELETE_WINDOW"));
-        XSendEvent(o.d, s.xid, False, NoEventMask, &e);
-        XFlush(o.d);
+        sendCloseRequest(o, s.xid);
         return pump([&] { return r.closes > before; });
     }
 };
@@ -374,15 +380,7 @@ TEST(Window, DeleteProtocolIsACloseRequest) {
     Observer o;
     Recorder r;
     auto s = show(o, r, "closing", {0, 0, 50, 50});
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = s.xid;
-    e.xclient.message_type = o.atom("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(o.atom("WM_DELETE_WINDOW"));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(o.d, s.xid, False, NoEventMask, &e);
-    XFlush(o.d);
+    sendCloseRequest(o, s.xid);
     EXPECT_TRUE(pump([&] { return r.closes == 1; }));
 }
 
