@@ -156,7 +156,7 @@ void WindowX11::setBounds(const core::Rect& outer) {
     core::Size size = sizeOf(outer);
     bool resized = !(size == size_);
     size_ = size;
-    foreignSize_ = {};
+    if (resized) foreignSize_ = {};  // a size refused before may be answered again
     core::Point asked{outer.left, outer.top}, p = limitPosition(asked, size_);
     moveTo(p, false);
     XMoveResizeWindow(context().dpy, win_, pos_.x, pos_.y, size_.width, size_.height);
