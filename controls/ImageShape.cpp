@@ -127,9 +127,12 @@ void TImageShape::MouseMove(TShiftState s, int x, int y) {
     dragAnchor_ = p;
 }
 
+// The event comes first; the drag ends even when the event fails (a settings
+// file that cannot be written), or the window would follow a pointer whose
+// button is no longer held.
 void TImageShape::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
+    struct EndDrag { bool& f; ~EndDrag() { f = false; } } endDrag{dragging_};
     TGraphicControl::MouseUp(b, s, x, y);
-    dragging_ = false;
 }
 
 ClassInfo& TImageShape::staticClassInfo() {

@@ -4,6 +4,8 @@
 // Motif decorations, skip taskbar/pager before the first map), SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
+// Positions and sizes are limited to what X can carry (16 bits); the window
+// keeps the size the program gives it, whatever other clients send or do.
 // Mouse input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
 // Lacks: size constraints, icons, keyboard input.
 #include "platform/x11/x11_window.h"
@@ -28,7 +30,23 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask
                             PointerMotionMask;
 constexpr std::size_t kAskedKept = 8;  // unconfirmed moves remembered
 
-int atLeast1(int v) { return v > 0 ? v : 1; }
+// X carries window coordinates as signed 16 bits and sizes as 16 bits that
+// servers keep below 32768. A stored place beyond them would wrap (y = 40000
+// would open at -25536): it is limited so that the whole rectangle, right and
+// bottom edges too, stays representable.
+constexpr int kCoordMin = -32768, kCoordMax = 32767;
+
+int limitSize(int v) { return std::clamp(v, 1, kCoordMax); }
+
+// An edge's distance taken modulo 2^32: a rectangle placed near INT_MAX, whose
+// right edge has wrapped round, still gives its width.
+int span(int from, int to) { return static_cast<int>(static_cast<unsigned>(to) - static_cast<unsigned>(from)); }
+
+core::Size sizeOf(const core::Rect& r) { return {limitSize(span(r.left, r.right)), limitSize(span(r.top, r.bottom))}; }
+
+core::Point limitPosition(core::Point p, core::Size s) {
+    return {std::clamp(p.x, kCoordMin, kCoordMax - s.width), std::clamp(p.y, kCoordMin, kCoordMax - s.height)};
+}
 
 core::Rect unite(const core::Rect& a, const core::Rect& b) {
     if (a.empty()) return b;
@@ -40,8 +58,8 @@ core::Rect unite(const core::Rect& a, const core::Rect& b) {
 }  // namespace
 
 WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
-    : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar),
-      pos_{p.bounds.left, p.bounds.top}, size_{atLeast1(p.bounds.width()), atLeast1(p.bounds.height())} {
+    : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar), size_(sizeOf(p.bounds)) {
+    pos_ = limitPosition({p.bounds.left, p.bounds.top}, size_);
     Context& c = context();
     XSetWindowAttributes a{};
     a.background_pixmap = None;      // nothing cleared before our paint: no flicker
@@ -58,6 +76,7 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     setDecorations();
     setStateProperty();
     eventLoop().addWindow(win_, this);
+    if (!(pos_ == core::Point{p.bounds.left, p.bounds.top})) events_.onMoved(pos_);  // the program learns the real place
 }
 
 WindowX11::~WindowX11() {
@@ -134,13 +153,17 @@ core::Rect WindowX11::bounds() const {
 }
 
 void WindowX11::setBounds(const core::Rect& outer) {
-    core::Size size{atLeast1(outer.width()), atLeast1(outer.height())};
+    core::Size size = sizeOf(outer);
     bool resized = !(size == size_);
     size_ = size;
-    moveTo({outer.left, outer.top}, false);
+    if (resized) foreignSize_ = {};  // a size refused before may be answered again
+    core::Point asked{outer.left, outer.top}, p = limitPosition(asked, size_);
+    moveTo(p, false);
     XMoveResizeWindow(context().dpy, win_, pos_.x, pos_.y, size_.width, size_.height);
     if (!everMapped_) setHints();  // the WM places a new window from these
     if (resized) invalidate({0, 0, size_.width, size_.height});
+    // Limited: the program's own idea of its place follows the window's.
+    if (!(p == asked)) events_.onMoved(p);
 }
 
 void WindowX11::moveTo(core::Point p, bool report) {
@@ -300,16 +323,30 @@ void WindowX11::onExpose(const XExposeEvent& e) {
     invalidate({e.x, e.y, e.x + e.width, e.y + e.height});
 }
 
+// Any client can send a ConfigureNotify (send_event set). Window managers do,
+// to report a move in root coordinates (ICCCM 4.1.5): its position is taken,
+// its size never, so nobody can shrink the painted area to nothing or make the
+// back buffer huge. The size is the one the program gives the window.
 void WindowX11::onConfigure(const XConfigureEvent& e) {
-    core::Size size{e.width, e.height};
-    if (!(size == size_)) {
-        size_ = size;
-        invalidate({0, 0, size_.width, size_.height});
+    if (e.send_event) return seePosition({e.x, e.y});
+    keepSize({e.width, e.height});
+    // An unparented window's real event is in root coordinates; one inside a
+    // WM frame is relative to the frame.
+    seePosition(parent_ == context().root ? core::Point{e.x, e.y} : queryPosition());
+}
+
+// Resized by someone else (another client, a WM): ask for our size again, once
+// for each size we are given, so a WM that insists is not answered for ever.
+// Painting and the back buffer go on at our size; the server clips.
+void WindowX11::keepSize(core::Size real) {
+    if (real == size_) {
+        foreignSize_ = {};
+        return;
     }
-    // Synthetic events and those of an unparented window carry root
-    // coordinates; a real one inside a WM frame is relative to the frame.
-    core::Point p = e.send_event || parent_ == context().root ? core::Point{e.x, e.y} : queryPosition();
-    seePosition(p);
+    if (real == foreignSize_) return;
+    foreignSize_ = real;
+    XResizeWindow(context().dpy, win_, size_.width, size_.height);
+    invalidate({0, 0, size_.width, size_.height});
 }
 
 void WindowX11::onClientMessage(const XClientMessageEvent& e) {

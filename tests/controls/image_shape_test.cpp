@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,42 @@ TEST_F(ImageShapeTest, EventsFireBeforeTheControlsOwnStep) {
     cursorTo({start.x + 8, start.y});
     releaseHere();
     EXPECT_EQ(seen, (std::vector<std::string>{"down dragging=0", "move at 100", "move at 105", "up dragging=1"}));
+}
+
+// A mouse-up event that fails (a settings file that cannot be written) still
+// runs first, its error still reaches the error box, and the drag is over:
+// later moves with no button held leave the window where it is.
+TEST_F(ImageShapeTest, AFailingMouseUpStillEndsTheDrag) {
+    for (Button b : {Button::Left, Button::Right, Button::Middle}) {
+        SetUp();
+        shape->Picture()->SetGraphic(inkBitmap(60, 60));
+        std::vector<bool> draggingInEvent;
+        shape->OnMouseUp = [&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+            draggingInEvent.push_back(shape->Dragging());
+            throw std::runtime_error("Unable to write to /ro/Zamtrel.ini");
+        };
+        pressAt({30, 30}, b);
+        Point start = sys.cursorPos();
+        cursorTo({start.x + 10, start.y + 5});
+        releaseHere(b);
+        EXPECT_EQ(draggingInEvent, std::vector<bool>{true}) << int(b);
+        EXPECT_FALSE(shape->Dragging()) << int(b);
+        ASSERT_EQ(sys.messageBoxes.size(), 1u) << int(b);
+        EXPECT_EQ(sys.messageBoxes[0].text, "Unable to write to /ro/Zamtrel.ini.");
+        EXPECT_EQ(formAt(), (Point{110, 55})) << int(b);
+        for (Point d : {Point{40, 30}, Point{-25, 70}, Point{3, -2}}) cursorTo({start.x + d.x, start.y + d.y});
+        EXPECT_EQ(formAt(), (Point{110, 55})) << "moves after the failed release, button " << int(b);
+        EXPECT_EQ(sys.messageBoxes.size(), 1u) << "moves raise nothing, button " << int(b);
+        // The next drag starts afresh from its own press.
+        pressAt({20, 20}, b);
+        Point again = sys.cursorPos();
+        cursorTo({again.x + 4, again.y + 4});
+        EXPECT_EQ(formAt(), (Point{114, 59})) << int(b);
+        releaseHere(b);
+        EXPECT_FALSE(shape->Dragging()) << int(b);
+        EXPECT_EQ(sys.messageBoxes.size(), 2u) << int(b);
+        TearDown();
+    }
 }
 
 // ---- size and style ----

@@ -5,7 +5,8 @@
 # root position; plain and double clicks on the readout leave it in place and
 # never let it follow the released pointer; Escape during a readout move puts
 # it back; and a settings folder the user cannot write shows the error box,
-# which a key closes, after which the clock goes on ticking where it was put.
+# which a key closes, after which the clock goes on ticking where it was put
+# and no longer follows the pointer.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_sound.sh"
 
@@ -121,6 +122,17 @@ else
     fi
     check "$how: the clock ticks after the error" ticking
     check "$how: still where it was moved ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
+    # The failed save ended the drag: the pointer moves over the watch with no
+    # button held and the watch stays put.
+    read -r px py <<<"$PICTURE"
+    xdotool mousemove $((x0 + 60 + px)) $((y0 + 40 + py)) sleep 0.2
+    for step in "30 10" "-20 40" "45 -35" "-50 -15"; do
+      read -r sx sy <<<"$step"
+      xdotool mousemove_relative -- "$sx" "$sy" sleep 0.15
+    done
+    sleep 0.3
+    check "$how: after the box the watch does not follow the pointer ($(e2e_pos "$WIN"))" \
+      [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
     check "$how: no settings file made" [ ! -e "$dir/Zamtrel.ini" ]
     check "$how: the clock still runs" kill -0 "$APP_PID"
     reset_x
