@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <X11/extensions/shape.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -49,6 +50,9 @@ public:
         visual = DefaultVisual(dpy, screen);
         colormap = DefaultColormap(dpy, screen);
         depth = DefaultDepth(dpy, screen);
+        int event = 0, error = 0;
+        shape = XShapeQueryExtension(dpy, &event, &error);
+        if (!shape) std::fprintf(stderr, "velmora: the X server has no SHAPE extension: the clock shows its whole rectangle\n");
     }
 
     unsigned long pixel(core::Color c) override {

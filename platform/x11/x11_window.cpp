@@ -202,6 +202,7 @@ void WindowX11::setRegion(const core::Region* r) {
 }
 
 void WindowX11::applyShape() {
+    if (!context().shape) return;  // the server said so once at start
     Display* d = context().dpy;
     if (!region_) {
         XShapeCombineMask(d, win_, ShapeBounding, 0, 0, None, ShapeSet);

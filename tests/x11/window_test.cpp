@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/x11/x11_context.h"
 #include "platform/x11/x11_window.h"
 #include "tests/x11/x11_test_support.h"
 
@@ -203,6 +204,27 @@ TEST(Window, RemovingTheRegionUnshapesTheWindow) {
     XShapeQueryExtents(o.d, x, &bShaped, &bx, &by, &bw, &bh, &cShaped, &cx, &cy, &cw, &ch);
     EXPECT_FALSE(bShaped);
     EXPECT_FALSE(w->region().has_value());
+}
+
+// On a server without the SHAPE extension (the flag the context sets at start)
+// the window keeps its whole rectangle and sends no shape requests.
+TEST(Window, WithoutTheShapeExtensionTheWindowShowsItsRectangle) {
+    Observer o;
+    Recorder r;
+    platform::x11::context().shape = false;
+    auto w = platform::current().createWindow({{10, 10, 110, 110}, false, true, "no-shape"}, r);
+    core::Region small({10, 10, 20, 20});
+    w->setRegion(&small);
+    settle(20);
+    platform::x11::context().shape = true;
+    ::Window x = o.find("no-shape");
+    ASSERT_NE(x, 0u);
+    Bool bShaped = True, cShaped = True;
+    int bx, by, cx, cy;
+    unsigned bw, bh, cw, ch;
+    XShapeQueryExtents(o.d, x, &bShaped, &bx, &by, &bw, &bh, &cShaped, &cx, &cy, &cw, &ch);
+    EXPECT_FALSE(bShaped);
+    EXPECT_EQ(*w->region(), small);  // the region is still the window's, for painting and input
 }
 
 TEST(Window, ShapedWindowOffTheScreenEdgeReportsNegativePosition) {
