@@ -74,7 +74,6 @@ bool TImageShape::DoPaletteChange() {
 }
 
 void TImageShape::PictureChanged(TObject*) {
-    ++pictureChanges;
     if (AutoSize() && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
     TGraphic* g = picture_.Graphic();
@@ -88,7 +87,6 @@ void TImageShape::PictureChanged(TObject*) {
     }
     if (!drawing_) Invalidate();
     if (g && !(ComponentState & csDesigning)) {
-        ++shapeSteps;
         applyWindowShape(*this);
     }
 }

@@ -55,6 +55,8 @@ protected:
     void TearDown() override { app.reset(); }
 
     HeadlessWindow& window() { return static_cast<HeadlessWindow&>(form->Handle()); }
+    // How often the shape step gave the window a region.
+    int steps() { return form->HandleAllocated() ? window().regionSets : 0; }
     Point formAt() const { return {form->Left(), form->Top()}; }
     // Moves the cursor to a screen position; the window reports it in its own coordinates.
     void cursorTo(Point root) {
@@ -72,8 +74,7 @@ protected:
 // ---- when the handler and the shape step run ----
 
 TEST_F(ImageShapeTest, ConstructionAppliesNoShape) {
-    EXPECT_EQ(shape->pictureChanges, 0);
-    EXPECT_EQ(shape->shapeSteps, 0);
+    EXPECT_EQ(steps(), 0);
     TImageShape fresh(nullptr);
     EXPECT_EQ(fresh.Width(), 105);
     EXPECT_EQ(fresh.Height(), 105);
@@ -95,16 +96,13 @@ TEST_F(ImageShapeTest, SettingTheStoredValueDoesNothing) {
         for (bool v : {false, true}) {
             if ((shape->*s.get)() != v) (shape->*s.set)(v);
             window().pending = {};
-            int changes = shape->pictureChanges, steps = shape->shapeSteps, sets = window().regionSets;
+            int sets = window().regionSets;
             (shape->*s.set)(v);
             EXPECT_TRUE(window().pending.empty()) << s.name << " = " << v << " again: a repaint was asked for";
-            EXPECT_EQ(shape->pictureChanges, changes) << s.name << " = " << v;
-            EXPECT_EQ(shape->shapeSteps, steps) << s.name << " = " << v;
             EXPECT_EQ(window().regionSets, sets) << s.name << " = " << v;
             // A new value does all three.
             (shape->*s.set)(!v);
             EXPECT_FALSE(window().pending.empty()) << s.name << " = " << !v;
-            EXPECT_GT(shape->shapeSteps, steps) << s.name << " = " << !v;
             EXPECT_GT(window().regionSets, sets) << s.name << " = " << !v;
             (shape->*s.set)(v);
         }
@@ -114,36 +112,36 @@ TEST_F(ImageShapeTest, SettingTheStoredValueDoesNothing) {
 
 TEST_F(ImageShapeTest, TransparentRunsTheHandlerAgainFromInside) {
     shape->Picture()->SetGraphic(inkBitmap(20, 20));
-    int changes = shape->pictureChanges, steps = shape->shapeSteps;
+    int before = steps();
     shape->SetTransparent(true);
-    EXPECT_EQ(shape->pictureChanges - changes, 2);
-    EXPECT_EQ(shape->shapeSteps - steps, 2);
+    EXPECT_EQ(steps() - before, 2);  // the outer run and the one the graphic's change report started
     EXPECT_TRUE(shape->Picture()->Graphic()->Transparent());
 }
 
 TEST_F(ImageShapeTest, EveryPictureNotificationRunsTheStepOnce) {
     shape->Picture()->SetGraphic(inkBitmap(20, 20));
-    EXPECT_EQ(shape->shapeSteps, 1);
+    EXPECT_EQ(steps(), 1);
     static_cast<vcl::TBitmap*>(shape->Picture()->Graphic())->setPixels(core::Surface(8, 8, core::PixelFormat::Rgb24, kInk));
-    EXPECT_EQ(shape->shapeSteps, 2);
+    EXPECT_EQ(steps(), 2);
     vcl::TPicture other;
     other.SetGraphic(inkBitmap(5, 5));
     shape->SetPicture(&other);
-    EXPECT_EQ(shape->shapeSteps, 3);
-    shape->SetPicture(nullptr);  // no graphic: the handler runs, the step does not
-    EXPECT_EQ(shape->pictureChanges, 4);
-    EXPECT_EQ(shape->shapeSteps, 3);
+    EXPECT_EQ(steps(), 3);
+    window().pending = {};
+    shape->SetPicture(nullptr);  // no graphic: the handler runs (it repaints), the step does not
+    EXPECT_FALSE(window().pending.empty());
+    EXPECT_EQ(steps(), 3);
 }
 
 TEST_F(ImageShapeTest, MovingOrResizingTakesNoNewShape) {
     shape->Picture()->SetGraphic(inkBitmap(20, 20));
-    int steps = shape->shapeSteps;
+    int before = steps();
     shape->SetBounds(20, 5, 40, 40);
     form->SetLeft(300);
     shape->Movable = false;
     shape->IncrementalDisplay = true;
     shape->SetAutoSize(true);
-    EXPECT_EQ(shape->shapeSteps, steps);
+    EXPECT_EQ(steps(), before);
 }
 
 // ---- painting ----
