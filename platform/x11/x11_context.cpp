@@ -2,7 +2,8 @@
 // Implements: opening the display on first use (one line and exit(1) when it
 // cannot be opened or is lost later), pixel values from the default colormap,
 // Xft colours, Xft fonts with family fallback and no antialiasing. On a full
-// colour map (8-bit screens) a colour gets the nearest cell the map holds.
+// colour map (8-bit screens) a colour gets the nearest cell the map holds;
+// the desktop colours of menus and boxes are allocated first, so they never do.
 // The nested loop and event times are the event loop's (x11_event_loop.cpp).
 // Lacks: private colormaps.
 #include "platform/x11/x11_context.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/x11/x11_event_loop.h"
+#include "platform/x11/x11_widget_draw.h"
 
 namespace platform::x11 {
 
@@ -52,6 +54,8 @@ public:
         visual = DefaultVisual(dpy, screen);
         colormap = DefaultColormap(dpy, screen);
         depth = DefaultDepth(dpy, screen);
+        if (visual->c_class != TrueColor)
+            for (core::Color c : widget::Palette) pixel(c);
     }
 
     unsigned long pixel(core::Color c) override {
