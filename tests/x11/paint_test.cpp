@@ -200,12 +200,13 @@ TEST(Paint, InvalidationsOfOneRoundBecomeOnePaintOfTheirBounds) {
 }
 
 TEST(Paint, TextIsDrawnAndPublishedForTesting) {
+    const core::Color paper = core::rgb(0xD4, 0xD0, 0xC8);  // the menu's face
     Observer o;
     Recorder r;
     const platform::Font font{"MS Sans Serif", 11, false};
     std::string readout = " 12:34:56 ";
     r.paintFn = [&](platform::Painter& p, const core::Rect&) {
-        p.fillRect({0, 0, 100, 30}, core::rgb(255, 255, 255));
+        p.fillRect({0, 0, 100, 30}, paper);
         p.drawText(font, 2, 3, readout, core::rgb(0, 0, 0));
         p.drawText(font, 2, 16, "Смех", core::rgb(0, 0, 0));
     };
@@ -217,7 +218,7 @@ TEST(Paint, TextIsDrawnAndPublishedForTesting) {
     int inkTop = 100, inkBottom = -1, inkLeft = 100, inkRight = -1;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 100; ++x)
-            if (px.at(x, y) != allocated(o, core::rgb(255, 255, 255))) {
+            if (px.at(x, y) != allocated(o, paper)) {
                 inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
                 inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
             }
@@ -228,7 +229,7 @@ TEST(Paint, TextIsDrawnAndPublishedForTesting) {
     // Glyphs, not boxes: the background shows between and inside the letters.
     int ink = 0, box = 0;
     for (int y = inkTop; y <= inkBottom; ++y)
-        for (int x = inkLeft; x <= inkRight; ++x, ++box) ink += px.at(x, y) != allocated(o, core::rgb(255, 255, 255));
+        for (int x = inkLeft; x <= inkRight; ++x, ++box) ink += px.at(x, y) != allocated(o, paper);
     EXPECT_GT(box, 0);
     EXPECT_LT(ink * 2, box) << ink << " of " << box << " pixels of the text's box are ink";
 
