@@ -1,5 +1,6 @@
 #!/bin/bash
-# ALSA playback into a file sink and onto a missing card, and the clock under
+# ALSA playback into a file sink, into a file sink on a FIFO that nobody reads
+# (a sound system that hangs) and onto a missing card, and the clock under
 # faketime and two locales: the Sound* and Clock* cases of x11_tests, which
 # need no display. $1 source dir, $2 build dir.
 set -u
