@@ -3,7 +3,8 @@
 # holds the clock at the top of the hour for the laugh's length and a second,
 # not for ever: the readout then ticks again, a double-click starts no second
 # laugh behind the stuck one, and a display lost during the stuck laugh ends
-# the clock at once with its one line.
+# the clock at once with its one line. A sink whose reader has gone (a pipe
+# to a program that ended) does not end the clock either.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_sound.sh"
 
@@ -13,10 +14,16 @@ cat >"$E2E_TMP/stuck.conf" <<CONF
 pcm.!default { type file slave.pcm { type null } file "$E2E_TMP/sink.fifo" format "raw" }
 CONF
 
-# launch_faked DIR: the clock at 13:59:58 (faked from its start), playing into the FIFO; T0 in ns.
+cat >"$E2E_TMP/gone.conf" <<CONF
+pcm.!default { type file slave.pcm { type null } file "| true" format "raw" }
+CONF
+
+# launch_faked DIR [CONF]: the clock at 13:59:58 (faked from its start), playing
+# into the FIFO (or through CONF); T0 in ns.
 launch_faked() {
   T0=$(date +%s%N)
-  e2e_launch "$1" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-12-22 13:59:58" ALSA_CONFIG_PATH="$E2E_TMP/stuck.conf"
+  e2e_launch "$1" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-12-22 13:59:58" \
+    ALSA_CONFIG_PATH="${2:-$E2E_TMP/stuck.conf}"
 }
 readout_at() { at_offset "$T0" "$1"; e2e_readout "$WIN"; }
 later_than() { [[ "$1" > " 14:00:04 " ]] && [[ "$1" < " 14:01:00 " ]]; }
@@ -36,6 +43,15 @@ if launch_faked "$dir"; then
   sleep 0.3
   check "a double-click while the laugh is stuck starts none behind it: the readout ticks on" ticking
   check "the clock still runs" kill -0 "$APP_PID"
+  e2e_stop
+fi
+
+# A pipe whose reader has ended: the writes fail (they used to raise SIGPIPE and end the clock).
+dir=$(e2e_app_dir gone)
+if launch_faked "$dir" "$E2E_TMP/gone.conf"; then
+  at_offset "$T0" 7.5
+  check "a sink whose reader is gone leaves the clock running" kill -0 "$APP_PID"
+  check "and ticking" ticking
   e2e_stop
 fi
 kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
