@@ -1,6 +1,6 @@
 #!/bin/bash
 # The X11 backend's tests under private X servers: 24 bits without a window
-# manager, 24 bits with openbox, 16 bits without a window manager.
+# manager, 24 bits with openbox, 16 and 8 bits (colour-mapped) without one.
 # $1: source dir, $2: build dir. Fails when a server cannot be started.
 set -u
 BUILD=${2:?build dir}
@@ -49,4 +49,5 @@ RC=0
 session plain 24 0 || RC=1
 session openbox 24 1 || RC=1
 session depth16 16 0 || RC=1
+session depth8 8 0 || RC=1
 exit $RC
