@@ -16,6 +16,18 @@ cleanup() {
 }
 trap 'cleanup; rm -rf "$TMP"' EXIT
 
+# faked_clock: the timer tests again with the wall clock set while they run
+# (libfaketime reading its offset from a file; the monotonic clock stays real).
+faked_clock() {
+  local lib
+  lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+  [ -n "$lib" ] || { echo "x11_backend_test: libfaketime not found" >&2; return 1; }
+  echo +0 >"$TMP/faketime"
+  echo "== x11_tests: timers with the wall clock set while they run"
+  LD_PRELOAD=$lib FAKETIME_TIMESTAMP_FILE="$TMP/faketime" FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 \
+    VELMORA_FAKETIME_FILE="$TMP/faketime" timeout -k 5 180 "$TESTS" --gtest_brief=1 --gtest_filter='Timer.*'
+}
+
 # session NAME DEPTH WM: starts the server (and WM), runs the tests, stops them.
 session() {
   local name=$1 depth=$2 wm=$3 rc
@@ -41,6 +53,7 @@ session() {
   # A test that hangs (a grab never given up, an event never coming) must fail, not stall CI.
   timeout -k 5 180 "$TESTS" --gtest_brief=1
   rc=$?
+  if [ "$name" = plain ]; then faked_clock || rc=1; fi
   cleanup
   return $rc
 }
