@@ -10,7 +10,7 @@
 #include "core/profile_file.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace core::profile {
 namespace {
@@ -105,14 +105,8 @@ public:
     // Feeds the next bytes; onLine(line, scanner) returns false to stop, and so does feed.
     template <class OnLine>
     bool feed(std::string_view bytes, OnLine&& onLine) {
+        if (inMark_) bytes = takeMark(bytes);
         for (char c : bytes) {
-            if (inMark_) {
-                if (c == kByteOrderMark[offset_]) {
-                    if (++offset_ == kByteOrderMark.size()) endMark();
-                    continue;
-                }
-                endMark();
-            }
             if (afterCr_) {
                 afterCr_ = false;
                 if (!deliver(offset_ - 1, offset_ + (c == '\n'), c == '\n' ? "\r\n" : "\r", onLine)) return false;
@@ -156,6 +150,20 @@ public:
 
 private:
     enum class State { Start, SectionName, SectionTail, Comment, Key, Value };
+
+    // Takes the bytes of a byte-order mark at the start of the input; the
+    // rest is ordinary bytes. Outside the byte loop, which it would slow down.
+    std::string_view takeMark(std::string_view bytes) {
+        while (inMark_ && !bytes.empty()) {
+            if (bytes.front() != kByteOrderMark[offset_]) {
+                endMark();
+                break;
+            }
+            bytes.remove_prefix(1);
+            if (++offset_ == kByteOrderMark.size()) endMark();
+        }
+        return bytes;
+    }
 
     // The bytes so far are the whole mark (the first line starts after it) or
     // only began like it (they are ordinary bytes of the first line).
@@ -220,12 +228,12 @@ private:
 // Feeds src through scanner until onLine stops or the input ends; false when src cannot be read.
 template <class OnLine>
 bool scan(file::Source& src, LineScanner& scanner, OnLine& onLine) {
-    std::vector<char> chunk(kChunk);
+    std::unique_ptr<char[]> chunk(new char[kChunk]);  // not cleared: only read into
     for (;;) {
-        std::ptrdiff_t n = src.read(chunk.data(), chunk.size());
+        std::ptrdiff_t n = src.read(chunk.get(), kChunk);
         if (n < 0) return false;
         if (n == 0) break;
-        if (!scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onLine)) return true;
+        if (!scanner.feed(std::string_view(chunk.get(), static_cast<std::size_t>(n)), onLine)) return true;
     }
     scanner.finish(onLine);
     return true;
@@ -358,7 +366,7 @@ std::optional<Edit> planEdit(file::Source& old, std::string_view section, std::s
 // cannot be read, ends before the edit's place, or sink refuses bytes.
 template <class Sink>
 bool applyEdit(file::Source& old, const Edit& edit, Sink&& sink) {
-    std::vector<char> chunk(kChunk);
+    std::unique_ptr<char[]> chunk(new char[kChunk]);  // not cleared: only read into
     std::size_t pos = 0;  // offset in old of chunk's first byte
     bool placed = false;
     for (;;) {
@@ -366,10 +374,10 @@ bool applyEdit(file::Source& old, const Edit& edit, Sink&& sink) {
             if (!sink(std::string_view(edit.text))) return false;
             placed = true;
         }
-        std::ptrdiff_t got = old.read(chunk.data(), chunk.size());
+        std::ptrdiff_t got = old.read(chunk.get(), kChunk);
         if (got < 0) return false;
         if (got == 0) return placed && pos >= edit.to;
-        std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+        std::string_view bytes(chunk.get(), static_cast<std::size_t>(got));
         for (std::size_t at = 0; at < bytes.size();) {
             std::size_t here = pos + at;
             std::size_t left = bytes.size() - at;
