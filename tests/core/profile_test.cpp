@@ -504,20 +504,12 @@ TEST_F(ProfileFileTest, ByteOrderMarkIsReadPastAndKept) {
 
 // ---- Memory: a write of a 100 MB file copies it through a bounded buffer.
 
-// Peak resident memory of this process in KiB since the last reset, from /proc.
-long peakKiB() {
+// One memory figure of this process in KiB from /proc: "VmRSS" now, "VmHWM" the peak since the last reset.
+long memoryKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     return -1;
 }
 
@@ -525,11 +517,11 @@ TEST_F(ProfileFileTest, WritingAHundredMegabyteFileKeepsMemoryBounded) {
     hundredMegabytes(ini);
     long growthKiB = -1;
     std::string report = inChild([&]() -> std::string {
-        long before = residentKiB();
+        long before = memoryKiB("VmRSS");
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
         CHILD_CHECK(core::profile::writeString(ini, "Position", "Y", "8"));
         CHILD_CHECK(core::profile::writeString(ini, "Position", "X", "9"));
-        long peak = peakKiB();
+        long peak = memoryKiB("VmHWM");
         CHILD_CHECK(before > 0 && peak > 0);
         return "growth " + std::to_string(peak - before);
     });
