@@ -10,6 +10,7 @@
 #include "core/profile_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace core::profile {
@@ -48,6 +49,9 @@ public:
     bool equalsName(std::string_view name) const {
         return length_ == name.size() && equalsIgnoringCase(spelling(), name);
     }
+
+    // No later byte can make it equal to a name of size bytes.
+    bool longerThan(std::size_t size) const { return length_ > size; }
 
     // Trimmed, as far as the cap holds it: a name as the line spells it.
     std::string_view spelling() const { return std::string_view(head_).substr(0, length_); }
@@ -106,7 +110,8 @@ public:
     template <class OnLine>
     bool feed(std::string_view bytes, OnLine&& onLine) {
         if (inMark_) bytes = takeMark(bytes);
-        for (char c : bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            char c = bytes[i];
             if (afterCr_) {
                 afterCr_ = false;
                 if (!deliver(offset_ - 1, offset_ + (c == '\n'), c == '\n' ? "\r\n" : "\r", onLine)) return false;
@@ -121,6 +126,9 @@ public:
                 if (!deliver(offset_, offset_ + 1, "\n", onLine)) return false;
             } else {
                 put(c);
+                std::size_t skip = idleRun(bytes.substr(i + 1));
+                i += skip;
+                offset_ += skip;
             }
             ++offset_;
         }
@@ -180,18 +188,54 @@ private:
             if (isBlank(c)) break;
             state_ = c == '[' ? State::SectionName : c == ';' ? State::Comment : c == '=' ? State::Value : State::Key;
             if (state_ == State::Key) keyName_.add(c);
+            if (state_ == State::Value) keyMatches_ = keyName_.equalsName(key_);
             break;
         case State::SectionName:
             if (c == ']') state_ = State::SectionTail;
             else sectionName_.add(c);
             break;
         case State::Key:
-            if (c == '=') state_ = State::Value;
-            else keyName_.add(c);
+            if (c == '=') {
+                state_ = State::Value;
+                keyMatches_ = keyName_.equalsName(key_);
+            } else {
+                keyName_.add(c);
+            }
             break;
         case State::Value: value_.add(c); break;
         default: break;
         }
+    }
+
+    // How many of bytes cannot change what the current line is or holds (the
+    // rest of a comment, a name already too long to match, the value of
+    // another key): skipped at memory speed up to the next byte that can.
+    std::size_t idleRun(std::string_view bytes) const {
+        char stop = 0;  // one more byte that ends the run, besides the line breaks
+        switch (state_) {
+        case State::Comment:
+        case State::SectionTail: break;
+        case State::SectionName:
+            if (!sectionName_.longerThan(section_.size())) return 0;
+            stop = ']';
+            break;
+        case State::Key:
+            if (!keyName_.longerThan(key_.size())) return 0;
+            stop = '=';
+            break;
+        case State::Value:
+            if (keyMatches_) return 0;
+            break;
+        default: return 0;
+        }
+        std::size_t run = bytes.size();
+        auto cut = [&](char c) {
+            if (const void* at = std::memchr(bytes.data(), c, run)) run = static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data());
+        };
+        cut('\n');  // first: it bounds the other searches by the line
+        cut('\r');
+        if (stop) cut(stop);
+        return run;
     }
 
     template <class OnLine>
@@ -210,6 +254,7 @@ private:
         sectionName_.clear();
         keyName_.clear();
         value_.clear();
+        keyMatches_ = false;
         lineBegin_ = next;
         return more;
     }
@@ -220,6 +265,7 @@ private:
     std::size_t offset_ = 0;
     std::size_t lineBegin_ = 0;
     bool afterCr_ = false;
+    bool keyMatches_ = false;  // in a value: its key is the wanted one
     bool inMark_ = true;  // the bytes so far are the start of a byte-order mark
     bool endsOpen_ = false;
     std::string_view firstBreak_;
