@@ -14,7 +14,8 @@ namespace core::profile {
 constexpr std::size_t kMaxValue = 2047;  // characters of a value returned at most
 
 // The value of key in section, or def when the file, the section or the key
-// is missing. Never creates the file.
+// is missing, or the file is not one to read (a folder, a FIFO, another
+// user's link: see core/profile_file.h). Never creates the file.
 std::string readString(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view def);
 

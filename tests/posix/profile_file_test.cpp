@@ -131,6 +131,8 @@ const PlantedCase kPlanted[] = {
     {"link under a temporary file's name", false,
      [](Scene& s) { link(s.precious, s.at(".Zamtrel.ini.1.2"), otherUser()); }, true, "7",
      [](const Scene& s) { return expect(slurp(s.precious) == Scene::kPrecious, "the link's target was written"); }},
+    {"folder under a temporary file's name", false, [](Scene& s) { fs::create_directory(s.at(".Zamtrel.ini.3.4")); },
+     true, "7", [](const Scene& s) { return expect(fs::is_directory(s.at(".Zamtrel.ini.3.4")), "the folder went"); }},
     {"temporary files a killed writer left", false,
      [](Scene& s) {
          for (const char* name : {".Zamtrel.ini.123.456", ".Zamtrel.ini.9.87654321", ".Zamtrel.ini.bak",
