@@ -144,7 +144,9 @@ void WindowX11::seePosition(core::Point p) {
     auto it = std::find(asked_.begin(), asked_.end(), p);
     if (it != asked_.end()) {
         asked_.erase(asked_.begin(), it + 1);
-        return;
+        // An older request's answer is stale; the newest one's is where the
+        // window is, also when a WM's own report came in between.
+        if (!asked_.empty()) return;
     }
     if (p == pos_) return;
     pos_ = p;
