@@ -224,8 +224,8 @@ void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
 }
 
 // The keyboard's menu key: the menu of the control in the window's middle (or
-// else of the topmost control that has one), opened at that middle, where it
-// is seen with the window whatever the shape.
+// else of the topmost control that has one), opened at that middle: the
+// corners of a shaped window may be cut away, its middle is on it.
 void TCustomForm::onContextKey() {
     core::Size client = Handle().clientSize();
     TControl* c = ControlAtPos({client.width / 2, client.height / 2});
