@@ -10,7 +10,6 @@
 PICTURE="85 105"  # on the dial, away from the readout
 READOUT="82 140"  # the middle of the label
 
-ini_pos() { awk -F= 'tolower($1) == "x" { x = $2 } tolower($1) == "y" { y = $2 } END { print x, y }' "$1/Zamtrel.ini"; }
 geometry() { read -r x y w h <<<"$(geom "$1")"; echo "${w}x$h at $x,$y"; }
 i3cmd() { i3-msg -s "$E2E_TMP/i3.sock" "$@" >/dev/null; }
 # floating WIN: i3's tree holds the window in a floating container.
@@ -27,16 +26,6 @@ def find(n, floating=False):
         if r is not None: return r
     return None
 sys.exit(0 if find(json.load(sys.stdin)) else 1)' "$1"
-}
-
-drag() {  # drag AT DX DY, from window point AT in four steps
-  local ax ay x y i
-  read -r ax ay <<<"$1"
-  read -r x y <<<"$(e2e_pos "$WIN")"
-  xdotool mousemove $((x + ax)) $((y + ay)) sleep 0.1 mousedown 1 sleep 0.1
-  for i in 1 2 3 4; do xdotool mousemove $((x + ax + $2 * i / 4)) $((y + ay + $3 * i / 4)) sleep 0.1; done
-  xdotool mouseup 1
-  sleep 0.5
 }
 
 e2e_start
@@ -74,13 +63,13 @@ for drag_case in "picture|$PICTURE|40 30" "readout|$READOUT|-25 60" "picture|$PI
   IFS='|' read -r part at by <<<"$drag_case"
   read -r dx dy <<<"$by"
   read -r x0 y0 <<<"$(e2e_pos "$WIN")"
-  drag "$at" "$dx" "$dy"
+  e2e_drag "$at" "$dx" "$dy"
   read -r x1 y1 <<<"$(e2e_pos "$WIN")"
   check "a drag of the $part by $dx,$dy moves the clock by it ($x0,$y0 -> $x1,$y1)" [ "$((x1 - x0)) $((y1 - y0))" = "$dx $dy" ]
   check "... its size kept ($(geometry "$WIN"))" [ "$(geom "$WIN" | cut -d' ' -f3-)" = "186 297" ]
-  check "... and the file holds the real place ($(ini_pos "$DIR") vs $x1 $y1)" [ "$(ini_pos "$DIR")" = "$x1 $y1" ]
+  check "... and the file holds the real place ($(e2e_ini_pos "$DIR") vs $x1 $y1)" [ "$(e2e_ini_pos "$DIR")" = "$x1 $y1" ]
 done
-saved=$(ini_pos "$DIR")
+saved=$(e2e_ini_pos "$DIR")
 
 read -r x y <<<"$(e2e_pos "$WIN")"
 xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3 key shift+F10
