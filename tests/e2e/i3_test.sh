@@ -30,12 +30,13 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)' "$1"
 
 e2e_start
 command -v i3 >/dev/null || { fail "i3 is not installed"; e2e_finish; }
-printf '# a minimal session: no bar, focus by click only\nfont pango:monospace 8\nipc-socket %s\nfocus_follows_mouse no\n' \
+printf '# i3 config file (v4)\n# a minimal session: no bar, focus by click only\nfont pango:monospace 8\nipc-socket %s\nfocus_follows_mouse no\n' \
   "$E2E_TMP/i3.sock" >"$E2E_TMP/i3.conf"
 i3 -c "$E2E_TMP/i3.conf" >"$E2E_TMP/i3.log" 2>&1 &
 E2E_PIDS+=($!)
 for i in $(seq 1 250); do [ -S "$E2E_TMP/i3.sock" ] && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && break; sleep 0.02; done
 [ -S "$E2E_TMP/i3.sock" ] || { cat "$E2E_TMP/i3.log" >&2; fail "i3 did not start"; e2e_finish; }
+grep -q ERROR "$E2E_TMP/i3.log" && { cat "$E2E_TMP/i3.log" >&2; fail "i3 did not take its configuration"; }
 
 # Each row: the stored place; the first is the default's neighbour, the second far from the corner.
 DIR=$(e2e_app_dir i3)
