@@ -183,6 +183,7 @@ void HeadlessPlatform::doubleClick(HeadlessWindow& w, Button b, core::Point pos)
 }
 
 void HeadlessPlatform::close(HeadlessWindow& w) { w.events.onCloseRequest(); }
+void HeadlessPlatform::contextKey(HeadlessWindow& w) { w.events.onContextKey(); }
 
 HeadlessWindow* HeadlessPlatform::find(const std::string& title) const {
     for (HeadlessWindow* w : windows)

@@ -70,6 +70,7 @@ public:
     void click(HeadlessWindow& w, Button b, core::Point pos) { press(w, b, pos); release(w, b, pos); }
     void doubleClick(HeadlessWindow& w, Button b, core::Point pos);
     void close(HeadlessWindow& w);
+    void contextKey(HeadlessWindow& w);  // the keyboard's menu key, the window focused
     HeadlessWindow* find(const std::string& title) const;
     void reset();  // forgets windows' records, timers, environment; time and settings stay
 

@@ -1,13 +1,14 @@
 // Top-level windows.
 // Implements: unmapped creation at the asked root position (may be negative),
-// WM hints (position, gravity, class, UTF-8 title, pid, delete protocol,
-// Motif decorations, skip taskbar/pager before the first map), SHAPE regions
+// WM hints (position, fixed size, gravity, input, class, UTF-8 title, pid,
+// delete protocol, Motif decorations and functions, skip taskbar/pager and
+// sticky before each map; see x11_wm.h), SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
-// Mouse input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
-// Lacks: size constraints, icons, keyboard input.
+// Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
+// Lacks: resizing by the user (the size is fixed), icons.
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xatom.h>
@@ -27,7 +28,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask;
+                            PointerMotionMask | KeyPressMask;
 constexpr std::size_t kAskedKept = 8;  // unconfirmed moves remembered
 
 // X carries window coordinates as signed 16 bits and sizes as 16 bits that
@@ -91,15 +92,8 @@ WindowX11::~WindowX11() {
 
 void WindowX11::setHints() {
     Context& c = context();
-    XSizeHints* sh = XAllocSizeHints();
-    sh->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
-    sh->x = pos_.x;
-    sh->y = pos_.y;
-    sh->width = size_.width;
-    sh->height = size_.height;
-    sh->win_gravity = NorthWestGravity;
-    XSetWMNormalHints(c.dpy, win_, sh);
-    XFree(sh);
+    setFixedGeometryHints(win_, pos_.x, pos_.y, size_.width, size_.height);
+    setInputHints(win_);
     XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
     XSetClassHint(c.dpy, win_, &ch);
     long pid = getpid();
@@ -127,25 +121,18 @@ void WindowX11::setIcon(const core::IconImage& icon) {
 
 // A window with a region, or asked without a frame, gets none from the WM.
 void WindowX11::setDecorations() {
-    struct { unsigned long flags, functions, decorations; long inputMode; unsigned long status; } mwm{};
-    mwm.flags = 2;  // MWM_HINTS_DECORATIONS
-    mwm.decorations = decorated_ && !region_ ? 1 : 0;
-    Atom a = atom("_MOTIF_WM_HINTS");
-    XChangeProperty(context().dpy, win_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&mwm), 5);
+    setMotifHints(win_, decorated_ && !region_, !skipTaskbar_);
 }
 
 void WindowX11::setStateProperty() {
-    Atom states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    XChangeProperty(context().dpy, win_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), skipTaskbar_ ? 2 : 0);
+    setPresence(win_, !skipTaskbar_);
 }
 
 void WindowX11::setSkipTaskbar(bool skip) {
     skipTaskbar_ = skip;
+    setDecorations();
     if (!visible_ || !wmRunning()) return setStateProperty();
-    // A managed window's state belongs to the WM: ask it.
-    sendToRoot(win_, "_NET_WM_STATE", skip ? 1 : 0, atom("_NET_WM_STATE_SKIP_TASKBAR"),
-               atom("_NET_WM_STATE_SKIP_PAGER"), 1);
+    changePresence(win_, !skip);  // a managed window's state belongs to the WM: ask it
 }
 
 core::Rect WindowX11::bounds() const {
@@ -159,14 +146,15 @@ void WindowX11::setBounds(const core::Rect& outer) {
     if (resized) foreignSize_ = {};  // a size refused before may be answered again
     core::Point asked{outer.left, outer.top}, p = limitPosition(asked, size_);
     moveTo(p, false);
+    if (!everMapped_ || resized) setHints();  // the WM places a new window from these, and keeps the size
     XMoveResizeWindow(context().dpy, win_, pos_.x, pos_.y, size_.width, size_.height);
-    if (!everMapped_) setHints();  // the WM places a new window from these
     if (resized) invalidate({0, 0, size_.width, size_.height});
     // Limited: the program's own idea of its place follows the window's.
     if (!(p == asked)) events_.onMoved(p);
 }
 
 void WindowX11::moveTo(core::Point p, bool report) {
+    placeAt_ = p;
     asked_.push_back(p);
     if (asked_.size() > kAskedKept) asked_.pop_front();
     bool changed = !(p == pos_);
@@ -179,7 +167,9 @@ void WindowX11::seePosition(core::Point p) {
     auto it = std::find(asked_.begin(), asked_.end(), p);
     if (it != asked_.end()) {
         asked_.erase(asked_.begin(), it + 1);
-        return;
+        // An older request's answer is stale; the newest one's is where the
+        // window is, also when a WM's own report came in between.
+        if (!asked_.empty()) return;
     }
     if (p == pos_) return;
     pos_ = p;
@@ -224,6 +214,7 @@ void WindowX11::setVisible(bool visible) {
     Display* d = context().dpy;
     if (visible) {
         setStateProperty();  // a WM drops the state of a withdrawn window: it is ours to give again
+        placeAt_ = pos_;
         XMapWindow(d, win_);
         everMapped_ = true;
         invalidate({0, 0, size_.width, size_.height});
@@ -313,8 +304,10 @@ void WindowX11::handleEvent(XEvent& e) {
     case Expose: onExpose(e.xexpose); break;
     case ConfigureNotify: onConfigure(e.xconfigure); break;
     case ReparentNotify: parent_ = e.xreparent.parent; break;
+    case MapNotify: keepPlace(); break;
     case ButtonPress: case ButtonRelease: onButton(e.xbutton); break;
     case MotionNotify: onMotion(e.xmotion); break;
+    case KeyPress: onKey(e.xkey); break;
     case ClientMessage: onClientMessage(e.xclient); break;
     default: break;
     }
@@ -348,6 +341,15 @@ void WindowX11::keepSize(core::Size real) {
     foreignSize_ = real;
     XResizeWindow(context().dpy, win_, size_.width, size_.height);
     invalidate({0, 0, size_.width, size_.height});
+}
+
+// Some window managers (i3) place a new floating window as if it had their
+// frame, and only then drop the frame: once mapped, it is asked back to the
+// place it was shown at.
+void WindowX11::keepPlace() {
+    if (parent_ == context().root || queryPosition() == placeAt_) return;
+    moveTo(placeAt_, true);
+    XMoveWindow(context().dpy, win_, pos_.x, pos_.y);
 }
 
 void WindowX11::onClientMessage(const XClientMessageEvent& e) {

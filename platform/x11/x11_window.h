@@ -51,6 +51,7 @@ private:
     core::Size foreignSize_;           // a size someone else gave the window, already refused
     std::deque<core::Point> asked_;    // positions we asked for and have not seen confirmed
     ::Window parent_ = 0;              // the WM's frame once reparented
+    core::Point placeAt_;              // where the window was shown or last moved by us
     std::optional<core::Region> region_;
     core::Rect damage_;
     Pixmap buffer_ = 0;
@@ -72,12 +73,14 @@ private:
     void moveTo(core::Point p, bool report);   // our own move, remembered as asked
     void seePosition(core::Point p);           // a position the server reported
     core::Point queryPosition() const;
+    void keepPlace();
 
     void onExpose(const XExposeEvent& e);
     void onConfigure(const XConfigureEvent& e);
     void keepSize(core::Size real);
     void onButton(const XButtonEvent& e);
     void onMotion(XMotionEvent& e);
+    void onKey(XKeyEvent& e);
     void onClientMessage(const XClientMessageEvent& e);
 
     void wmMove(const MouseEvent& press);
