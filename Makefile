@@ -6,11 +6,11 @@ JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
 BUILD_PKGS := g++ cmake make pkg-config libx11-dev libxext-dev libxft-dev libfontconfig1-dev \
-  libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core
+  libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core python3
 RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
-  python3 sox fonts-urw-base35
+  python3 sox fonts-urw-base35 i3-wm gettext
 
 .PHONY: all run test sanitize deps-build deps-test build bench clean
 

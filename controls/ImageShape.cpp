@@ -74,7 +74,6 @@ bool TImageShape::DoPaletteChange() {
 }
 
 void TImageShape::PictureChanged(TObject*) {
-    ++pictureChanges;
     if (AutoSize() && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
     TGraphic* g = picture_.Graphic();
@@ -88,7 +87,6 @@ void TImageShape::PictureChanged(TObject*) {
     }
     if (!drawing_) Invalidate();
     if (g && !(ComponentState & csDesigning)) {
-        ++shapeSteps;
         applyWindowShape(*this);
     }
 }
@@ -127,9 +125,12 @@ void TImageShape::MouseMove(TShiftState s, int x, int y) {
     dragAnchor_ = p;
 }
 
+// The event comes first; the drag ends even when the event fails (a settings
+// file that cannot be written), or the window would follow a pointer whose
+// button is no longer held.
 void TImageShape::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
+    struct EndDrag { bool& f; ~EndDrag() { f = false; } } endDrag{dragging_};
     TGraphicControl::MouseUp(b, s, x, y);
-    dragging_ = false;
 }
 
 ClassInfo& TImageShape::staticClassInfo() {

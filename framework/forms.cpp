@@ -224,6 +224,20 @@ void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
     if (e.button == platform::Button::Right && inside) Application->Guard([&] { contextPopup(c, e.root); });
 }
 
+// The keyboard's menu key: the menu of the control in the window's middle (or
+// else of the topmost control that has one), opened at that middle: the
+// corners of a shaped window may be cut away, its middle is on it.
+void TCustomForm::onContextKey() {
+    core::Size client = Handle().clientSize();
+    TControl* c = ControlAtPos({client.width / 2, client.height / 2});
+    const auto& all = Controls();
+    for (auto it = all.rbegin(); (!c || !c->PopupMenu) && it != all.rend(); ++it)
+        if ((*it)->Visible() && (*it)->PopupMenu) c = *it;
+    if (!c || !c->PopupMenu) return;
+    core::Rect b = window_->bounds();
+    Application->Guard([&] { contextPopup(c, {(b.left + b.right) / 2, (b.top + b.bottom) / 2}); });
+}
+
 void TCustomForm::contextPopup(TControl* c, core::Point root) {
     if (c->PopupMenu) c->PopupMenu->Popup(root.x, root.y);
 }

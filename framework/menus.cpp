@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/forms.h"
+#include "framework/translation.h"
 #include "platform/platform.h"
 
 namespace vcl {
@@ -47,15 +48,17 @@ ClassInfo& TPopupMenu::staticClassInfo() {
 }
 
 namespace {
-void describe(const TMenuItem* parent, std::vector<platform::MenuItem>& out, std::vector<TMenuItem*>& byId) {
+// Captions are shown in the user's language; the items keep their source texts.
+void describe(const TMenuItem* parent, const std::vector<std::string>& languages, std::vector<platform::MenuItem>& out,
+              std::vector<TMenuItem*>& byId) {
     for (TMenuItem* i : parent->Items()) {
         platform::MenuItem m;
-        m.caption = i->Caption;
+        m.caption = i->IsLine() ? i->Caption : std::string(Translate(i->Caption, languages));
         m.checked = i->Checked;
         m.enabled = i->Enabled;
         byId.push_back(i);
         m.id = int(byId.size());
-        describe(i, m.items, byId);
+        describe(i, languages, m.items, byId);
         out.push_back(std::move(m));
     }
 }
@@ -64,7 +67,7 @@ void describe(const TMenuItem* parent, std::vector<platform::MenuItem>& out, std
 void TPopupMenu::Popup(int x, int y) {
     std::vector<platform::MenuItem> items;
     std::vector<TMenuItem*> byId;
-    describe(&items_, items, byId);
+    describe(&items_, UserLanguages(), items, byId);
     int chosen = platform::current().popupMenu(items, {x, y});
     if (chosen > 0 && chosen <= int(byId.size()) && byId[chosen - 1]->Items().empty()) byId[chosen - 1]->Click();
 }
