@@ -25,6 +25,7 @@ public:
     bool covers(const Font& f, std::string_view utf8) const;
     // The width of utf8 (its advances) and the font's height, as Xft gives them.
     core::Size extent(std::string_view utf8) const;
+    int ascent() const { return ascent_; }
     // Draws covered text with its cell's top-left at (x, y) in `pixel`, through
     // gc and its clip; only the glyphs' set pixels are touched. The strip goes
     // to the server once, at the first draw on this display.
