@@ -2,8 +2,9 @@
 // Implements: the function table resolved from libXft.so.2 and
 // libfontconfig.so.1, loaded with fontconfig's configuration either on a
 // helper thread (prefetch) or at first use; fonts matched with family
-// fallback and no antialiasing, as the readout's glyphs were rendered;
-// Xft colours. Lacks: unloading (Xft leaves hooks in the display).
+// fallback and no antialiasing, as the readout's glyphs were rendered, by
+// the core protocol on colour-mapped screens; Xft colours, the nearest cell
+// of a full colour map. Lacks: unloading (Xft leaves hooks in the display).
 #include "platform/x11/x11_font_stack.h"
 
 #include <dlfcn.h>
@@ -43,6 +44,7 @@ bool load(FontStack& s) {
               resolve(xft, "XftColorAllocValue", s.colorAllocValue) && resolve(xft, "XftDrawCreate", s.drawCreate) &&
               resolve(xft, "XftDrawDestroy", s.drawDestroy) &&
               resolve(xft, "XftDrawSetClipRectangles", s.drawSetClipRectangles) &&
+              resolve(xft, "XftDrawSetClip", s.drawSetClip) &&
               resolve(xft, "XftDrawStringUtf8", s.drawStringUtf8);
     return ok && s.init();
 }
@@ -118,6 +120,10 @@ XftFont* openFont(const FontStack& s, Context& c, const Font& f) {
     s.patternAddDouble(p, FC_PIXEL_SIZE, f.pixelHeight > 0 ? f.pixelHeight : 11);
     s.patternAddInteger(p, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     s.patternAddBool(p, FC_ANTIALIAS, FcFalse);  // crisp and identical on every run
+    // XRender composites glyphs onto colour-mapped pixels with a black box
+    // around each: there, glyphs are drawn by the core protocol in the pixel.
+    const FcBool render = c.visual->c_class == TrueColor ? FcTrue : FcFalse;
+    s.patternAddBool(p, XFT_RENDER, render);
     FcResult result;
     FcPattern* match = s.fontMatch(c.dpy, c.screen, p, &result);
     s.patternDestroy(p);
@@ -125,7 +131,7 @@ XftFont* openFont(const FontStack& s, Context& c, const Font& f) {
     if (!font) {
         if (match) s.patternDestroy(match);
         font = s.fontOpen(c.dpy, c.screen, XFT_FAMILY, XftTypeString, "sans", XFT_PIXEL_SIZE, XftTypeDouble, 11.0,
-                          nullptr);
+                          XFT_RENDER, XftTypeBool, render, nullptr);
     }
     return font;
 }
@@ -152,7 +158,10 @@ const XftColor* stackColor(core::Color c) {
     XRenderColor rc{static_cast<unsigned short>(core::red(c) * 257), static_cast<unsigned short>(core::green(c) * 257),
                     static_cast<unsigned short>(core::blue(c) * 257), 0xffff};
     XftColor xc{};
-    s->colorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &xc);
+    if (!s->colorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &xc)) {
+        xc.pixel = cx.pixel(c);  // a full colour map: the nearest cell
+        xc.color = rc;
+    }
     return &colors.emplace(c, xc).first->second;
 }
 

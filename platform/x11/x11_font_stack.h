@@ -26,6 +26,7 @@ struct FontStack {
     decltype(&XftDrawCreate) drawCreate = nullptr;
     decltype(&XftDrawDestroy) drawDestroy = nullptr;
     decltype(&XftDrawSetClipRectangles) drawSetClipRectangles = nullptr;
+    decltype(&XftDrawSetClip) drawSetClip = nullptr;
     decltype(&XftDrawStringUtf8) drawStringUtf8 = nullptr;
 };
 

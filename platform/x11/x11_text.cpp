@@ -29,14 +29,19 @@ core::Size textExtent(const Font& f, std::string_view utf8) {
     return {gi.xOff, font->ascent + font->descent};
 }
 
-TextTarget::~TextTarget() {
+TextTarget::~TextTarget() { release(); }
+
+void TextTarget::release() {
     if (xft_) fontStack()->drawDestroy(xft_);
+    xft_ = nullptr;
 }
 
 void TextTarget::setClip(const XRectangle* r) {
     if (r) clip_ = *r;
     else clip_.reset();
-    if (xft_) fontStack()->drawSetClipRectangles(xft_, 0, 0, clip_ ? &*clip_ : nullptr, clip_ ? 1 : 0);
+    if (!xft_) return;
+    if (clip_) fontStack()->drawSetClipRectangles(xft_, 0, 0, &*clip_, 1);
+    else fontStack()->drawSetClip(xft_, nullptr);  // no rectangles at all would clip everything
 }
 
 void TextTarget::draw(const Font& f, int x, int y, std::string_view utf8, core::Color c) {

@@ -34,6 +34,8 @@ public:
     // The clip just given to the GC (nullptr: none), for text drawn by Xft.
     void setClip(const XRectangle* r);
     void draw(const Font& f, int x, int y, std::string_view utf8, core::Color c);
+    // Frees what drawing made, before the drawable goes.
+    void release();
 
 private:
     Drawable drawable_;

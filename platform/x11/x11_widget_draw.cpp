@@ -9,14 +9,12 @@
 
 namespace platform::x11::widget {
 
-Canvas::Canvas(Context& cx, ::Window w, core::Size size) : cx_(cx), window_(w), size_(size) {
-    pixmap_ = XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth);
-    gc_ = XCreateGC(cx.dpy, pixmap_, 0, nullptr);
-    xft_ = XftDrawCreate(cx.dpy, pixmap_, cx.visual, cx.colormap);
-}
+Canvas::Canvas(Context& cx, ::Window w, core::Size size)
+    : cx_(cx), window_(w), size_(size), pixmap_(XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth)),
+      gc_(XCreateGC(cx.dpy, pixmap_, 0, nullptr)), text_(pixmap_, gc_) {}
 
 Canvas::~Canvas() {
-    if (xft_) XftDrawDestroy(xft_);
+    text_.release();
     if (gc_) XFreeGC(cx_.dpy, gc_);
     if (pixmap_) XFreePixmap(cx_.dpy, pixmap_);
 }
@@ -80,26 +78,15 @@ void Canvas::line(int x0, int y0, int x1, int y1, int width, core::Color c) {
     XSetLineAttributes(cx_.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void Canvas::text(XftFont* f, int x, int baseline, std::string_view utf8, core::Color c) {
-    if (!f || utf8.empty()) return;
-    XftDrawStringUtf8(xft_, &cx_.xftColor(c), f, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
-                      int(utf8.size()));
-}
+void Canvas::text(const Font& f, int x, int y, std::string_view utf8, core::Color c) { text_.draw(f, x, y, utf8, c); }
 
-void Canvas::embossedText(XftFont* f, int x, int baseline, std::string_view utf8) {
-    text(f, x + 1, baseline + 1, utf8, Light);
-    text(f, x, baseline, utf8, Shadow);
+void Canvas::embossedText(const Font& f, int x, int y, std::string_view utf8) {
+    text(f, x + 1, y + 1, utf8, Light);
+    text(f, x, y, utf8, Shadow);
 }
 
 void Canvas::show() {
     XCopyArea(cx_.dpy, pixmap_, window_, gc_, 0, 0, size_.width, size_.height, 0, 0);
-}
-
-int textWidth(Context& cx, XftFont* f, std::string_view utf8) {
-    if (!f || utf8.empty()) return 0;
-    XGlyphInfo gi;
-    XftTextExtentsUtf8(cx.dpy, f, reinterpret_cast<const FcChar8*>(utf8.data()), int(utf8.size()), &gi);
-    return gi.xOff;
 }
 
 namespace {
