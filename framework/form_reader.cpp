@@ -29,8 +29,10 @@ void appendUtf8(std::string& out, unsigned long cp) {
 
 class Reader {
 public:
-    Reader(TComponent& root, std::string form, std::string_view text) : root_(root), form_(std::move(form)), s_(text) {
+    Reader(TComponent& root, std::string form, std::string_view text, bool lasting)
+        : root_(root), form_(std::move(form)), s_(text) {
         ctx_.root = &root;
+        ctx_.lasting = lasting;
     }
 
     void run() {
@@ -284,6 +286,7 @@ private:
         PropValue v;
         v.kind = PropValue::Binary;
         expect('{');
+        std::size_t start = pos_;
         v.bytes.reserve((s_.size() - pos_) / 2);
         int hi = -1;
         for (;;) {
@@ -306,9 +309,11 @@ private:
         }
         if (hi >= 0) fail("odd number of hexadecimal digits");
         v.bytes.shrink_to_fit();
+        v.source = s_.substr(start, pos_ - 1 - start);
         return v;
     }
 
+public:
     static int hexValue(unsigned char c) {
         static const auto table = [] {
             std::array<signed char, 256> t;
@@ -323,9 +328,22 @@ private:
 
 }  // namespace
 
-void readForm(TComponent& root, const std::string& formName, std::string_view text) {
+void readForm(TComponent& root, const std::string& formName, std::string_view text, bool lasting) {
     registerStandardClasses();
-    Reader(root, formName, text).run();
+    Reader(root, formName, text, lasting).run();
+}
+
+std::vector<std::uint8_t> binaryBytes(std::string_view digits) {
+    std::vector<std::uint8_t> out;
+    out.reserve(digits.size() / 2);
+    int hi = -1;
+    for (unsigned char c : digits) {
+        int d = Reader::hexValue(c);
+        if (d < 0) continue;  // the blanks between digits
+        if (hi < 0) hi = d;
+        else out.push_back(std::uint8_t(hi << 4 | d)), hi = -1;
+    }
+    return out;
 }
 
 }  // namespace vcl
