@@ -1,7 +1,8 @@
-/* menu_probe WINDOW X Y: raises WINDOW, right-clicks window-relative (X, Y) through XTest
- * and prints the milliseconds from the press to the next window mapped on
- * the root (the popup menu); then Escape closes it. Prints "-" when nothing
- * maps within two seconds. */
+/* menu_probe WINDOW X Y [HOLD_MS]: raises WINDOW, right-clicks window-relative
+ * (X, Y) through XTest, holding the button HOLD_MS (default 100, about a
+ * user's click), and prints the milliseconds from the release to the next
+ * window mapped on the root (the popup menu, which opens at the release);
+ * then Escape closes it. Prints "-" when nothing maps within two seconds. */
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -17,7 +18,8 @@ static double nowMs(void) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 4) return 2;
+    if (argc != 4 && argc != 5) return 2;
+    long hold = argc == 5 ? atol(argv[4]) : 100;
     Display *d = XOpenDisplay(NULL);
     if (!d) return 1;
     Window w = strtoul(argv[1], NULL, 0), child;
@@ -29,8 +31,11 @@ int main(int argc, char **argv) {
     XSync(d, False);
     struct timespec settle = {0, 100000000};
     nanosleep(&settle, NULL);
-    double start = nowMs();
     XTestFakeButtonEvent(d, 3, True, CurrentTime);
+    XFlush(d);
+    struct timespec held = {hold / 1000, hold % 1000 * 1000000};
+    nanosleep(&held, NULL);
+    double start = nowMs();
     XTestFakeButtonEvent(d, 3, False, CurrentTime);
     XFlush(d);
     double took = -1;

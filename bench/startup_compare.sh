@@ -16,7 +16,8 @@
 #   late ms        how long after the whole or half second the wake-ups
 #                  fall: median, p99, max; idle, and with every core busy
 #                  (BUSY_SECONDS, one spinning process per core)
-#   first menu     ms from a right-click on the clock to its menu's map
+#   first menu     ms from the release of a right-click on the clock (held
+#                  100 ms, as a user clicks) to its menu's map
 # Medians over RUNS runs; then the clock's ratios to oclock against the goals.
 # RUNS=5 IDLE_SECONDS=60 TRACE_SECONDS=20 BUSY_SECONDS=10 by default;
 # VELMORA=path measures another build of the clock (e.g. the one before a change).
