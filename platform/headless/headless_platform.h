@@ -5,7 +5,8 @@
 // Implements: windows (bounds, frame metrics, region, visibility, taskbar
 // flag, paints into a surface), timers on a settable wall clock, popup menus
 // and message boxes answered by test callbacks, sound recorded (and taking
-// its time on the clock), environment, locale settings.
+// its time on the clock), environment, locale settings, the settings folder
+// of a portable or an installed copy (made on the real file system).
 // Lacks: real text rendering (text is recorded, each glyph a fixed width).
 #pragma once
 #include <functional>
@@ -31,6 +32,9 @@ public:
     ScreenInfo screenInfo{{1024, 768}, 24, {{{0, 0, 1024, 768}}}};
     core::TimeFormatSettings format;
     std::string exePath = "/opt/velmora/velmora";
+    // true: settings in the configuration folder that XDG_CONFIG_HOME and HOME
+    // of the environment below name, as an installed copy keeps them.
+    bool installed = false;
     bool soundWorks = true;        // false: nothing plays, no time passes
     // Answers a popup menu: gets the items, gives the chosen id (0: dismissed).
     std::function<int(const std::vector<MenuItem>&, core::Point)> menuAnswer;
@@ -64,7 +68,7 @@ public:
     void doubleClick(HeadlessWindow& w, Button b, core::Point pos);
     void close(HeadlessWindow& w);
     HeadlessWindow* find(const std::string& title) const;
-    void reset();  // forgets windows' records, timers, environment; time and settings stay
+    void reset();  // forgets windows' records, timers, environment, installed; time and settings stay
 
     // ---- the seam ----
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override;
@@ -82,7 +86,7 @@ public:
     core::TimeFormatSettings timeFormat() override { return format; }
     std::optional<std::string> getEnv(const std::string& name) override;
     void setEnv(const std::string& name, const std::string& value) override { env_[name] = value; }
-    std::string executablePath() override { return exePath; }
+    std::string settingsFolder(bool create) override;
 
     std::map<std::string, std::string>& environment() { return env_; }
     void setCursor(core::Point p) { cursor_ = p; }

@@ -88,6 +88,17 @@ e2e_pos() {  # e2e_pos WIN -> "X Y"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
 
+# e2e_drag DX DY: a left-button drag of the dial of the clock window $WIN by
+# DX,DY in two steps, and time for the settings to be written.
+e2e_drag() {
+  local x y
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 mousedown 1 sleep 0.1 \
+          mousemove $((x + 85 + $1 / 2)) $((y + 105 + $2 / 2)) sleep 0.1 \
+          mousemove $((x + 85 + $1)) $((y + 105 + $2)) sleep 0.1 mouseup 1
+  sleep 0.6
+}
+
 # The texts the clock's window drew in its last paint (the readout).
 e2e_readout() { xprop -id "$1" _VELMORA_TEXT 2>/dev/null | sed -n 's/^_VELMORA_TEXT(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
