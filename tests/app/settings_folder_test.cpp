@@ -1,8 +1,6 @@
 // Where the settings go: beside the program for the portable build, in the
 // user's configuration folder for an installed copy (the same file, the same
 // code), made for the user alone at the first write; and --reset-position.
-#include <sys/stat.h>
-
 #include "tests/support/clock_fixture.h"
 
 namespace test {
@@ -41,8 +39,9 @@ protected:
         sys.release(w, Button::Left, to);
     }
     static unsigned mode(const fs::path& p) {
-        struct stat st {};
-        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+        std::error_code ec;
+        auto perms = fs::status(p, ec).permissions();
+        return ec ? 0 : static_cast<unsigned>(perms) & 07777;
     }
 };
 

@@ -63,4 +63,23 @@ xdg-absolute||@/cfg/deep|cfg/deep/velmora
 xdg-relative||relative/cfg|.config/velmora
 openbox|--wm||.config/velmora
 EOT
+
+# A home the user cannot write: the same error box as the portable build's,
+# and the clock goes on where it was put.
+home=$E2E_TMP/home-readonly
+mkdir -p "$home" && chmod 755 "$home"
+e2e_start
+if launch "$home" ""; then
+  e2e_drag 40 30
+  M=
+  for i in $(seq 1 50); do M=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$M" ] && break; sleep 0.1; done
+  check "read-only home: a drag shows the error box 'Velmora'" [ -n "$M" ]
+  [ -n "$M" ] && xdotool key Return
+  check "read-only home: nothing made" [ -z "$(ls -A "$home")" ]
+  check "read-only home: the clock stays where it was put ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "50 40" ]
+  check "read-only home: the clock still runs" kill -0 "$APP_PID"
+else
+  fail "read-only home: no window"
+fi
+reset_x
 e2e_finish
