@@ -42,7 +42,9 @@ while IFS='|' read -r name wm xdg where; do
   check "$name: the program is the package's ($(readlink /proc/$APP_PID/exe))" [ "$(readlink /proc/$APP_PID/exe)" = "$BIN/velmora" ]
   check "$name: opens at 10,10 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "10 10" ]
   sleep 1
-  check "$name: nothing made in the home by starting ($(ls -A "$home"))" [ -z "$(ls -A "$home")" ]
+  # (fontconfig may keep its cache in ~/.cache: not the clock's business)
+  made=$(find "$home" -mindepth 1 ! -path "$home/.cache" ! -path "$home/.cache/*")
+  check "$name: no folder or file of the clock made by starting ($made)" [ -z "$made" ]
   e2e_drag 40 30
   check "$name: no error box after the drag" bash -c "! xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1"
   check "$name: the place is saved in $where" [ "$(cat "$ini" 2>/dev/null)" = "$(printf '[Position]\nX=50\nY=40')" ]
