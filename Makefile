@@ -15,6 +15,8 @@ TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-ap
 # Packaging: what dpkg-buildpackage needs beyond the build, and the package's checks.
 DEB_PKGS := debhelper dpkg-dev libjpeg-dev
 TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
+# The check that the seam and core compile beside the Windows headers.
+TEST_PKGS += g++-mingw-w64-x86-64-posix
 
 .PHONY: all run test sanitize deps-build deps-test build bench deb clean
 
