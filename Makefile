@@ -44,13 +44,13 @@ test: deps-test
 	@$(MAKE) sanitize
 
 # The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
-SANITIZED := core_tests framework_tests controls_tests app_tests
+SANITIZED := core_tests posix_tests framework_tests controls_tests app_tests
 sanitize: deps-test
 	@echo "== in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVELMORA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
-	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|framework|controls|app)$$'
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app)$$'
 
 bench: deps-test
 	@tools/ensure-packages valgrind
