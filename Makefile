@@ -1,5 +1,6 @@
 # make run   build and show the clock (a virtual display when there is none)
 # make test  build and run every test
+# make deb   build the Debian package build/velmora_<version>_amd64.deb
 BUILD := build
 JOBS := $(shell nproc)
 # The build's own progress, not make's directory changes.
@@ -11,8 +12,13 @@ RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
   python3 sox fonts-urw-base35 i3-wm gettext
+# Packaging: what dpkg-buildpackage needs beyond the build, and the package's checks.
+DEB_PKGS := debhelper dpkg-dev libjpeg-dev
+TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
+# The check that the seam and core compile beside the Windows headers.
+TEST_PKGS += g++-mingw-w64-x86-64-posix
 
-.PHONY: all run test sanitize deps-build deps-test build bench clean
+.PHONY: all run test sanitize deps-build deps-test build bench deb clean
 
 all: build
 
@@ -38,19 +44,23 @@ test: deps-test
 	@$(MAKE) sanitize
 
 # The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
-SANITIZED := core_tests framework_tests controls_tests app_tests
+SANITIZED := core_tests posix_tests framework_tests controls_tests app_tests
 sanitize: deps-test
 	@echo "== in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVELMORA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
-	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|framework|controls|app)$$'
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app)$$'
 
 bench: deps-test
 	@tools/ensure-packages valgrind linux-perf libxtst-dev
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target velmora benchmarks
 	@bench/run-all $(BUILD)
+
+deb: deps-build
+	@tools/ensure-packages $(DEB_PKGS)
+	@tools/build-deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize

@@ -70,7 +70,7 @@ void Surface::restorePixels(Surface&& same) {
 }
 
 Color Surface::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || released()) return CLR_INVALID;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || released()) return kNoColor;
     return px_[static_cast<std::size_t>(y) * width_ + x];
 }
 

@@ -46,7 +46,7 @@ public:
     PixelFormat format() const { return format_; }
     Rect bounds() const { return {0, 0, width_, height_}; }
 
-    Color pixel(int x, int y) const;          // CLR_INVALID outside
+    Color pixel(int x, int y) const;          // kNoColor outside
     void setPixel(int x, int y, Color c);     // ignored outside; stored quantised
     void fill(const Rect& r, Color c);        // clipped
 
@@ -63,7 +63,7 @@ public:
 
     // Gives the pixels' memory back, keeping size, format, id and generation,
     // for an owner that can make the same pixels again: a released surface
-    // reads CLR_INVALID, data() is empty, writes and copies from it do nothing.
+    // reads kNoColor, data() is empty, writes and copies from it do nothing.
     void releasePixels();
     bool released() const { return px_.empty() && width_ > 0 && height_ > 0; }
     // The pixels again, from `same` (a surface of this size and format made

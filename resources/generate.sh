@@ -5,6 +5,7 @@
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
 #   readout_glyphs.bin  the readout's characters pre-rendered from its font (gen/readout_glyphs.c)
+#   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
 # The outputs are committed; the build needs none of the tools below, and it
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).
 #
@@ -75,6 +76,7 @@ sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
 
 # --- icon
 "$PY" "$GEN/icon.py" "$RES"
+"$PY" "$GEN/icon_png.py" "$RES/icons"
 
 # --- readout glyphs: matched and rendered as the X11 backend's text is
 cc -std=c99 -O2 "$GEN/readout_glyphs.c" -o "$TMP/readout_glyphs" $(pkg-config --cflags --libs fontconfig freetype2)
