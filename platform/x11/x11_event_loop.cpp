@@ -131,15 +131,16 @@ void EventLoop::wait() {
 void EventLoop::forgetAnswered() {
     Display* d = context().dpy;
     if (LastKnownRequestProcessed(d) == answeredUpTo_ || handlers_.empty()) return;
+    Atom type = atom("_VELMORA_SETTLE");
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = handlers_.begin()->first;
-    e.xclient.message_type = atom("_VELMORA_SETTLE");
+    e.xclient.window = handlers_.begin()->first;  // sent with no mask: to us, its creator
+    e.xclient.message_type = type;
     e.xclient.format = 32;
     XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-    XIfEvent(d, &e, [](Display*, XEvent* ev, XPointer type) {
-        return Bool(ev->type == ClientMessage && ev->xclient.message_type == *reinterpret_cast<Atom*>(type));
-    }, reinterpret_cast<XPointer>(&e.xclient.message_type));
+    XIfEvent(d, &e, [](Display*, XEvent* ev, XPointer t) {
+        return Bool(ev->type == ClientMessage && ev->xclient.message_type == *reinterpret_cast<Atom*>(t));
+    }, reinterpret_cast<XPointer>(&type));
     answeredUpTo_ = LastKnownRequestProcessed(d);
     flushedBefore_ = NextRequest(d);
 }

@@ -6,12 +6,15 @@
 // after gtest: the X headers define None, Bool and the like
 #include <X11/Xft/Xft.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/resources.h"
 #include "core/time_text.h"
+#include "platform/x11/x11_context.h"
 #include "platform/x11/x11_glyph_strip.h"
+#include "platform/x11/x11_text.h"
 #include "tests/x11/x11_test_support.h"
 
 using namespace x11test;
@@ -243,4 +246,74 @@ TEST(ReadoutGlyphCoverage, AStripThatDoesNotFollowTheLayoutCoversNothing) {
         EXPECT_FALSE(s.valid()) << "case " << i;
         EXPECT_FALSE(s.covers(kReadout, "1")) << "case " << i;
     }
+}
+
+// Text the glyphs lack, and text in other fonts, goes through the font stack
+// exactly as Xft draws and measures it; the readout's font keeps its metrics.
+TEST(TextThroughTheFontStack, DrawsAndMeasuresAsXft) {
+    platform::x11::Context& cx = platform::x11::context();
+    XftFont* readout = openReadoutFont(cx.dpy);
+    ASSERT_TRUE(readout);
+    const platform::Font menu{"MS Sans Serif", 12, false};
+    XftFont* menuFont = nullptr;
+    {
+        FcPattern* p = FcPatternCreate();
+        for (const char* family : {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"})
+            FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddDouble(p, FC_PIXEL_SIZE, 12);
+        FcPatternAddInteger(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);
+        FcResult result;
+        FcPattern* match = XftFontMatch(cx.dpy, cx.screen, p, &result);
+        FcPatternDestroy(p);
+        menuFont = match ? XftFontOpenPattern(cx.dpy, match) : nullptr;
+    }
+    ASSERT_TRUE(menuFont);
+    struct Case { platform::Font f; XftFont* xft; const char* text; };
+    const Case cases[] = {
+        {kReadout, readout, " 01:59:58 \xCE\xBC\xCE\xBC "},  // el_GR's designator
+        {menu, menuFont, "\xD0\xA1\xD0\xBC\xD0\xB5\xD1\x8F\xD1\x82\xD1\x8C\xD1\x81\xD1\x8F \xD0\xBA\xD0\xB0\xD0\xB6\xD0\xB4\xD1\x8B\xD0\xB9 \xD1\x87\xD0\xB0\xD1\x81"},
+        {menu, menuFont, "OK"},
+    };
+    Pixmap a = XCreatePixmap(cx.dpy, cx.root, kW + 60, kH, cx.depth), b = XCreatePixmap(cx.dpy, cx.root, kW + 60, kH, cx.depth);
+    GC gc = XCreateGC(cx.dpy, a, 0, nullptr);
+    XftDraw* direct = XftDrawCreate(cx.dpy, b, cx.visual, cx.colormap);
+    XftColor black{};
+    XRenderColor rc{0, 0, 0, 0xFFFF};
+    XftColorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &black);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(readoutGlyphs().covers(c.f, c.text));
+        XSetForeground(cx.dpy, gc, cx.pixel(kBack));
+        XFillRectangle(cx.dpy, a, gc, 0, 0, kW + 60, kH);
+        XFillRectangle(cx.dpy, b, gc, 0, 0, kW + 60, kH);
+        {
+            platform::x11::TextTarget t(a, gc);
+            t.draw(c.f, 2, 3, c.text, core::rgb(0, 0, 0));
+        }
+        XftDrawStringUtf8(direct, &black, c.xft, 2, 3 + c.xft->ascent, reinterpret_cast<const FcChar8*>(c.text),
+                          int(std::strlen(c.text)));
+        XImage* ia = XGetImage(cx.dpy, a, 0, 0, kW + 60, kH, AllPlanes, ZPixmap);
+        XImage* ib = XGetImage(cx.dpy, b, 0, 0, kW + 60, kH, AllPlanes, ZPixmap);
+        int differ = 0, ink = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW + 60; ++x) {
+                differ += XGetPixel(ia, x, y) != XGetPixel(ib, x, y);
+                ink += XGetPixel(ib, x, y) != cx.pixel(kBack);
+            }
+        XDestroyImage(ia);
+        XDestroyImage(ib);
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(ink, 10) << "Xft drew the text";
+        XGlyphInfo gi{};
+        XftTextExtentsUtf8(cx.dpy, c.xft, reinterpret_cast<const FcChar8*>(c.text), int(std::strlen(c.text)), &gi);
+        EXPECT_EQ(platform::x11::textExtent(c.f, c.text), (core::Size{gi.xOff, c.xft->ascent + c.xft->descent}));
+    }
+    EXPECT_EQ(platform::x11::fontMetrics(kReadout).ascent, readout->ascent);
+    EXPECT_EQ(platform::x11::fontMetrics(kReadout).height(), readout->ascent + readout->descent);
+    EXPECT_EQ(platform::x11::fontMetrics(menu).height(), menuFont->ascent + menuFont->descent);
+    XftDrawDestroy(direct);
+    XFreeGC(cx.dpy, gc);
+    XFreePixmap(cx.dpy, a);
+    XFreePixmap(cx.dpy, b);
 }
