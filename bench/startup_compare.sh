@@ -18,9 +18,12 @@
 #                  (BUSY_SECONDS, one spinning process per core)
 #   first menu     ms from the release of a right-click on the clock (held
 #                  100 ms, as a user clicks) to its menu's map
+#   first laugh    ms from the second press of a double-click on the clock to
+#                  the first bytes of its sound (an ALSA file sink)
 # Medians over RUNS runs; then the clock's ratios to oclock against the goals.
 # RUNS=5 IDLE_SECONDS=60 TRACE_SECONDS=20 BUSY_SECONDS=10 by default;
-# VELMORA=path measures another build of the clock (e.g. the one before a change).
+# VELMORA=path measures another build of the clock; BEFORE=path adds a second
+# build (the one before a change) to the same runs.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=$(cd "$HERE/.." && pwd)
@@ -30,8 +33,11 @@ RUNS=${RUNS:-5}
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 TRACE_SECONDS=${TRACE_SECONDS:-20}
 BUSY_SECONDS=${BUSY_SECONDS:-10}
-PROGRAMS=(velmora floor floor_xft xclock oclock)
+BEFORE=${BEFORE:-}
+PROGRAMS=(velmora ${BEFORE:+before} floor floor_xft xclock oclock)
+CLOCKS=(velmora ${BEFORE:+before})
 [ -x "$VELMORA" ] || { echo "startup_compare: $VELMORA not built" >&2; exit 1; }
+[ -z "$BEFORE" ] || [ -x "$BEFORE" ] || { echo "startup_compare: $BEFORE not built" >&2; exit 1; }
 for p in xclock oclock Xvfb cc perf python3 pkg-config; do
   command -v $p >/dev/null || { echo "startup_compare: $p missing (make bench installs it)" >&2; exit 1; }
 done
@@ -44,12 +50,18 @@ trap 'stop_all; rm -rf "$TMP"' EXIT
 
 cc -O2 "$HERE/map_wait.c" -o "$TMP/map_wait" $(pkg-config --libs x11)
 cc -O2 "$HERE/menu_probe.c" -o "$TMP/menu_probe" $(pkg-config --libs x11 xtst)
+cc -O2 "$HERE/laugh_probe.c" -o "$TMP/laugh_probe" $(pkg-config --libs x11 xtst)
 cc -O2 "$HERE/floor.c" -o "$TMP/floor" $(pkg-config --cflags --libs x11 xext)
 cc -O2 -DFLOOR_XFT "$HERE/floor.c" -o "$TMP/floor_xft" $(pkg-config --cflags --libs x11 xext xft)
-mkdir -p "$TMP/app" && cp "$VELMORA" "$TMP/app/velmora"  # its settings file would land beside it
+# Each clock in a folder of its own (its settings file lands beside it), its sound into a file.
+for c in "${CLOCKS[@]}"; do
+  mkdir -p "$TMP/$c"
+  cp "$([ $c = velmora ] && echo "$VELMORA" || echo "$BEFORE")" "$TMP/$c/velmora"
+  printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format "raw"\n}\n' "$TMP/$c/laugh.raw" >"$TMP/$c/asound.conf"
+done
 command_of() {
   case $1 in
-    velmora) echo "$TMP/app/velmora" ;;
+    velmora|before) echo "env ALSA_CONFIG_PATH=$TMP/$1/asound.conf $TMP/$1/velmora" ;;
     floor) echo "$TMP/floor $SRC/resources/watch.bmp $SRC/resources/readout_glyphs.bin" ;;
     floor_xft) echo "$TMP/floor_xft $SRC/resources/watch.bmp" ;;
     *) echo "$1" ;;
@@ -80,7 +92,7 @@ trace() {
 }
 field() { awk -v p="$2" -v f="$3" '$1 == p {print $f}' "$TMP/$1.ticks"; }
 
-declare -A MOST MAP RSS3 PSS3 PRIV3 FONT3 RSS60 PSS60 PRIV60 FONT60 WAKE CPUH CALLS LATE BUSY MENU TYPICAL
+declare -A LAUGH MOST MAP RSS3 PSS3 PRIV3 FONT3 RSS60 PSS60 PRIV60 FONT60 WAKE CPUH CALLS LATE BUSY MENU TYPICAL
 for run in $(seq 1 "$RUNS"); do
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
   PIDS+=($!)
@@ -116,7 +128,11 @@ for run in $(seq 1 "$RUNS"); do
   trace busy "$BUSY_SECONDS"
   kill "${SPIN[@]}"; wait "${SPIN[@]}" 2>/dev/null || true
   for p in "${PROGRAMS[@]}"; do BUSY[$p]+="$(field busy $p 4)/$(field busy $p 5)/$(field busy $p 6) "; done
-  MENU[velmora]+="$("$TMP/menu_probe" ${WIN[velmora]} 80 150) "
+  for c in "${CLOCKS[@]}"; do
+    MENU[$c]+="$("$TMP/menu_probe" ${WIN[$c]} 80 150) "
+    rm -f "$TMP/$c/laugh.raw"
+    LAUGH[$c]+="$("$TMP/laugh_probe" ${WIN[$c]} 82 140 "$TMP/$c/laugh.raw") "
+  done
   stop_all
   unset PID STARTED WIN S0 C0
 done
@@ -128,13 +144,13 @@ most() { printf '%s\n' "$@" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2
 echo "side by side on one Xvfb, no WM; medians of $RUNS runs; load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-10s %6s | %6s %6s %6s %4s | %6s %6s %6s %4s | %7s %7s %9s | %-20s %-20s | %s\n' program "map ms" \
   "RSS3" "Pss3" "priv3" font "RSS60" "Pss60" "priv60" font "wake/s" "CPU s/h" "calls/max" \
-  "late idle med/p99/max" "late busy med/p99/max" "first menu ms"
+  "late idle med/p99/max" "late busy med/p99/max" "first menu/laugh ms"
 for p in "${PROGRAMS[@]}"; do
   printf '%-10s %6s | %6s %6s %6s %4s | %6s %6s %6s %4s | %7s %7s %9s | %-20s %-20s | %s\n' $p "$(median ${MAP[$p]})" \
     "$(median ${RSS3[$p]})" "$(median ${PSS3[$p]})" "$(median ${PRIV3[$p]})" "$(most ${FONT3[$p]})" \
     "$(median ${RSS60[$p]})" "$(median ${PSS60[$p]})" "$(median ${PRIV60[$p]})" "$(most ${FONT60[$p]})" \
     "$(median ${WAKE[$p]})" "$(median ${CPUH[$p]})" "$(median ${CALLS[$p]})/$(median ${MOST[$p]})" \
-    "$(late3 "${LATE[$p]}")" "$(late3 "${BUSY[$p]}")" "${MENU[$p]:+$(median ${MENU[$p]})}"
+    "$(late3 "${LATE[$p]}")" "$(late3 "${BUSY[$p]}")" "${MENU[$p]:+$(median ${MENU[$p]}) / $(median ${LAUGH[$p]})}"
 done
 echo "typical ticks of each (the commonest sequences of system calls between two wake-ups):"
 for p in "${PROGRAMS[@]}"; do echo "  $p: ${TYPICAL[$p]}"; done
