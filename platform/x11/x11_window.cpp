@@ -94,13 +94,11 @@ void WindowX11::setHints() {
     Context& c = context();
     setFixedGeometryHints(win_, pos_.x, pos_.y, size_.width, size_.height);
     setInputHints(win_);
-    XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
-    XSetClassHint(c.dpy, win_, &ch);
+    setClassHint(win_, "velmora");
     long pid = getpid();
     XChangeProperty(c.dpy, win_, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
-    Atom del = atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(c.dpy, win_, &del, 1);
+    setDeleteProtocol(win_);
 }
 
 void WindowX11::setTitle(const std::string& utf8) {
@@ -223,7 +221,7 @@ void WindowX11::setVisible(bool visible) {
         // ICCCM: a withdrawn window tells the WM by a synthetic UnmapNotify.
         XEvent e{};
         e.xunmap = {UnmapNotify, 0, True, d, context().root, win_, False};
-        XSendEvent(d, context().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        sendToRoot(e);
     }
     XFlush(d);
 }
@@ -353,8 +351,7 @@ void WindowX11::keepPlace() {
 }
 
 void WindowX11::onClientMessage(const XClientMessageEvent& e) {
-    if (e.message_type == atom("WM_PROTOCOLS") && static_cast<Atom>(e.data.l[0]) == atom("WM_DELETE_WINDOW"))
-        events_.onCloseRequest();
+    if (isDeleteRequest(e)) events_.onCloseRequest();
 }
 
 }  // namespace platform::x11

@@ -10,8 +10,23 @@ Atom atom(const char* name);        // interned once per name
 bool wmRunning();                   // an EWMH window manager with a valid check window
 bool wmSupports(const char* name);  // the name is in the root's _NET_SUPPORTED
 
-// Sends a 32-bit client message about `about` to the root window, as EWMH asks.
+// Sends e to the root window, where a window manager redirects what clients
+// ask of it (ICCCM, EWMH), and flushes.
+void sendToRoot(XEvent& e);
+// ... a 32-bit client message about `about`, as EWMH asks.
 void sendToRoot(::Window about, const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
+
+// WM_CLASS: the instance name (what users match window rules on) and the
+// program's class, Velmora.
+void setClassHint(::Window w, const char* instance);
+
+// WM_PROTOCOLS: the window manager asks before it closes the window ...
+void setDeleteProtocol(::Window w);
+// ... by this message.
+bool isDeleteRequest(const XClientMessageEvent& e);
+
+// _NET_WM_WINDOW_TYPE: one type, such as "_NET_WM_WINDOW_TYPE_DIALOG".
+void setWindowType(::Window w, const char* type);
 
 // A window without a taskbar entry has no way back but being where the user
 // is: it stands on every desktop (sticky) and offers no minimise. These set
