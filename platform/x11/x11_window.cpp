@@ -2,13 +2,13 @@
 // Implements: unmapped creation at the asked root position (may be negative),
 // WM hints (position, fixed size, gravity, input, class, UTF-8 title, pid,
 // delete protocol, Motif decorations and functions, skip taskbar/pager and
-// sticky before each map; see x11_wm.h), SHAPE regions
+// sticky before each map; see x11_wm.h), the _NET_WM_ICON icon, SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
 // Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
-// Lacks: resizing by the user (the size is fixed), icons.
+// Lacks: resizing by the user (the size is fixed).
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xatom.h>
