@@ -179,11 +179,7 @@ void MessageBox::setSizeHints(core::Point pos) { setFixedGeometryHints(win_, pos
 
 void MessageBox::takeFocus() {
     focused_ = true;
-    if (wmRunning()) return sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1 /* from an application */, long(cx_.lastEventTime()));
-    // No window manager: focus follows the pointer root, so a key would miss the box.
-    XWindowAttributes wa;
-    if (XGetWindowAttributes(cx_.dpy, win_, &wa) && wa.map_state == IsViewable)
-        XSetInputFocus(cx_.dpy, win_, RevertToParent, CurrentTime);
+    activate(win_);  // without a window manager focus follows the pointer root, so a key would miss the box
 }
 
 // ---- painting ------------------------------------------------------------

@@ -229,8 +229,7 @@ void WindowX11::setVisible(bool visible) {
 void WindowX11::raise() {
     Context& c = context();
     XRaiseWindow(c.dpy, win_);
-    if (wmRunning()) sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1, static_cast<long>(c.lastEventTime()), 0);
-    else if (visible_) XSetInputFocus(c.dpy, win_, RevertToParent, CurrentTime);
+    activate(win_);
     XFlush(c.dpy);
 }
 

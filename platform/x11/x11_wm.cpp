@@ -125,6 +125,14 @@ void setWindowType(::Window w, const char* type) {
                     reinterpret_cast<unsigned char*>(&a), 1);
 }
 
+void activate(::Window w) {
+    Context& c = context();
+    if (wmRunning()) return sendToRoot(w, "_NET_ACTIVE_WINDOW", 1 /* from an application */, long(c.lastEventTime()));
+    XWindowAttributes wa;
+    if (XGetWindowAttributes(c.dpy, w, &wa) && wa.map_state == IsViewable)
+        XSetInputFocus(c.dpy, w, RevertToParent, CurrentTime);
+}
+
 void setPresence(::Window w, bool taskbarEntry) {
     Display* d = context().dpy;
     Atom states[3] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"),

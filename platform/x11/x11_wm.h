@@ -28,6 +28,10 @@ bool isDeleteRequest(const XClientMessageEvent& e);
 // _NET_WM_WINDOW_TYPE: one type, such as "_NET_WM_WINDOW_TYPE_DIALOG".
 void setWindowType(::Window w, const char* type);
 
+// Asks for the keyboard focus for w: of the window manager when one runs
+// (which raises it too), else directly, once w is viewable.
+void activate(::Window w);
+
 // A window without a taskbar entry has no way back but being where the user
 // is: it stands on every desktop (sticky) and offers no minimise. These set
 // the properties a window manager reads when the window is mapped (it drops
