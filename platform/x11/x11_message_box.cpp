@@ -163,8 +163,7 @@ void MessageBox::create(const std::string& title) {
 
 void MessageBox::setProperties(const std::string& title) {
     XStoreName(cx_.dpy, win_, title.c_str());
-    XChangeProperty(cx_.dpy, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    setTextProperty(win_, atom("_NET_WM_NAME"), title);
     setClassHint(win_, "velmora");
     setDeleteProtocol(win_);
     setWindowType(win_, "_NET_WM_WINDOW_TYPE_DIALOG");

@@ -102,11 +102,8 @@ void WindowX11::setHints() {
 }
 
 void WindowX11::setTitle(const std::string& utf8) {
-    Context& c = context();
-    auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
-    int n = static_cast<int>(utf8.size());
-    XChangeProperty(c.dpy, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace, data, n);
-    XChangeProperty(c.dpy, win_, XA_WM_NAME, atom("UTF8_STRING"), 8, PropModeReplace, data, n);
+    setTextProperty(win_, atom("_NET_WM_NAME"), utf8);
+    setTextProperty(win_, XA_WM_NAME, utf8);
 }
 
 // _NET_WM_ICON: width, height, then ARGB pixels, each in a 32-bit item (a long to Xlib).
@@ -292,8 +289,7 @@ void WindowX11::publishTexts(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
     if (joined == shownText_) return;
     shownText_ = joined;
-    XChangeProperty(context().dpy, win_, atom("_VELMORA_TEXT"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(joined.data()), static_cast<int>(joined.size()));
+    setTextProperty(win_, atom("_VELMORA_TEXT"), joined);
 }
 
 void WindowX11::handleEvent(XEvent& e) {

@@ -105,6 +105,11 @@ void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, lon
     sendToRoot(ev);
 }
 
+void setTextProperty(::Window w, Atom property, std::string_view utf8) {
+    XChangeProperty(context().dpy, w, property, atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
 void setClassHint(::Window w, const char* instance) {
     XClassHint ch{const_cast<char*>(instance), const_cast<char*>("Velmora")};
     XSetClassHint(context().dpy, w, &ch);

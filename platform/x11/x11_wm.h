@@ -4,6 +4,8 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include <string_view>
+
 namespace platform::x11 {
 
 Atom atom(const char* name);        // interned once per name
@@ -15,6 +17,9 @@ bool wmSupports(const char* name);  // the name is in the root's _NET_SUPPORTED
 void sendToRoot(XEvent& e);
 // ... a 32-bit client message about `about`, as EWMH asks.
 void sendToRoot(::Window about, const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
+
+// Sets the property to the text, typed UTF8_STRING.
+void setTextProperty(::Window w, Atom property, std::string_view utf8);
 
 // WM_CLASS: the instance name (what users match window rules on) and the
 // program's class, Velmora.
