@@ -1,6 +1,6 @@
 // Facts about the X server and the window manager the backend asks often:
 // interned atoms and the EWMH features the running window manager supports;
-// and what every top-level window of ours tells the window manager.
+// the messages a client sends it; and what our windows tell it.
 #pragma once
 #include <X11/Xlib.h>
 
