@@ -2,7 +2,8 @@
 # The clock that only ticks maps no font library: its readout comes from the
 # glyphs it carries, in the C, en_US (AM/PM) and de_DE locales. The first
 # right-click loads the font stack for the menu, whose captions are drawn,
-# and the clock ticks on. A locale whose readout has characters the glyphs
+# and the clock ticks on; so does the first message box (a settings file
+# that cannot be written), without a right-click before it. A locale whose readout has characters the glyphs
 # lack (el_GR's "μμ") draws it through the font stack.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
@@ -33,6 +34,39 @@ for loc in C en_US de_DE; do
   fi
   e2e_stop
 done
+
+# A drag whose position cannot be stored (the settings file's name is taken by
+# a folder) shows the error box: its text, drawn through the font stack, which
+# nothing loaded before.
+dir=$(e2e_app_dir box)
+mkdir "$dir/Zamtrel.ini"
+if e2e_launch "$dir"; then
+  sleep 1.2
+  check "box: no font library is mapped before the box" no_fonts_mapped
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 mousedown 1 sleep 0.1 mousemove $((x + 105)) $((y + 120)) \
+    sleep 0.1 mousemove $((x + 125)) $((y + 135)) sleep 0.1 mouseup 1
+  BOX=
+  wait_for eval 'BOX=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$BOX" ]'
+  if [ -n "$BOX" ]; then
+    pass "box: the drag that cannot be stored shows the error box"
+    sleep 0.3
+    read -r BX BY BW BH <<<"$(geom "$BOX")"
+    # The text's rows, right of the icon and above the button (both of which have dark pixels of their own).
+    dark=$(pixels "$(shot box)" "$((BW - 68))x46+$((BX + 56))+$((BY + 12))" |
+      awk '{split($3, c, ","); if (c[1] < 64 && c[2] < 64 && c[3] < 64) n++} END {print n + 0}')
+    check "box: its text is drawn ($dark dark pixels)" [ "$dark" -gt 50 ]
+    check "box: the box loaded the font stack" fonts_mapped
+    xdotool key Return
+    check "box: the box closes" wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
+    check "box: the clock ticks on after the box" ticking
+  else
+    fail "box: the drag that cannot be stored shows no box"
+  fi
+  e2e_stop
+else
+  fail "box: the clock did not start"
+fi
 
 # el_GR's designators are Greek ("μμ"): compiled here, the system's locales untouched.
 if localedef -i el_GR -f UTF-8 "$E2E_TMP/loc/el_GR.UTF-8" >/dev/null 2>&1 || [ -d "$E2E_TMP/loc/el_GR.UTF-8" ]; then
