@@ -141,34 +141,29 @@ bool keepSurfacePixmap(const core::Surface& src, core::Size size) {
     return hit != nullptr;
 }
 
-void PainterX11::fillRect(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    Context& ctx = context();
-    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
-    XFillRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width(), r.height());
-}
+void PainterX11::fillRect(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
 void PainterX11::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
     Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()});
     if (!pm) return;
-    XCopyArea(context().dpy, pm, target_, gc_, 0, 0, dst.width(), dst.height(), dst.left, dst.top);
+    XCopyArea(context().dpy, pm, draw_.drawable(), draw_.gc(), 0, 0, dst.width(), dst.height(), dst.left, dst.top);
 }
 
 bool PainterX11::keepsImage(const core::Surface& src, core::Size size) { return keepSurfacePixmap(src, size); }
 
 void PainterX11::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     texts_.emplace_back(utf8);
-    text_.draw(f, x, y, utf8, c);
+    draw_.text(f, x, y, utf8, c);
 }
 
 void PainterX11::dashedFrame(const core::Rect& r, core::Color c) {
     if (r.empty()) return;
-    Context& ctx = context();
-    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
-    XSetLineAttributes(ctx.dpy, gc_, 0, LineOnOffDash, CapButt, JoinMiter);
-    XDrawRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width() - 1, r.height() - 1);
-    XSetLineAttributes(ctx.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
+    Display* d = context().dpy;
+    GC gc = draw_.ink(c);
+    XSetLineAttributes(d, gc, 0, LineOnOffDash, CapButt, JoinMiter);
+    XDrawRectangle(d, draw_.drawable(), gc, r.left, r.top, r.width() - 1, r.height() - 1);
+    XSetLineAttributes(d, gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
 }  // namespace platform::x11

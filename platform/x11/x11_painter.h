@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/x11/x11_text.h"
+#include "platform/x11/x11_draw.h"
 
 namespace platform::x11 {
 
 class PainterX11 final : public Painter {
 public:
-    // Draws on `target` through gc and text, both already clipped to the damage.
-    PainterX11(Drawable target, GC gc, TextTarget& text) : target_(target), gc_(gc), text_(text) {}
+    // Draws with `draw`, already clipped to the damage.
+    explicit PainterX11(Drawing& draw) : draw_(draw) {}
 
     void fillRect(const core::Rect& r, core::Color c) override;
     void drawImage(const core::Surface& src, const core::Rect& dst) override;
@@ -24,9 +24,7 @@ public:
     const std::vector<std::string>& texts() const { return texts_; }  // drawn in this paint, in order
 
 private:
-    Drawable target_;
-    GC gc_;
-    TextTarget& text_;
+    Drawing& draw_;
     std::vector<std::string> texts_;
 };
 

@@ -11,7 +11,7 @@
 #include "core/color.h"
 #include "core/geometry.h"
 #include "platform/x11/x11_context.h"
-#include "platform/x11/x11_text.h"
+#include "platform/x11/x11_draw.h"
 
 namespace platform::x11::widget {
 
@@ -52,8 +52,6 @@ public:
     void text(const Font& f, int x, int y, std::string_view utf8, core::Color c);
     // Grey text with a white copy one pixel down-right, the look of a disabled item.
     void embossedText(const Font& f, int x, int y, std::string_view utf8);
-    GC gc() const { return gc_; }
-    Drawable drawable() const { return pixmap_; }
     void show();  // copies the buffer to the window
 
 private:
@@ -62,7 +60,7 @@ private:
     core::Size size_;
     Pixmap pixmap_ = 0;
     GC gc_ = nullptr;
-    TextTarget text_;
+    Drawing draw_;  // the primitives paints draw with
 };
 
 }  // namespace platform::x11::widget

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/x11/x11_event_loop.h"
-#include "platform/x11/x11_text.h"
+#include "platform/x11/x11_draw.h"
 
 namespace platform::x11 {
 
@@ -58,7 +58,7 @@ private:
     Pixmap buffer_ = 0;
     core::Size bufferSize_;
     GC gc_ = nullptr;
-    std::unique_ptr<TextTarget> text_;  // on the buffer
+    std::unique_ptr<Drawing> draw_;    // on the buffer
     std::string shownText_;            // last _VELMORA_TEXT
 
     struct Click { Time time = 0; unsigned button = 0; core::Point root; bool second = false; };

@@ -27,13 +27,13 @@ const platform::Font kReadout{"MS Sans Serif", 11, false};  // Label1's font
 constexpr int kW = 140, kH = 24;                           // room for the longest readout
 constexpr core::Color kBack = core::rgb(0x80, 0x80, 0x80), kInk = core::rgb(0xFF, 0xFF, 0xFF);
 
-// Opens the readout's font as the backend's text has always been drawn: its
-// family, then the two fallbacks, 11 pixels, regular, no antialiasing.
-XftFont* openReadoutFont(Display* d) {
+// Opens the backend's font as its text has always been drawn: its family,
+// then the two fallbacks, at `pixels`, regular, no antialiasing.
+XftFont* openFont(Display* d, double pixels) {
     FcPattern* p = FcPatternCreate();
     for (const char* family : {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"})
         FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddDouble(p, FC_PIXEL_SIZE, 11);
+    FcPatternAddDouble(p, FC_PIXEL_SIZE, pixels);
     FcPatternAddInteger(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
     FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);
     FcResult result;
@@ -41,6 +41,8 @@ XftFont* openReadoutFont(Display* d) {
     FcPatternDestroy(p);
     return match ? XftFontOpenPattern(d, match) : nullptr;
 }
+
+XftFont* openReadoutFont(Display* d) { return openFont(d, kReadout.pixelHeight); }
 
 unsigned long pixelOf(Display* d, core::Color c) {
     XColor xc{};
@@ -255,19 +257,7 @@ TEST(TextThroughTheFontStack, DrawsAndMeasuresAsXft) {
     XftFont* readout = openReadoutFont(cx.dpy);
     ASSERT_TRUE(readout);
     const platform::Font menu{"MS Sans Serif", 12, false};
-    XftFont* menuFont = nullptr;
-    {
-        FcPattern* p = FcPatternCreate();
-        for (const char* family : {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"})
-            FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcPatternAddDouble(p, FC_PIXEL_SIZE, 12);
-        FcPatternAddInteger(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
-        FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);
-        FcResult result;
-        FcPattern* match = XftFontMatch(cx.dpy, cx.screen, p, &result);
-        FcPatternDestroy(p);
-        menuFont = match ? XftFontOpenPattern(cx.dpy, match) : nullptr;
-    }
+    XftFont* menuFont = openFont(cx.dpy, menu.pixelHeight);
     ASSERT_TRUE(menuFont);
     struct Case { platform::Font f; XftFont* xft; const char* text; };
     const Case cases[] = {
