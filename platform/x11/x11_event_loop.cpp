@@ -1,13 +1,14 @@
 // The event loop.
 // Implements: ppoll() on the X connection with a relative timeout to the next
-// timer tick (no other wake-ups), recomputed from the wall clock at every
-// wake-up and never longer than the timer's interval, so that a clock set
-// back or forward goes on ticking at once; repeating timers on whole
-// multiples of their interval of the wall clock (ticks missed while busy are
-// not made up), at most one paint per window per iteration, nested modal
-// loops, quit from any depth; no read of the connection that ppoll did not
-// find readable, no flush without requests; start-up memory given back after
-// the first tick. Lacks: other file descriptors, one-shot timers.
+// timer tick (no other wake-ups), shortened by the grace the kernel adds,
+// recomputed from the wall clock at every wake-up and never longer than the
+// timer's interval, so that a clock set back or forward goes on ticking at
+// once; repeating timers on whole multiples of their interval of the wall
+// clock (ticks missed while busy are not made up), at most one paint per
+// window per iteration, nested modal loops, quit from any depth; no read of
+// the connection that ppoll did not find readable, no flush without requests;
+// start-up memory given back after the first tick.
+// Lacks: other file descriptors, one-shot timers.
 #include "platform/x11/x11_event_loop.h"
 
 #include <malloc.h>
@@ -115,12 +116,40 @@ void EventLoop::wait() {
     if (depth_ == 0) forgetAnswered();
     if (XEventsQueued(d, QueuedAlready) > 0) return;
     if (depth_ == 0 && ticks_ > 0 && !settled_) settle();
-    long long ns = timers_.sleepNs();
-    timespec timeout{ns / 1'000'000'000, ns % 1'000'000'000};
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    readable_ = ppoll(&p, 1, ns < 0 ? nullptr : &timeout, nullptr) > 0;
+    readable_ = sleepFor(ConnectionNumber(d), timers_.sleepNs());
     timers_.woke();
     ++wakeups_;
+}
+
+namespace {
+
+// The kernel lets a poll's timeout run a thousandth longer than asked (half a
+// millisecond on a half-second sleep), and an idle machine's timer fires at
+// the end of that grace: asking for a thousandth less ends the wait at the tick.
+timespec aimed(long long ns) {
+    long long t = ns - ns / 1001;
+    return {t / 1'000'000'000, t % 1'000'000'000};
+}
+
+// Left of a sleep that ended early, at most: more means the clock was set.
+constexpr long long kRestNs = 2'000'000;
+
+}  // namespace
+
+// Waits until fd is readable or ns have passed (ns < 0: no limit). A sleep
+// that another interrupt ended inside the grace given up sleeps the rest, so
+// no tick reads the clock before its second has begun.
+bool EventLoop::sleepFor(int fd, long long ns) {
+    pollfd p{fd, POLLIN, 0};
+    if (ns < 0) return ppoll(&p, 1, nullptr, nullptr) > 0;
+    const long long until = wallNs() + ns;
+    for (;;) {
+        timespec timeout = aimed(ns);
+        int r = ppoll(&p, 1, &timeout, nullptr);
+        if (r != 0) return r > 0;
+        ns = until - wallNs();
+        if (ns <= 0 || ns > kRestNs) return false;
+    }
 }
 
 // libX11 keeps the last request that had a reply on its list of pending
