@@ -35,8 +35,8 @@ std::string TCustomForm::ResourceName() const {
 void TCustomForm::LoadFromResource(const std::string& resourceName) {
     auto data = core::findResource("RCDATA", resourceName);
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
-    readForm(*this, resourceName,
-             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    readForm(*this, resourceName, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+             true);  // embedded: it lasts
     core::releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }

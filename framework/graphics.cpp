@@ -39,6 +39,10 @@ void TCanvas::TextOut(int x, int y, const std::string& utf8) {
     // Off-screen surfaces only ever receive pictures.
 }
 
+bool TCanvas::KeepsImage(const core::Surface& s, const core::Rect& r) const {
+    return painter_ && painter_->keepsImage(s, {r.width(), r.height()});
+}
+
 core::Size TCanvas::TextExtent(const std::string& utf8) const {
     return platform::current().textExtent(Font.spec(), utf8);
 }
@@ -72,15 +76,26 @@ void TGraphic::SetTransparent(bool t) {
 
 std::unique_ptr<TGraphic> TBitmap::clone() const {
     auto b = std::make_unique<TBitmap>();
-    b->pixels_ = pixels_;
+    b->pixels_ = pixels();
     b->transparent_ = transparent_;
+    b->source_ = source_;
     return b;
 }
 
-core::Color TBitmap::TransparentColor() const { return pixels_.pixel(0, pixels_.height() - 1); }
+const core::Surface& TBitmap::pixels() const {
+    if (pixels_.released() && source_) pixels_.restorePixels(decode(source_()));
+    return pixels_;
+}
 
+core::Color TBitmap::TransparentColor() const { return pixels().pixel(0, pixels_.height() - 1); }
+
+// A window that keeps its own copy draws from it: the pixels go back, to be
+// decoded again from the source when something else needs them.
 void TBitmap::Draw(TCanvas& canvas, const core::Rect& r) {
-    canvas.DrawSurface(pixels_, r, transparent_, TransparentColor());
+    bool opaque = !transparent_;
+    bool fromCopy = opaque && pixels_.released() && canvas.KeepsImage(pixels_, r);
+    canvas.DrawSurface(fromCopy ? pixels_ : pixels(), r, transparent_, opaque ? 0 : TransparentColor());
+    if (opaque && source_ && !pixels_.released() && canvas.KeepsImage(pixels_, r)) pixels_.releasePixels();
 }
 
 namespace {
@@ -92,8 +107,15 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std
 [[noreturn]] void badBitmap(const std::string& why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
 }  // namespace
 
-// Uncompressed BMPs of 8, 24 and 32 bits per pixel, bottom-up or top-down.
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
+    core::Surface s = decode(b);
+    source_ = nullptr;  // other bytes: whoever gave them may set a source again
+    pixels_ = std::move(s);
+    Changed();
+}
+
+// Uncompressed BMPs of 8, 24 and 32 bits per pixel, bottom-up or top-down.
+core::Surface TBitmap::decode(std::span<const std::uint8_t> b) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') badBitmap("no bitmap header");
     std::uint32_t offBits = le32(b, 10), hdr = le32(b, 14);
     if (hdr < 40 || 14 + std::size_t(hdr) > b.size()) badBitmap("bad info header");
@@ -126,8 +148,7 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
             s.setPixel(x, y, core::rgb(p[2], p[1], p[0]));
         }
     }
-    pixels_ = std::move(s);
-    Changed();
+    return s;
 }
 
 // ---- registry of graphic classes ----
@@ -154,7 +175,7 @@ void TPicture::Assign(const TPicture* other) {
     SetGraphic(other && other->graphic_ ? other->graphic_->clone() : nullptr);
 }
 
-void TPicture::LoadFromData(std::span<const std::uint8_t> data) {
+void TPicture::LoadFromData(std::span<const std::uint8_t> data, std::function<std::vector<std::uint8_t>()> readAgain) {
     if (data.empty()) throw EInvalidGraphic("picture data is empty");
     std::size_t n = data[0];
     if (1 + n + 4 > data.size()) throw EInvalidGraphic("picture data is truncated");
@@ -164,6 +185,12 @@ void TPicture::LoadFromData(std::span<const std::uint8_t> data) {
     auto g = createGraphic(cls);
     if (!g) throw EInvalidGraphic("unknown picture class '" + cls + "'");
     g->LoadFromBytes(data.subspan(1 + n + 4, count));  // before it is in place: one notification
+    if (readAgain)
+        g->SetSource([readAgain = std::move(readAgain), at = 1 + n + 4, count] {
+            std::vector<std::uint8_t> all = readAgain();
+            if (at + count > all.size()) return std::vector<std::uint8_t>{};
+            return std::vector<std::uint8_t>(all.begin() + std::ptrdiff_t(at), all.begin() + std::ptrdiff_t(at + count));
+        });
     SetGraphic(std::move(g));
 }
 

@@ -16,6 +16,7 @@ public:
     void drawImage(const core::Surface& src, const core::Rect& dst) override {
         s_.stretchFrom(src, src.bounds(), dst, clip_);
     }
+    bool keepsImage(const core::Surface&, core::Size) override { return false; }  // windows copy pixels
     void drawText(const Font&, int, int, std::string_view utf8, core::Color) override { texts_.emplace_back(utf8); }
     void dashedFrame(const core::Rect&, core::Color) override {}
 

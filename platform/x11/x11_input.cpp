@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_font_stack.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_window.h"
 #include "platform/x11/x11_wm.h"
@@ -75,6 +76,8 @@ void WindowX11::onButton(const XButtonEvent& e) {
         lastPress_ = {e.time, e.button, m.root, dbl};
         // A window manager focuses what is clicked; without one, focus follows the pointer unless taken.
         if (!wmRunning()) XSetInputFocus(context().dpy, win_, RevertToPointerRoot, e.time);
+        // The menu opens at the release: its fonts load meanwhile.
+        if (e.button == Button3) prefetchFontStack();
     }
     events_.onMouse(m);
 }

@@ -55,7 +55,7 @@ struct Hit {
 
 class PopupMenu {
 public:
-    explicit PopupMenu(Context& cx) : cx_(cx), font_(cx.font(MenuFont)) {}
+    explicit PopupMenu(Context& cx) : cx_(cx), font_(fontMetrics(MenuFont)) {}
     ~PopupMenu() { close(); }
     int run(const std::vector<MenuItem>& items, core::Point at);
 
@@ -93,7 +93,7 @@ private:
     bool ours(::Window w) const;
 
     Context& cx_;
-    XftFont* font_;
+    FontMetrics font_;
     core::Rect monitor_;
     std::vector<Level> levels_;
     ::Window grabWin_ = 0;
@@ -107,7 +107,7 @@ private:
 
 // ---- layout --------------------------------------------------------------
 
-int itemHeight(XftFont* f) { return f ? f->ascent + f->descent + 5 : 18; }
+int itemHeight(const FontMetrics& f) { return f.height() > 0 ? f.height() + 5 : 18; }
 
 core::Size PopupMenu::layout(Level& l) const {
     int y = Edge, textW = 0;
@@ -117,7 +117,7 @@ core::Size PopupMenu::layout(Level& l) const {
         int rowH = isSeparator(m) ? SeparatorHeight : h;
         l.rows.push_back({Edge, y, 0, y + rowH});
         y += rowH;
-        if (!isSeparator(m)) textW = std::max(textW, textWidth(cx_, font_, m.caption));
+        if (!isSeparator(m)) textW = std::max(textW, textExtent(MenuFont, m.caption).width);
     }
     int width = Edge + Gutter + textW + ArrowSpace + Edge;
     for (core::Rect& r : l.rows) r.right = width - Edge;
@@ -247,17 +247,17 @@ void PopupMenu::paintItem(Level& l, int i) {
     current_->fill(r, hot ? Highlight : Face);
     core::Color ink = hot ? HighlightText : Text;
     int glyphY = r.top + (r.height() - 7) / 2;
-    int baseline = r.top + (r.height() - font_->ascent - font_->descent) / 2 + font_->ascent;
+    int textY = r.top + (r.height() - font_.height()) / 2;
     int checkX = r.left + (Gutter - 7) / 2 + 1, arrowX = r.right - ArrowSpace / 2 - 2;
     if (!m.enabled) {
         if (m.checked) { paintCheck(checkX + 1, glyphY + 1, Light); paintCheck(checkX, glyphY, Shadow); }
         if (!m.items.empty()) { paintArrow(arrowX + 1, glyphY + 1, Light); paintArrow(arrowX, glyphY, Shadow); }
-        current_->embossedText(font_, r.left + Gutter, baseline, m.caption);
+        current_->embossedText(MenuFont, r.left + Gutter, textY, m.caption);
         return;
     }
     if (m.checked) paintCheck(checkX, glyphY, ink);
     if (!m.items.empty()) paintArrow(arrowX, glyphY, ink);
-    current_->text(font_, r.left + Gutter, baseline, m.caption, ink);
+    current_->text(MenuFont, r.left + Gutter, textY, m.caption, ink);
 }
 
 void PopupMenu::paintCheck(int x, int y, core::Color c) {

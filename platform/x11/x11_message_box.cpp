@@ -42,7 +42,7 @@ size_t utf8Length(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0x
 
 class MessageBox {
 public:
-    MessageBox(Context& cx, MessageIcon icon) : cx_(cx), font_(cx.font(BoxFont)), icon_(icon) {}
+    MessageBox(Context& cx, MessageIcon icon) : cx_(cx), font_(fontMetrics(BoxFont)), icon_(icon) {}
     ~MessageBox();
     void run(const std::string& title, const std::string& text);
 
@@ -63,10 +63,10 @@ private:
     void onMotion(const XMotionEvent& m);
     void onKey(XKeyEvent& k);
     void onClientMessage(const XClientMessageEvent& c);
-    int fits(const std::string& s) const { return textWidth(cx_, font_, s) <= WrapWidth; }
+    int fits(const std::string& s) const { return textExtent(BoxFont, s).width <= WrapWidth; }
 
     Context& cx_;
-    XftFont* font_;
+    FontMetrics font_;
     MessageIcon icon_;
     std::vector<std::string> lines_;
     core::Size size_;
@@ -128,9 +128,9 @@ void MessageBox::breakWord(std::string& line, const std::string& word) {
 }
 
 void MessageBox::layout() {
-    int lineH = font_->ascent + font_->descent;
+    int lineH = font_.height();
     int textW = 0;
-    for (const std::string& l : lines_) textW = std::max(textW, textWidth(cx_, font_, l));
+    for (const std::string& l : lines_) textW = std::max(textW, textExtent(BoxFont, l).width);
     int textH = int(lines_.size()) * lineH;
     int textX = Margin + IconSize + Margin;
     int textY = Margin + std::max(0, (IconSize - textH) / 2);  // short texts sit level with the icon
@@ -186,9 +186,9 @@ void MessageBox::takeFocus() {
 void MessageBox::paint() {
     canvas_->fill({0, 0, size_.width, size_.height}, Face);
     paintIcon();
-    int lineH = font_->ascent + font_->descent;
+    int lineH = font_.height();
     for (size_t i = 0; i < lines_.size(); ++i)
-        canvas_->text(font_, textAt_.x, textAt_.y + int(i) * lineH + font_->ascent, lines_[i], Text);
+        canvas_->text(BoxFont, textAt_.x, textAt_.y + int(i) * lineH, lines_[i], Text);
     paintButton();
     canvas_->show();
 }
@@ -219,9 +219,9 @@ void MessageBox::paintButton() {
     if (down) canvas_->bevel(in, Shadow, Shadow);
     else canvas_->raisedEdge(in, Light, Face);
     int shift = down ? 1 : 0;
-    int tw = textWidth(cx_, font_, "OK");
-    int baseline = r.top + (ButtonH - font_->ascent - font_->descent) / 2 + font_->ascent;
-    canvas_->text(font_, r.left + (ButtonW - tw) / 2 + shift, baseline + shift, "OK", Text);
+    int tw = textExtent(BoxFont, "OK").width;
+    int textY = r.top + (ButtonH - font_.height()) / 2;
+    canvas_->text(BoxFont, r.left + (ButtonW - tw) / 2 + shift, textY + shift, "OK", Text);
     canvas_->dottedFrame({r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}, Text);
 }
 

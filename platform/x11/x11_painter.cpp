@@ -3,10 +3,12 @@
 // them (Surface::stretchFrom) and converted once into server pixmaps for the
 // visual's masks (16 and 24/32 bits per pixel written directly, other layouts
 // through XPutPixel) and copied; on colour-mapped screens (8 bits and fewer)
-// each picture reduced to 236 colours, allocated in the colour map, Xft text
-// with the cell's top-left at (x, y), dashed frames.
+// each picture reduced to 236 colours, allocated in the colour map, text with
+// the cell's top-left at (x, y), dashed frames.
 // Lacks: dithering on colour-mapped screens.
 #include "platform/x11/x11_painter.h"
+
+#include <X11/Xutil.h>
 
 #include <bit>
 #include <cstring>
@@ -86,60 +88,82 @@ struct CachedImage {
     std::uint64_t id, generation;
     core::Size size;
     Pixmap pixmap;
+    bool kept;  // promised to its surface, which may have released its pixels
 };
 
 constexpr std::size_t kCacheSize = 8;  // the program shows two pictures; room for resizes
 
+std::list<CachedImage>& cache() {
+    static std::list<CachedImage> images;  // most recently used first
+    return images;
+}
+
+CachedImage* cached(const core::Surface& src, core::Size size) {
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (it->id == src.id() && it->generation == src.generation() && it->size == size) {
+            c.splice(c.begin(), c, it);
+            return &c.front();
+        }
+    return nullptr;
+}
+
+void evictOne() {
+    auto& c = cache();
+    for (auto it = c.end(); it != c.begin();) {
+        if ((--it)->kept) continue;
+        XFreePixmap(context().dpy, it->pixmap);
+        c.erase(it);
+        return;
+    }
+}
+
 }  // namespace
 
 Pixmap surfacePixmap(const core::Surface& src, core::Size size) {
-    static std::list<CachedImage> cache;  // most recently used first
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->id != src.id()) continue;
-        if (it->generation == src.generation() && it->size == size) {
-            cache.splice(cache.begin(), cache, it);
-            return it->pixmap;
+    if (CachedImage* hit = cached(src, size)) return hit->pixmap;
+    if (src.released()) return None;  // no pixels to convert
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (it->id == src.id()) {  // an older picture of this surface
+            XFreePixmap(context().dpy, it->pixmap);
+            c.erase(it);
+            break;
         }
-        XFreePixmap(context().dpy, it->pixmap);  // an older picture of this surface
-        cache.erase(it);
-        break;
-    }
-    cache.push_front({src.id(), src.generation(), size, convert(src, size)});
-    if (cache.size() > kCacheSize) {
-        XFreePixmap(context().dpy, cache.back().pixmap);
-        cache.pop_back();
-    }
-    return cache.front().pixmap;
+    c.push_front({src.id(), src.generation(), size, convert(src, size), false});
+    if (c.size() > kCacheSize) evictOne();
+    return c.front().pixmap;
 }
 
-void PainterX11::fillRect(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    Context& ctx = context();
-    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
-    XFillRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width(), r.height());
+bool keepSurfacePixmap(const core::Surface& src, core::Size size) {
+    CachedImage* hit = cached(src, size);
+    if (hit) hit->kept = true;
+    return hit != nullptr;
 }
+
+void PainterX11::fillRect(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
 void PainterX11::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
     Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()});
-    XCopyArea(context().dpy, pm, target_, gc_, 0, 0, dst.width(), dst.height(), dst.left, dst.top);
+    if (!pm) return;
+    XCopyArea(context().dpy, pm, draw_.drawable(), draw_.gc(), 0, 0, dst.width(), dst.height(), dst.left, dst.top);
 }
+
+bool PainterX11::keepsImage(const core::Surface& src, core::Size size) { return keepSurfacePixmap(src, size); }
 
 void PainterX11::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     texts_.emplace_back(utf8);
-    XftFont* font = context().font(f);
-    if (!font || utf8.empty()) return;
-    XftDrawStringUtf8(xft_, &context().xftColor(c), font, x, y + font->ascent,
-                      reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
+    draw_.text(f, x, y, utf8, c);
 }
 
 void PainterX11::dashedFrame(const core::Rect& r, core::Color c) {
     if (r.empty()) return;
-    Context& ctx = context();
-    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
-    XSetLineAttributes(ctx.dpy, gc_, 0, LineOnOffDash, CapButt, JoinMiter);
-    XDrawRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width() - 1, r.height() - 1);
-    XSetLineAttributes(ctx.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
+    Display* d = context().dpy;
+    GC gc = draw_.ink(c);
+    XSetLineAttributes(d, gc, 0, LineOnOffDash, CapButt, JoinMiter);
+    XDrawRectangle(d, draw_.drawable(), gc, r.left, r.top, r.width() - 1, r.height() - 1);
+    XSetLineAttributes(d, gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
 }  // namespace platform::x11

@@ -1,7 +1,7 @@
 // platform::current() for X11.
 // Implements: every Platform member; windows, timers, the loop and the
 // pointer here, screen facts from the default screen and XRandR monitors,
-// text extents from Xft. Menus and message boxes come from their own files
+// text extents from x11_text. Menus and message boxes come from their own files
 // (x11_menu, x11_message_box); sound, local time, the time format and the
 // settings folder from platform/posix. Lacks: nothing of the seam.
 #include "platform/x11/x11_context.h"
@@ -14,6 +14,7 @@
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
+#include "platform/x11/x11_text.h"
 #include "platform/x11/x11_message_box.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_pointer.h"
@@ -25,7 +26,6 @@ namespace {
 
 class PlatformX11 final : public Platform {
 public:
-    PlatformX11() { x11::startFontconfig(); }
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override {
         return std::make_unique<x11::WindowX11>(p, events);
     }
@@ -54,15 +54,7 @@ public:
         return s;
     }
 
-    core::Size textExtent(const Font& f, std::string_view utf8) override {
-        x11::Context& c = x11::context();
-        XftFont* font = c.font(f);
-        if (!font) return {};
-        XGlyphInfo gi{};
-        XftTextExtentsUtf8(c.dpy, font, reinterpret_cast<const FcChar8*>(utf8.data()),
-                           static_cast<int>(utf8.size()), &gi);
-        return {gi.xOff, font->ascent + font->descent};
-    }
+    core::Size textExtent(const Font& f, std::string_view utf8) override { return x11::textExtent(f, utf8); }
 
     // The wait watches the display connection: a display lost during a laugh
     // ends the clock at once (the loop's next read), not after the sound.

@@ -6,23 +6,17 @@
 
 namespace platform::x11::widget {
 
-Canvas::Canvas(Context& cx, ::Window w, core::Size size) : cx_(cx), window_(w), size_(size) {
-    pixmap_ = XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth);
-    gc_ = XCreateGC(cx.dpy, pixmap_, 0, nullptr);
-    xft_ = XftDrawCreate(cx.dpy, pixmap_, cx.visual, cx.colormap);
-}
+Canvas::Canvas(Context& cx, ::Window w, core::Size size)
+    : cx_(cx), window_(w), size_(size), pixmap_(XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth)),
+      gc_(XCreateGC(cx.dpy, pixmap_, 0, nullptr)), draw_(pixmap_, gc_) {}
 
 Canvas::~Canvas() {
-    if (xft_) XftDrawDestroy(xft_);
+    draw_.release();
     if (gc_) XFreeGC(cx_.dpy, gc_);
     if (pixmap_) XFreePixmap(cx_.dpy, pixmap_);
 }
 
-void Canvas::fill(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XFillRectangle(cx_.dpy, pixmap_, gc_, r.left, r.top, r.width(), r.height());
-}
+void Canvas::fill(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
 void Canvas::bevel(const core::Rect& r, core::Color tl, core::Color br) {
     fill({r.left, r.top, r.right - 1, r.top + 1}, tl);
@@ -56,47 +50,32 @@ void Canvas::dottedFrame(const core::Rect& r, core::Color c) {
 }
 
 void Canvas::points(const XPoint* pts, int n, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XDrawPoints(cx_.dpy, pixmap_, gc_, const_cast<XPoint*>(pts), n, CoordModeOrigin);
+    XDrawPoints(cx_.dpy, pixmap_, draw_.ink(c), const_cast<XPoint*>(pts), n, CoordModeOrigin);
 }
 
 void Canvas::disc(const core::Rect& r, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XFillArc(cx_.dpy, pixmap_, gc_, r.left, r.top, r.width(), r.height(), 0, 360 * 64);
+    XFillArc(cx_.dpy, pixmap_, draw_.ink(c), r.left, r.top, r.width(), r.height(), 0, 360 * 64);
 }
 
 void Canvas::ring(const core::Rect& r, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XDrawArc(cx_.dpy, pixmap_, gc_, r.left, r.top, r.width() - 1, r.height() - 1, 0, 360 * 64);
+    XDrawArc(cx_.dpy, pixmap_, draw_.ink(c), r.left, r.top, r.width() - 1, r.height() - 1, 0, 360 * 64);
 }
 
 void Canvas::line(int x0, int y0, int x1, int y1, int width, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
     XSetLineAttributes(cx_.dpy, gc_, width, LineSolid, CapButt, JoinMiter);
-    XDrawLine(cx_.dpy, pixmap_, gc_, x0, y0, x1, y1);
+    XDrawLine(cx_.dpy, pixmap_, draw_.ink(c), x0, y0, x1, y1);
     XSetLineAttributes(cx_.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void Canvas::text(XftFont* f, int x, int baseline, std::string_view utf8, core::Color c) {
-    if (!f || utf8.empty()) return;
-    XftDrawStringUtf8(xft_, &cx_.xftColor(c), f, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
-                      int(utf8.size()));
-}
+void Canvas::text(const Font& f, int x, int y, std::string_view utf8, core::Color c) { draw_.text(f, x, y, utf8, c); }
 
-void Canvas::embossedText(XftFont* f, int x, int baseline, std::string_view utf8) {
-    text(f, x + 1, baseline + 1, utf8, Light);
-    text(f, x, baseline, utf8, Shadow);
+void Canvas::embossedText(const Font& f, int x, int y, std::string_view utf8) {
+    text(f, x + 1, y + 1, utf8, Light);
+    text(f, x, y, utf8, Shadow);
 }
 
 void Canvas::show() {
     XCopyArea(cx_.dpy, pixmap_, window_, gc_, 0, 0, size_.width, size_.height, 0, 0);
-}
-
-int textWidth(Context& cx, XftFont* f, std::string_view utf8) {
-    if (!f || utf8.empty()) return 0;
-    XGlyphInfo gi;
-    XftTextExtentsUtf8(cx.dpy, f, reinterpret_cast<const FcChar8*>(utf8.data()), int(utf8.size()), &gi);
-    return gi.xOff;
 }
 
 }  // namespace platform::x11::widget

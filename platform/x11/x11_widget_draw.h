@@ -1,17 +1,17 @@
 // What the popup menu and the message box share: the classic desktop palette
 // and an off-screen canvas with 3D edges and text.
 // Implements: solid fills, 1-pixel bevels, etched lines, dotted focus frames,
-// Xft text with the disabled emboss.
+// text with the disabled emboss.
 // Lacks: themes, scaling for high-density screens.
 #pragma once
 #include <X11/Xlib.h>
-#include <X11/Xft/Xft.h>
 
 #include <string_view>
 
 #include "core/color.h"
 #include "core/geometry.h"
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_draw.h"
 
 namespace platform::x11::widget {
 
@@ -48,11 +48,10 @@ public:
     void disc(const core::Rect& r, core::Color c);  // filled ellipse in r
     void ring(const core::Rect& r, core::Color c);  // its 1-pixel outline
     void line(int x0, int y0, int x1, int y1, int width, core::Color c);
-    void text(XftFont* f, int x, int baseline, std::string_view utf8, core::Color c);
+    // Text with its cell's top-left at (x, y), as paints place it.
+    void text(const Font& f, int x, int y, std::string_view utf8, core::Color c);
     // Grey text with a white copy one pixel down-right, the look of a disabled item.
-    void embossedText(XftFont* f, int x, int baseline, std::string_view utf8);
-    GC gc() const { return gc_; }
-    Drawable drawable() const { return pixmap_; }
+    void embossedText(const Font& f, int x, int y, std::string_view utf8);
     void show();  // copies the buffer to the window
 
 private:
@@ -61,9 +60,7 @@ private:
     core::Size size_;
     Pixmap pixmap_ = 0;
     GC gc_ = nullptr;
-    XftDraw* xft_ = nullptr;
+    Drawing draw_;  // the primitives paints draw with
 };
-
-int textWidth(Context& cx, XftFont* f, std::string_view utf8);
 
 }  // namespace platform::x11::widget

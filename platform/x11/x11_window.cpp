@@ -83,7 +83,7 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
 WindowX11::~WindowX11() {
     Context& c = context();
     eventLoop().removeWindow(win_);
-    if (xft_) XftDrawDestroy(xft_);
+    draw_.reset();
     if (buffer_) XFreePixmap(c.dpy, buffer_);
     XFreeGC(c.dpy, gc_);
     XDestroyWindow(c.dpy, win_);
@@ -261,24 +261,21 @@ void WindowX11::paintPending() {
 void WindowX11::ensureBuffer() {
     if (buffer_ && bufferSize_ == size_) return;
     Context& c = context();
-    if (xft_) XftDrawDestroy(xft_);
+    draw_.reset();
     if (buffer_) XFreePixmap(c.dpy, buffer_);
     buffer_ = XCreatePixmap(c.dpy, win_, size_.width, size_.height, c.depth);
     bufferSize_ = size_;
-    xft_ = XftDrawCreate(c.dpy, buffer_, c.visual, c.colormap);
+    draw_ = std::make_unique<Drawing>(buffer_, gc_);
 }
 
 // The program draws the damage into the back buffer; one copy shows it.
 void WindowX11::paint(const core::Rect& dirty) {
     Display* d = context().dpy;
     ensureBuffer();
-    XRectangle clip{static_cast<short>(dirty.left), static_cast<short>(dirty.top),
-                    static_cast<unsigned short>(dirty.width()), static_cast<unsigned short>(dirty.height())};
-    XSetClipRectangles(d, gc_, 0, 0, &clip, 1, YXBanded);
-    XftDrawSetClipRectangles(xft_, 0, 0, &clip, 1);
-    PainterX11 painter(buffer_, gc_, xft_);
+    draw_->clip(&dirty);
+    PainterX11 painter(*draw_);
     events_.onPaint(painter, dirty);
-    XSetClipMask(d, gc_, None);
+    draw_->clip(nullptr);
     XCopyArea(d, buffer_, win_, gc_, dirty.left, dirty.top, dirty.width(), dirty.height(), dirty.left, dirty.top);
     publishTexts(painter.texts());
 }

@@ -192,6 +192,38 @@ TEST(Paint, PicturesOfManyColoursShowCloseToTheirColours) {
     }
 }
 
+// Once the server holds a picture its owner may give back the pixels: the
+// server's copy stays, also past more pictures than the backend keeps, and
+// repaints show it.
+TEST(Paint, AKeptPictureIsDrawnWithoutItsPixels) {
+    Observer o;
+    Recorder r;
+    auto format = screenInfo().format();
+    core::Surface pic(2, 2, format);
+    const core::Color quad[4] = {core::rgb(255, 0, 0), core::rgb(0, 255, 0), core::rgb(0, 0, 255),
+                                 core::rgb(128, 128, 128)};
+    for (int i = 0; i < 4; ++i) pic.setPixel(i % 2, i / 2, quad[i]);
+    std::vector<core::Surface> others;
+    for (int i = 0; i < 12; ++i) others.emplace_back(1, 1, format, core::rgb(i * 20, 0, 0));
+    bool keeps = false, otherSize = true;
+    r.paintFn = [&](platform::Painter& p, const core::Rect&) {
+        p.fillRect({0, 0, 20, 20}, core::rgb(0, 0, 0));
+        p.drawImage(pic, {4, 4, 12, 12});
+        if (!pic.released()) keeps = p.keepsImage(pic, {8, 8}), otherSize = p.keepsImage(pic, {4, 4});
+        for (auto& other : others) p.drawImage(other, {0, 0, 1, 1});  // more than the backend keeps unasked
+    };
+    auto s = show(o, r, "paint-kept", {320, 320, 340, 340});
+    ASSERT_TRUE(keeps) << "a picture just drawn is on the server";
+    EXPECT_FALSE(otherSize) << "it was never drawn at that size";
+    pic.releasePixels();
+    s.w->invalidate({0, 0, 20, 20});
+    s.w->update();
+    settle(20);
+    Reader px(o, s.xid, 20, 20);
+    const struct { int x, y, i; } probes[] = {{4, 4, 0}, {11, 4, 1}, {4, 11, 2}, {11, 11, 3}};
+    for (auto& p : probes) EXPECT_EQ(px.at(p.x, p.y), kept(o, quad[p.i])) << "at " << p.x << "," << p.y;
+}
+
 TEST(Paint, AChangedSurfaceIsConvertedAgain) {
     Observer o;
     Recorder r;
