@@ -37,6 +37,11 @@ struct ReadContext {
     };
     std::vector<Fixup> fixups;
     int line = 0;  // of the property being read
+    // The density the form is built for (screen pixels per layout pixel), and
+    // the one the description's pictures were drawn for; a picture drawn for
+    // another density is scaled to this one as it is read.
+    int scale = 1;
+    int picturesDrawnFor = 1;
 };
 
 struct PropertyInfo {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/display_scale.h"
 #include "core/resources.h"
 #include "framework/exception.h"
 #include "framework/form_reader.h"
@@ -32,11 +33,19 @@ std::string TCustomForm::ResourceName() const {
     return n;
 }
 
+// A description may come in versions whose pictures are drawn for higher
+// densities, NAME@2, NAME@3, ...; the one for the screen's density is read.
 void TCustomForm::LoadFromResource(const std::string& resourceName) {
-    auto data = core::findResource("RCDATA", resourceName);
+    const int scale = platform::current().screen().scale;
+    std::vector<int> drawn{1};
+    for (int d = 2; scale > 1 && d <= core::kMaxDisplayScale; ++d)
+        if (!core::findResource("RCDATA", resourceName + "@" + std::to_string(d)).empty()) drawn.push_back(d);
+    const int picked = core::pictureDensityFor(scale, drawn);
+    const std::string name = picked == 1 ? resourceName : resourceName + "@" + std::to_string(picked);
+    auto data = core::findResource("RCDATA", name);
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
-    readForm(*this, resourceName,
-             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    readForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+             {scale, picked});
     core::releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }

@@ -92,6 +92,17 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std
 [[noreturn]] void badBitmap(const std::string& why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
 }  // namespace
 
+void TBitmap::SetDensity(int scale, int drawnFor) {
+    if (scale < 1 || drawnFor < 1) throw EInvalidGraphic("bad picture density");
+    long long w = (2LL * pixels_.width() * scale + drawnFor) / (2LL * drawnFor);
+    long long h = (2LL * pixels_.height() * scale + drawnFor) / (2LL * drawnFor);
+    if (w > 32768 || h > 32768) badBitmap("too large at this density");
+    if (w == pixels_.width() && h == pixels_.height()) return;
+    core::Surface s(int(w), int(h), pixels_.format());
+    s.stretchFrom(pixels_, pixels_.bounds(), s.bounds());
+    pixels_ = std::move(s);
+}
+
 // Uncompressed BMPs of 8, 24 and 32 bits per pixel, bottom-up or top-down.
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') badBitmap("no bitmap header");
@@ -154,7 +165,7 @@ void TPicture::Assign(const TPicture* other) {
     SetGraphic(other && other->graphic_ ? other->graphic_->clone() : nullptr);
 }
 
-void TPicture::LoadFromData(std::span<const std::uint8_t> data) {
+void TPicture::LoadFromData(std::span<const std::uint8_t> data, int scale, int drawnFor) {
     if (data.empty()) throw EInvalidGraphic("picture data is empty");
     std::size_t n = data[0];
     if (1 + n + 4 > data.size()) throw EInvalidGraphic("picture data is truncated");
@@ -164,6 +175,7 @@ void TPicture::LoadFromData(std::span<const std::uint8_t> data) {
     auto g = createGraphic(cls);
     if (!g) throw EInvalidGraphic("unknown picture class '" + cls + "'");
     g->LoadFromBytes(data.subspan(1 + n + 4, count));  // before it is in place: one notification
+    if (scale != drawnFor) g->SetDensity(scale, drawnFor);
     SetGraphic(std::move(g));
 }
 

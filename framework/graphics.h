@@ -59,6 +59,9 @@ public:
     virtual int Height() const = 0;
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
     virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;  // throws EInvalidGraphic
+    // A picture drawn for density `drawnFor` shown at density `scale`: its
+    // size becomes (Width, Height) * scale / drawnFor. No change notification.
+    virtual void SetDensity(int scale, int drawnFor) = 0;
     virtual void Draw(TCanvas& canvas, const core::Rect& r) = 0;
 
     bool Transparent() const { return transparent_; }
@@ -82,6 +85,9 @@ public:
     int Width() const override { return pixels_.width(); }
     int Height() const override { return pixels_.height(); }
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    // By nearest pixel, so the key colour stays exact: an integer ratio repeats
+    // or drops whole pixels evenly.
+    void SetDensity(int scale, int drawnFor) override;
     void Draw(TCanvas& canvas, const core::Rect& r) override;
     const core::Surface& pixels() const { return pixels_; }
     void setPixels(core::Surface s) { pixels_ = std::move(s); Changed(); }
@@ -101,8 +107,9 @@ public:
     void Assign(const TPicture* other);              // copies the other's graphic (or clears)
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
-    // The stored form: class name as a length-prefixed string, 32-bit byte count, the file.
-    void LoadFromData(std::span<const std::uint8_t> data);
+    // The stored form: class name as a length-prefixed string, 32-bit byte count,
+    // the file; a graphic drawn for density drawnFor, to be shown at scale.
+    void LoadFromData(std::span<const std::uint8_t> data, int scale = 1, int drawnFor = 1);
 
     TNotifyEvent OnChange;
     TProgressEvent OnProgress;

@@ -66,9 +66,9 @@ void mouseMoveEvent(ClassInfo& c, const char* name, TMouseMoveEvent T::*event) {
 // The stored picture of a control that shows one: its class name and file bytes.
 template <class T>
 void pictureData(ClassInfo& c) {
-    property<T>(c, "Picture.Data", [](T& o, const PropValue& v, ReadContext&) {
+    property<T>(c, "Picture.Data", [](T& o, const PropValue& v, ReadContext& ctx) {
         if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
-        o.Picture()->LoadFromData(v.bytes);
+        o.Picture()->LoadFromData(v.bytes, ctx.scale, ctx.picturesDrawnFor);
     });
 }
 

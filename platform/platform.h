@@ -118,6 +118,9 @@ struct ScreenInfo {
     core::Size size;
     int depth = 24;                 // bits per pixel of the default visual
     std::vector<Monitor> monitors;  // at least one
+    // Screen pixels per pixel of the layout, which is drawn for 96 pixels per
+    // inch (core/display_scale); read once when the program starts.
+    int scale = 1;
     core::PixelFormat format() const { return depth <= 16 ? core::PixelFormat::Rgb565 : core::PixelFormat::Rgb24; }
 };
 

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Makes every embedded resource of the clock, the same bytes on every run:
 #   watch.bmp     the wristwatch picture of the clock window (gen/watch.py)
+#   watch-2x.bmp, watch-3x.bmp   the same watch drawn for screens of 2 and 3
+#                 times the density (gen/watch.py --scale)
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
@@ -28,6 +30,8 @@ trap 'rm -rf "$TMP"' EXIT
 
 # --- watch picture
 "$PY" "$GEN/watch.py" "$RES/watch.bmp"
+"$PY" "$GEN/watch.py" --scale 2 "$RES/watch-2x.bmp"
+"$PY" "$GEN/watch.py" --scale 3 "$RES/watch-3x.bmp"
 
 # --- greeting picture: paper, a daisy, three lines in a chancery hand
 FLOWER="

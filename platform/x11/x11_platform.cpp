@@ -71,6 +71,7 @@ public:
         ScreenInfo s;
         s.size = {DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)};
         s.depth = c.depth;
+        s.scale = c.scale;
         s.monitors = monitors(c);
         return s;
     }
