@@ -58,7 +58,8 @@ platform::Window& TCustomForm::Handle() {
         p.skipTaskbar = this != Application->MainForm() || ApplicationWindowHidden();
         p.title = Caption;
         window_ = platform::current().createWindow(p, *this);
-        if (Application->Icon) window_->setIcon(*Application->Icon);
+        if (Application->Icon && Application->LargeIcon) window_->setIcons({*Application->Icon, *Application->LargeIcon});
+        else if (Application->Icon) window_->setIcon(*Application->Icon);
     }
     return *window_;
 }
@@ -286,7 +287,19 @@ bool ShowWindow(TApplicationWindow* w, int cmd) {
 
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
-void TApplication::Initialize() { Icon = core::loadIcon("MAINICON"); }
+// The icon's group MAINICON holds the 32-pixel images; MAINICON@N one drawn
+// for N times the density.
+void TApplication::Initialize() {
+    Icon = core::loadIcon("MAINICON");
+    const int scale = platform::current().screen().scale;
+    if (scale > 1) {
+        std::vector<int> drawn{1};
+        for (int d = 2; d <= core::kMaxDisplayScale; ++d)
+            if (!core::findResource("GROUP_ICON", "MAINICON@" + std::to_string(d)).empty()) drawn.push_back(d);
+        int picked = core::pictureDensityFor(scale, drawn);
+        if (picked > 1) LargeIcon = core::loadIcon("MAINICON@" + std::to_string(picked));
+    }
+}
 
 void TApplication::taskbarChanged() {
     if (mainForm_ && mainForm_->HandleAllocated()) mainForm_->Handle().setSkipTaskbar(!appWindow_.visible);

@@ -85,6 +85,11 @@ public:
     virtual void setTitle(const std::string& utf8) = 0;
     virtual void setSkipTaskbar(bool skip) = 0;
     virtual void setIcon(const core::IconImage& icon) = 0;
+    // The icon in several sizes, for screens of higher density; a backend
+    // that takes one size only keeps the first.
+    virtual void setIcons(const std::vector<core::IconImage>& icons) {
+        if (!icons.empty()) setIcon(icons.front());
+    }
     // Window region in the outer rectangle's coordinates; nullptr removes it.
     // A window with a region is shown undecorated.
     virtual void setRegion(const core::Region* r) = 0;

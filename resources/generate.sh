@@ -6,6 +6,7 @@
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
+#   icon4.bin, icon5.bin, mainicon-2x.grp, mainicon-3x.grp   the icon for 2x and 3x screens
 #   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
 # The outputs are committed; the build needs none of the tools below, and it
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).

@@ -4,6 +4,7 @@
 // libjpeg, the about window centred, and places kept in screen pixels.
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "framework/jpeg_decode.h"
 #include "framework/jpeg_image.h"
@@ -67,6 +68,17 @@ TEST_P(DensityTest, TheWholeClockAtTheFactorWithTheWatchDrawnForIt) {
     ASSERT_TRUE(w.shape);
     EXPECT_TRUE(*w.shape == inkOf(watch, {5 * s, 5 * s})) << "the shape is the drawn picture's own ink";
     EXPECT_EQ(watch.pixel(0, watch.height() - 1), core::rgb(36, 36, 36)) << "the same key colour";
+
+    // The icon: its 32-pixel image and the one drawn for the density, whose
+    // round parts (the hands, the dot) are smoothed, not repeated pixels.
+    ASSERT_EQ(w.icons.size(), 2u);
+    EXPECT_EQ(w.icons[0].width, 32);
+    EXPECT_EQ(w.icons[1].width, 32 * s);
+    EXPECT_EQ(w.icons[1].height, 32 * s);
+    std::set<std::uint32_t> small(w.icons[0].argb.begin(), w.icons[0].argb.end()), large;
+    for (std::uint32_t c : w.icons[1].argb) large.insert(c);
+    EXPECT_TRUE(large.count(0)) << "transparent around the frame";
+    EXPECT_GT(large.size(), small.size()) << "shades between the design's colours";
 
     // The readout: at s times its place and font, inside the display window
     // (picture columns 53 to 100, rows 129 to 141 at 1x).
