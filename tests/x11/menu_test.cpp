@@ -17,6 +17,7 @@
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_menu.h"
+#include "tests/x11/x11_test_support.h"
 
 namespace {
 
@@ -337,16 +338,6 @@ TEST_F(MenuTest, StaysOnScreenNearEdgesAndCorners) {
     }
 }
 
-// The display's density factor, as the context read it at start, for one test.
-class Density {
-public:
-    explicit Density(int s) : was_(platform::x11::context().scale) { platform::x11::context().scale = s; }
-    ~Density() { platform::x11::context().scale = was_; }
-
-private:
-    int was_;
-};
-
 struct Look {
     Box top{}, sub{};
     std::vector<int> topNavy, subNavy;
@@ -356,7 +347,7 @@ struct Look {
 
 // The menu's first row highlighted and its submenu open, at density s.
 Look lookAt(int s) {
-    Density d(s);
+    x11test::Density d(s);
     Look k;
     openWhile(clockMenu(), {100, 80}, [&](User& u) {
         xdo("key Down");

@@ -18,6 +18,7 @@
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_message_box.h"
+#include "tests/x11/x11_test_support.h"
 
 namespace {
 
@@ -206,16 +207,6 @@ TEST(MessageBoxTest, ClickOnOkCloses) {
     });
 }
 
-// The display's density factor, as the context read it at start, for one test.
-class Density {
-public:
-    explicit Density(int s) : was_(platform::x11::context().scale) { platform::x11::context().scale = s; }
-    ~Density() { platform::x11::context().scale = was_; }
-
-private:
-    int was_;
-};
-
 // On a screen of s times the density the box is s times as large, OK where s
 // times the layout puts it; the width follows the text, hinted at each size.
 TEST(MessageBoxTest, AtTheDensityThatManyTimesLarger) {
@@ -228,14 +219,14 @@ TEST(MessageBoxTest, AtTheDensityThatManyTimesLarger) {
     Seen one = showWhile(text, MessageIcon::Error, clickOk(1));
     for (int s : {2, 3}) {
         SCOPED_TRACE(testing::Message() << "s=" << s);
-        Density d(s);
+        x11test::Density d(s);
         Seen box = showWhile(text, MessageIcon::Error, clickOk(s));
         EXPECT_EQ(box.h, s * one.h) << "margins, icon and button s times as large";
         EXPECT_NEAR(box.w, s * one.w, s * one.w / 25);
         EXPECT_EQ(box.minW, box.w);
         EXPECT_EQ(box.maxH, box.h);
     }
-    Density d(2);
+    x11test::Density d(2);
     std::string longText;
     for (int i = 0; i < 40; ++i) longText += "слово word ";
     Seen wrapped = showWhile(longText, MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
