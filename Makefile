@@ -53,7 +53,7 @@ sanitize: deps-test
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app)$$'
 
 bench: deps-test
-	@tools/ensure-packages valgrind
+	@tools/ensure-packages valgrind linux-perf libxtst-dev
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target velmora benchmarks
 	@bench/run-all $(BUILD)

@@ -2,7 +2,8 @@
 # bench/tick_cost.sh BUILD: CPU instructions per tick of the whole clock on the
 # headless window system, counted by callgrind over 100 and 1100 ticks of
 # BUILD/bench/tick_bench (the difference over 1000 cancels the start-up);
-# then the idle wake-ups of the X11 backend (bench/x11_idle_wakeups.sh).
+# then the X11 backend alone (bench/x11_idle_wakeups.sh): wake-ups, tick
+# lateness idle and with every core busy, system calls per tick.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=${1:?usage: $0 BUILD_DIR}

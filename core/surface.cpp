@@ -60,20 +60,29 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     return *this;
 }
 
+void Surface::releasePixels() {
+    std::vector<Color>().swap(px_);
+}
+
+void Surface::restorePixels(Surface&& same) {
+    if (same.width_ != width_ || same.height_ != height_ || same.format_ != format_) return;
+    px_ = std::move(same.px_);
+}
+
 Color Surface::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoColor;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || released()) return kNoColor;
     return px_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 void Surface::setPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || released()) return;
     px_[static_cast<std::size_t>(y) * width_ + x] = quantize(c, format_);
     ++generation_;
 }
 
 void Surface::fill(const Rect& r, Color c) {
     Rect a = intersect(r, bounds());
-    if (a.empty()) return;
+    if (a.empty() || released()) return;
     Color q = quantize(c, format_);
     for (int y = a.top; y < a.bottom; ++y) {
         auto row = px_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
@@ -93,7 +102,7 @@ void Surface::stretchFrom(const Surface& src, const Rect& srcRect, const Rect& d
         return;
     }
     const Rect clip = intersect(clipRect, bounds());
-    if (srcRect.empty() || dst.empty()) return;
+    if (srcRect.empty() || dst.empty() || released() || src.released()) return;
     const int sw = srcRect.width(), sh = srcRect.height(), dw = dst.width(), dh = dst.height();
 
     // Destination columns and rows whose source pixel lies inside src.

@@ -61,6 +61,15 @@ public:
 
     const std::vector<Color>& data() const { return px_; }  // row-major, top row first
 
+    // Gives the pixels' memory back, keeping size, format, id and generation,
+    // for an owner that can make the same pixels again: a released surface
+    // reads kNoColor, data() is empty, writes and copies from it do nothing.
+    void releasePixels();
+    bool released() const { return px_.empty() && width_ > 0 && height_ > 0; }
+    // The pixels again, from `same` (a surface of this size and format made
+    // from the same source); id and generation stay, as the content does.
+    void restorePixels(Surface&& same);
+
     // Identity and change count, so a backend can keep a converted copy.
     // setPixel, fill and stretchFrom count a change when they write a pixel.
     std::uint64_t id() const { return id_; }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/types.h"
@@ -22,6 +23,7 @@ struct PropValue {
     std::string text;                 // String (UTF-8) or Ident
     std::vector<std::string> items;   // Set
     std::vector<std::uint8_t> bytes;  // Binary
+    std::string_view source;          // Binary: its digits in the description
 };
 
 // What a property setter may need besides the value: the form whose
@@ -42,6 +44,9 @@ struct ReadContext {
     // another density is scaled to this one as it is read.
     int scale = 1;
     int picturesDrawnFor = 1;
+    // The description stays readable as long as the program runs (it is
+    // embedded): a value's source can be read again from it at any time.
+    bool lasting = false;
 };
 
 struct PropertyInfo {

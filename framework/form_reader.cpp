@@ -29,11 +29,12 @@ void appendUtf8(std::string& out, unsigned long cp) {
 
 class Reader {
 public:
-    Reader(TComponent& root, std::string form, std::string_view text, FormDensity density)
+    Reader(TComponent& root, std::string form, std::string_view text, FormDensity density, bool lasting)
         : root_(root), form_(std::move(form)), s_(text) {
         ctx_.root = &root;
         ctx_.scale = density.scale;
         ctx_.picturesDrawnFor = density.picturesDrawnFor;
+        ctx_.lasting = lasting;
     }
 
     void run() {
@@ -293,16 +294,27 @@ private:
     }
 
     // Hexadecimal digits up to "}", blanks between them allowed; the pictures
-    // make this the bulk of a description, so it runs on a lookup table.
+    // make this the bulk of a description (and of the time to the first
+    // window), so whole pairs of digits go through a lookup table at a time.
     PropValue binaryValue() {
         PropValue v;
         v.kind = PropValue::Binary;
         expect('{');
-        v.bytes.reserve((s_.size() - pos_) / 2);
+        std::size_t start = pos_;
+        v.bytes.resize((s_.size() - pos_) / 2);
+        std::uint8_t* out = v.bytes.data();
+        const char* text = s_.data();
         int hi = -1;
         for (;;) {
+            while (hi < 0 && pos_ + 1 < s_.size()) {  // the common case: two digits
+                int a = hexValue(static_cast<unsigned char>(text[pos_]));
+                int b = hexValue(static_cast<unsigned char>(text[pos_ + 1]));
+                if ((a | b) < 0) break;
+                *out++ = std::uint8_t(a << 4 | b);
+                pos_ += 2;
+            }
             if (pos_ >= s_.size()) fail("'}' missing");
-            unsigned char c = static_cast<unsigned char>(s_[pos_++]);
+            unsigned char c = static_cast<unsigned char>(text[pos_++]);
             int d = hexValue(c);
             if (d < 0) {
                 if (c == '}') break;
@@ -314,15 +326,18 @@ private:
             if (hi < 0) {
                 hi = d;
             } else {
-                v.bytes.push_back(std::uint8_t(hi << 4 | d));
+                *out++ = std::uint8_t(hi << 4 | d);
                 hi = -1;
             }
         }
         if (hi >= 0) fail("odd number of hexadecimal digits");
+        v.bytes.resize(static_cast<std::size_t>(out - v.bytes.data()));
         v.bytes.shrink_to_fit();
+        v.source = s_.substr(start, pos_ - 1 - start);
         return v;
     }
 
+public:
     static int hexValue(unsigned char c) {
         static const auto table = [] {
             std::array<signed char, 256> t;
@@ -337,9 +352,22 @@ private:
 
 }  // namespace
 
-void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density) {
+void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density, bool lasting) {
     registerStandardClasses();
-    Reader(root, formName, text, density).run();
+    Reader(root, formName, text, density, lasting).run();
+}
+
+std::vector<std::uint8_t> binaryBytes(std::string_view digits) {
+    std::vector<std::uint8_t> out;
+    out.reserve(digits.size() / 2);
+    int hi = -1;
+    for (unsigned char c : digits) {
+        int d = Reader::hexValue(c);
+        if (d < 0) continue;  // the blanks between digits
+        if (hi < 0) hi = d;
+        else out.push_back(std::uint8_t(hi << 4 | d)), hi = -1;
+    }
+    return out;
 }
 
 }  // namespace vcl

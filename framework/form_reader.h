@@ -2,8 +2,10 @@
 // by class name, their properties set in stored order through the classes'
 // property tables, events bound to the form's handlers by name.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -17,7 +19,13 @@ struct FormDensity {
     int picturesDrawnFor = 1;
 };
 
-// Throws EFormError naming the form, the line and the fault.
-void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density = {});
+// Throws EFormError naming the form, the line and the fault. `lasting`: the
+// text stays readable for the life of the program (a description embedded in
+// it), so pictures may give back their decoded pixels and read them again.
+void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density = {},
+              bool lasting = false);
+
+// The bytes of a binary value's digits (PropValue::source) read before.
+std::vector<std::uint8_t> binaryBytes(std::string_view digits);
 
 }  // namespace vcl

@@ -45,7 +45,7 @@ void TCustomForm::LoadFromResource(const std::string& resourceName) {
     auto data = core::findResource("RCDATA", name);
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
     readForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-             {scale, picked});
+             {scale, picked}, true);  // embedded: it lasts
     core::releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }

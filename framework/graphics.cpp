@@ -39,6 +39,10 @@ void TCanvas::TextOut(int x, int y, const std::string& utf8) {
     // Off-screen surfaces only ever receive pictures.
 }
 
+bool TCanvas::KeepsImage(const core::Surface& s, const core::Rect& r) const {
+    return painter_ && painter_->keepsImage(s, {r.width(), r.height()});
+}
+
 core::Size TCanvas::TextExtent(const std::string& utf8) const {
     return platform::current().textExtent(Font.spec(), utf8);
 }
@@ -72,15 +76,27 @@ void TGraphic::SetTransparent(bool t) {
 
 std::unique_ptr<TGraphic> TBitmap::clone() const {
     auto b = std::make_unique<TBitmap>();
-    b->pixels_ = pixels_;
+    b->pixels_ = pixels();
     b->transparent_ = transparent_;
+    b->source_ = source_;
+    b->scale_ = scale_, b->drawnFor_ = drawnFor_;
     return b;
 }
 
-core::Color TBitmap::TransparentColor() const { return pixels_.pixel(0, pixels_.height() - 1); }
+const core::Surface& TBitmap::pixels() const {
+    if (pixels_.released() && source_) pixels_.restorePixels(atDensity(decode(source_())));
+    return pixels_;
+}
 
+core::Color TBitmap::TransparentColor() const { return pixels().pixel(0, pixels_.height() - 1); }
+
+// A window that keeps its own copy draws from it: the pixels go back, to be
+// decoded again from the source when something else needs them.
 void TBitmap::Draw(TCanvas& canvas, const core::Rect& r) {
-    canvas.DrawSurface(pixels_, r, transparent_, TransparentColor());
+    bool opaque = !transparent_;
+    bool fromCopy = opaque && pixels_.released() && canvas.KeepsImage(pixels_, r);
+    canvas.DrawSurface(fromCopy ? pixels_ : pixels(), r, transparent_, opaque ? 0 : TransparentColor());
+    if (opaque && source_ && !pixels_.released() && canvas.KeepsImage(pixels_, r)) pixels_.releasePixels();
 }
 
 namespace {
@@ -94,17 +110,36 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std
 
 void TBitmap::SetDensity(int scale, int drawnFor) {
     if (scale < 1 || drawnFor < 1) throw EInvalidGraphic("bad picture density");
-    long long w = (2LL * pixels_.width() * scale + drawnFor) / (2LL * drawnFor);
-    long long h = (2LL * pixels_.height() * scale + drawnFor) / (2LL * drawnFor);
+    core::Surface own = pixels();
+    if (scale_ != drawnFor_) {  // back to the bytes' own size first
+        if (!source_) throw EInvalidGraphic("bad picture density: set twice on pixels with no source");
+        own = decode(source_());
+    }
+    scale_ = scale, drawnFor_ = drawnFor;
+    pixels_ = atDensity(std::move(own));
+}
+
+// The bytes' own pixels at the density they are shown at.
+core::Surface TBitmap::atDensity(core::Surface own) const {
+    long long w = (2LL * own.width() * scale_ + drawnFor_) / (2LL * drawnFor_);
+    long long h = (2LL * own.height() * scale_ + drawnFor_) / (2LL * drawnFor_);
     if (w > 32768 || h > 32768) badBitmap("too large at this density");
-    if (w == pixels_.width() && h == pixels_.height()) return;
-    core::Surface s(int(w), int(h), pixels_.format());
-    s.stretchFrom(pixels_, pixels_.bounds(), s.bounds());
+    if (w == own.width() && h == own.height()) return own;
+    core::Surface s(int(w), int(h), own.format());
+    s.stretchFrom(own, own.bounds(), s.bounds());
+    return s;
+}
+
+void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
+    core::Surface s = decode(b);
+    source_ = nullptr;  // other bytes: whoever gave them may set a source again
+    scale_ = drawnFor_ = 1;
     pixels_ = std::move(s);
+    Changed();
 }
 
 // Uncompressed BMPs of 8, 24 and 32 bits per pixel, bottom-up or top-down.
-void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
+core::Surface TBitmap::decode(std::span<const std::uint8_t> b) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') badBitmap("no bitmap header");
     std::uint32_t offBits = le32(b, 10), hdr = le32(b, 14);
     if (hdr < 40 || 14 + std::size_t(hdr) > b.size()) badBitmap("bad info header");
@@ -137,8 +172,7 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
             s.setPixel(x, y, core::rgb(p[2], p[1], p[0]));
         }
     }
-    pixels_ = std::move(s);
-    Changed();
+    return s;
 }
 
 // ---- registry of graphic classes ----
@@ -165,7 +199,8 @@ void TPicture::Assign(const TPicture* other) {
     SetGraphic(other && other->graphic_ ? other->graphic_->clone() : nullptr);
 }
 
-void TPicture::LoadFromData(std::span<const std::uint8_t> data, int scale, int drawnFor) {
+void TPicture::LoadFromData(std::span<const std::uint8_t> data, std::function<std::vector<std::uint8_t>()> readAgain,
+                            int scale, int drawnFor) {
     if (data.empty()) throw EInvalidGraphic("picture data is empty");
     std::size_t n = data[0];
     if (1 + n + 4 > data.size()) throw EInvalidGraphic("picture data is truncated");
@@ -176,6 +211,12 @@ void TPicture::LoadFromData(std::span<const std::uint8_t> data, int scale, int d
     if (!g) throw EInvalidGraphic("unknown picture class '" + cls + "'");
     g->LoadFromBytes(data.subspan(1 + n + 4, count));  // before it is in place: one notification
     if (scale != drawnFor) g->SetDensity(scale, drawnFor);
+    if (readAgain)
+        g->SetSource([readAgain = std::move(readAgain), at = 1 + n + 4, count] {
+            std::vector<std::uint8_t> all = readAgain();
+            if (at + count > all.size()) return std::vector<std::uint8_t>{};
+            return std::vector<std::uint8_t>(all.begin() + std::ptrdiff_t(at), all.begin() + std::ptrdiff_t(at + count));
+        });
     SetGraphic(std::move(g));
 }
 

@@ -2,12 +2,14 @@
 // handlers: each helper lowers its own key and reads the stored value with
 // the property's name in its error text, so a table is a list of one-liners.
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "framework/component.h"
+#include "framework/form_reader.h"
 #include "framework/graphics.h"
 
 namespace vcl::table {
@@ -68,7 +70,9 @@ template <class T>
 void pictureData(ClassInfo& c) {
     property<T>(c, "Picture.Data", [](T& o, const PropValue& v, ReadContext& ctx) {
         if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
-        o.Picture()->LoadFromData(v.bytes, ctx.scale, ctx.picturesDrawnFor);
+        std::function<std::vector<std::uint8_t>()> again;
+        if (ctx.lasting) again = [digits = v.source] { return binaryBytes(digits); };
+        o.Picture()->LoadFromData(v.bytes, std::move(again), ctx.scale, ctx.picturesDrawnFor);
     });
 }
 

@@ -53,6 +53,10 @@ public:
     // src scaled into dst (nearest pixel). The backend may keep a converted copy
     // of src between paints while src.generation() is unchanged.
     virtual void drawImage(const core::Surface& src, const core::Rect& dst) = 0;
+    // Whether the backend holds src, as it is now, drawn at this size, and
+    // draws it so again without reading src's pixels for as long as src keeps
+    // its identity and generation: the owner may then release them.
+    virtual bool keepsImage(const core::Surface& src, core::Size size) = 0;
     // Text with its cell's top-left at (x, y).
     virtual void drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) = 0;
     virtual void dashedFrame(const core::Rect& r, core::Color c) = 0;

@@ -7,14 +7,17 @@
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
 #   icon4.bin, icon5.bin, mainicon-2x.grp, mainicon-3x.grp   the icon for 2x and 3x screens
+#   readout_glyphs.bin  the readout's characters pre-rendered from its font (gen/readout_glyphs.c)
 #   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
 # The outputs are committed; the build needs none of the tools below, and it
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).
 #
 # Debian packages: python3 imagemagick libjpeg-turbo-progs sox fonts-urw-base35
+# gcc pkg-config libfontconfig-dev libfreetype-dev fonts-liberation
 # The committed bytes come from Debian 12's versions of them (python3 3.11.2,
 # imagemagick 6.9.11.60, libjpeg-turbo-progs 2.1.5, sox 14.4.2, fonts-urw-base35
-# 20200910); tests/scripts/regenerate_resources_test.sh compares every output.
+# 20200910, fontconfig 2.14.1, freetype 2.12.1, fonts-liberation 1.07.4);
+# tests/scripts/regenerate_resources_test.sh compares every output.
 set -euo pipefail
 
 RES=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +26,7 @@ PY=$(command -v /usr/bin/python3 || command -v python3)
 IM=$(command -v /usr/bin/convert || command -v convert)
 FONT=/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf
 [ -f "$FONT" ] || { echo "generate.sh: $FONT missing (fonts-urw-base35)" >&2; exit 1; }
-for t in cjpeg sox; do
+for t in cjpeg sox cc pkg-config; do
   command -v $t >/dev/null || { echo "generate.sh: $t missing" >&2; exit 1; }
 done
 TMP=$(mktemp -d)
@@ -79,3 +82,7 @@ sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
 # --- icon
 "$PY" "$GEN/icon.py" "$RES"
 "$PY" "$GEN/icon_png.py" "$RES/icons"
+
+# --- readout glyphs: matched and rendered as the X11 backend's text is
+cc -std=c99 -O2 "$GEN/readout_glyphs.c" -o "$TMP/readout_glyphs" $(pkg-config --cflags --libs fontconfig freetype2)
+"$TMP/readout_glyphs" "$RES/readout_glyphs.bin"

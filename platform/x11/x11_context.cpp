@@ -1,26 +1,18 @@
-// The X11 context: the display connection, colours and fonts.
+// The X11 context: the display connection and colours.
 // Implements: opening the display on first use (one line and exit(1) when it
-// cannot be opened or is lost later), pixel values from the default colormap,
-// Xft colours, Xft fonts with family fallback and no antialiasing. On a full
+// cannot be opened or is lost later), pixel values from the default colormap.
+// Fonts are the text's (x11_text.cpp, x11_font_stack.cpp). On a full
 // colour map (8-bit screens) a colour gets the nearest cell the map holds;
 // the desktop colours of menus and boxes are allocated first, so they never do.
 // The nested loop and event times are the event loop's (x11_event_loop.cpp).
 // Lacks: private colormaps.
 #include "platform/x11/x11_context.h"
 
-#include <malloc.h>
-#include <pthread.h>
-#include <sys/mman.h>
-
 #include <X11/extensions/shape.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -87,29 +79,6 @@ public:
         return p;
     }
 
-    const XftColor& xftColor(core::Color c) override {
-        auto it = xftColors_.find(c);
-        if (it != xftColors_.end()) return it->second;
-        XRenderColor rc{static_cast<unsigned short>(core::red(c) * 257),
-                        static_cast<unsigned short>(core::green(c) * 257),
-                        static_cast<unsigned short>(core::blue(c) * 257), 0xffff};
-        XftColor xc{};
-        if (!XftColorAllocValue(dpy, visual, colormap, &rc, &xc)) {
-            xc.pixel = pixel(c);  // a full colour map: the nearest cell
-            xc.color = rc;
-        }
-        return xftColors_.emplace(c, xc).first->second;
-    }
-
-    XftFont* font(const Font& f) override {
-        auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        XftFont* font = openFont(f);
-        fonts_.emplace(key, font);
-        return font;
-    }
-
     void modalLoop(const std::function<bool(XEvent&)>& claim, const std::function<bool()>& done) override {
         eventLoop().modalLoop(claim, done);
     }
@@ -138,75 +107,9 @@ private:
         unsigned long p = best.pixel;
         return XAllocColor(dpy, colormap, &best) ? best.pixel : p;
     }
-    std::unordered_map<core::Color, XftColor> xftColors_;
-    std::map<std::tuple<std::string, int, bool>, XftFont*> fonts_;
-
-    // All families in one pattern: fontconfig takes the first one installed,
-    // and both fallbacks cover Cyrillic.
-    XftFont* openFont(const Font& f) {
-        fontconfigReady();
-        FcPattern* p = FcPatternCreate();
-        for (const char* family : {f.family.c_str(), "Liberation Sans", "DejaVu Sans"})
-            if (*family) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcPatternAddDouble(p, FC_PIXEL_SIZE, f.pixelHeight > 0 ? f.pixelHeight : 11);
-        FcPatternAddInteger(p, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);  // crisp and identical on every run
-        // XRender composites glyphs onto colour-mapped pixels with a black box
-        // around each: there, glyphs are drawn by the core protocol in the pixel.
-        const FcBool render = visual->c_class == TrueColor ? FcTrue : FcFalse;
-        FcPatternAddBool(p, XFT_RENDER, render);
-        FcResult result;
-        FcPattern* match = XftFontMatch(dpy, screen, p, &result);
-        FcPatternDestroy(p);
-        XftFont* font = match ? XftFontOpenPattern(dpy, match) : nullptr;
-        if (!font) {
-            if (match) FcPatternDestroy(match);
-            font = XftFontOpen(dpy, screen, XFT_FAMILY, XftTypeString, "sans", XFT_PIXEL_SIZE, XftTypeDouble,
-                               11.0, XFT_RENDER, XftTypeBool, render, nullptr);
-        }
-        return font;
-    }
 };
 
 }  // namespace
-
-namespace {
-// Reading fontconfig's configuration is most of the start-up time; it runs
-// beside the reading of the forms and is waited for when the first font is
-// needed. The thread gets a stack of our own, unmapped when it ends, and
-// allocates from the one malloc arena, so nothing of it stays resident.
-struct FontconfigLoader {
-    static constexpr std::size_t kStack = 1 << 20;
-    pthread_t thread{};
-    void* stack = nullptr;
-    bool running = false;
-
-    FontconfigLoader() {
-        mallopt(M_ARENA_MAX, 1);
-        stack = mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        if (stack != MAP_FAILED && pthread_attr_setstack(&attr, stack, kStack) == 0)
-            running = pthread_create(&thread, &attr, [](void*) -> void* { FcInit(); return nullptr; }, nullptr) == 0;
-        pthread_attr_destroy(&attr);
-    }
-    void wait() {
-        if (running) pthread_join(thread, nullptr);
-        running = false;
-        if (stack != MAP_FAILED && stack) munmap(stack, kStack);
-        stack = nullptr;
-    }
-};
-
-FontconfigLoader& fontconfigLoader() {
-    static FontconfigLoader loader;
-    return loader;
-}
-}  // namespace
-
-void startFontconfig() { fontconfigLoader(); }
-
-void fontconfigReady() { fontconfigLoader().wait(); }
 
 Context& context() {
     static ContextX11 instance;

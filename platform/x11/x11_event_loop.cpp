@@ -1,11 +1,14 @@
 // The event loop.
 // Implements: ppoll() on the X connection with a relative timeout to the next
-// timer tick (no other wake-ups), recomputed from the wall clock at every
-// wake-up and never longer than the timer's interval, so that a clock set
-// back or forward goes on ticking at once; repeating timers on whole
-// multiples of their interval of the wall clock (ticks missed while busy are
-// not made up), at most one paint per window per iteration, nested modal
-// loops, quit from any depth. Lacks: other file descriptors, one-shot timers.
+// timer tick (no other wake-ups), shortened by the grace the kernel adds,
+// recomputed from the wall clock at every wake-up and never longer than the
+// timer's interval, so that a clock set back or forward goes on ticking at
+// once; repeating timers on whole multiples of their interval of the wall
+// clock (ticks missed while busy are not made up), at most one paint per
+// window per iteration, nested modal loops, quit from any depth; no read of
+// the connection that ppoll did not find readable, no flush without requests;
+// start-up memory given back after the first tick.
+// Lacks: other file descriptors, one-shot timers.
 #include "platform/x11/x11_event_loop.h"
 
 #include <malloc.h>
@@ -13,7 +16,9 @@
 #include <poll.h>
 #include <time.h>
 
+#include "platform/posix/program_pages.h"
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
 
@@ -31,7 +36,10 @@ EventLoop& eventLoop() {
 }
 
 TimerId EventLoop::startTimer(int intervalMs, std::function<void()> tick) {
-    return timers_.start((intervalMs > 0 ? intervalMs : 1) * 1'000'000LL, std::move(tick));
+    return timers_.start((intervalMs > 0 ? intervalMs : 1) * 1'000'000LL, [this, tick = std::move(tick)] {
+        ++ticks_;
+        tick();
+    });
 }
 
 void EventLoop::stopTimer(TimerId id) { timers_.stop(id); }
@@ -45,13 +53,14 @@ void EventLoop::removeWindow(::Window w) {
 
 void EventLoop::run() {
     context();
-    malloc_trim(0);  // give back what building the windows needed: the clock runs for months
     while (!quitting_) iterate(nullptr, [] { return false; });
     quitting_ = false;  // a quit asked before run() still ends it; the next run() starts afresh
 }
 
 void EventLoop::modalLoop(const std::function<bool(XEvent&)>& claim, const std::function<bool()>& done) {
+    ++depth_;
     while (!quitting_ && !done()) iterate(&claim, done);
+    --depth_;
 }
 
 // One round: due timers, every queued event, pending paints, then sleep
@@ -66,9 +75,14 @@ void EventLoop::iterate(const std::function<bool(XEvent&)>* claim, const std::fu
     wait();
 }
 
+// The connection is read only when the last wait found it readable: a read
+// that finds nothing costs a system call and happened on every tick. Events
+// that replies brought along are in Xlib's queue already.
 void EventLoop::dispatchQueued(const std::function<bool(XEvent&)>* claim) {
     Display* d = context().dpy;
-    while (XEventsQueued(d, QueuedAfterReading) > 0) {
+    int queued = XEventsQueued(d, readable_ ? QueuedAfterReading : QueuedAlready);
+    readable_ = false;
+    for (; queued > 0; queued = XEventsQueued(d, QueuedAlready)) {
         XEvent e;
         XNextEvent(d, &e);
         noteTime(e);
@@ -90,16 +104,82 @@ void EventLoop::paintAll() {
     }
 }
 
+// A tick that draws nothing new makes no request and needs no flush; a flush
+// reads once after writing, for what the connection received meanwhile.
 void EventLoop::wait() {
     Display* d = context().dpy;
-    XFlush(d);
+    if (NextRequest(d) != flushedBefore_) {
+        XFlush(d);
+        flushedBefore_ = NextRequest(d);
+    }
     if (XEventsQueued(d, QueuedAlready) > 0) return;
-    long long ns = timers_.sleepNs();
-    timespec timeout{ns / 1'000'000'000, ns % 1'000'000'000};
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    ppoll(&p, 1, ns < 0 ? nullptr : &timeout, nullptr);
+    if (depth_ == 0) forgetAnswered();
+    if (XEventsQueued(d, QueuedAlready) > 0) return;
+    if (depth_ == 0 && ticks_ > 0 && !settled_) settle();
+    readable_ = sleepFor(ConnectionNumber(d), timers_.sleepNs());
     timers_.woke();
     ++wakeups_;
+}
+
+namespace {
+
+// The kernel lets a poll's timeout run a thousandth longer than asked (half a
+// millisecond on a half-second sleep), and an idle machine's timer fires at
+// the end of that grace: asking for a thousandth less ends the wait at the tick.
+timespec aimed(long long ns) {
+    long long t = ns - ns / 1001;
+    return {t / 1'000'000'000, t % 1'000'000'000};
+}
+
+// Left of a sleep that ended early, at most: more means the clock was set.
+constexpr long long kRestNs = 2'000'000;
+
+}  // namespace
+
+// Waits until fd is readable or ns have passed (ns < 0: no limit). A sleep
+// that another interrupt ended inside the grace given up sleeps the rest, so
+// no tick reads the clock before its second has begun.
+bool EventLoop::sleepFor(int fd, long long ns) {
+    pollfd p{fd, POLLIN, 0};
+    if (ns < 0) return ppoll(&p, 1, nullptr, nullptr) > 0;
+    const long long until = wallNs() + ns;
+    for (;;) {
+        timespec timeout = aimed(ns);
+        int r = ppoll(&p, 1, &timeout, nullptr);
+        if (r != 0) return r > 0;
+        ns = until - wallNs();
+        if (ns <= 0 || ns > kRestNs) return false;
+    }
+}
+
+// libX11 keeps the last request that had a reply on its list of pending
+// requests until the server sends something later, and until then every flush
+// reads the connection once more, in vain. After the program has heard from
+// the server, an event it sends itself and reads at once ends that; an idle
+// clock hears nothing, so this runs once after each spell of activity.
+void EventLoop::forgetAnswered() {
+    Display* d = context().dpy;
+    if (LastKnownRequestProcessed(d) == answeredUpTo_ || handlers_.empty()) return;
+    Atom type = atom("_VELMORA_SETTLE");
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = handlers_.begin()->first;  // sent with no mask: to us, its creator
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XIfEvent(d, &e, [](Display*, XEvent* ev, XPointer t) {
+        return Bool(ev->type == ClientMessage && ev->xclient.message_type == *reinterpret_cast<Atom*>(t));
+    }, reinterpret_cast<XPointer>(&type));
+    answeredUpTo_ = LastKnownRequestProcessed(d);
+    flushedBefore_ = NextRequest(d);
+}
+
+// Start-up is over once the first tick has been shown: what only building the
+// windows needed goes back (freed heap, pages of code and data read once).
+void EventLoop::settle() {
+    settled_ = true;
+    malloc_trim(0);
+    posix::releaseProgramPages();
 }
 
 void EventLoop::noteTime(const XEvent& e) {

@@ -29,7 +29,6 @@ public:
 
     void run();                      // until quit()
     void quit() { quitting_ = true; }
-    bool quitting() const { return quitting_; }
     void modalLoop(const std::function<bool(XEvent&)>& claim, const std::function<bool()>& done);
 
     void addWindow(::Window w, EventHandler* h) { handlers_[w] = h; }
@@ -46,6 +45,12 @@ private:
     Time lastTime_ = CurrentTime;
     bool quitting_ = false;
     unsigned long wakeups_ = 0;
+    unsigned long ticks_ = 0;
+    unsigned long flushedBefore_ = 0;  // NextRequest at the last flush
+    unsigned long answeredUpTo_ = 0;   // LastKnownRequestProcessed when the pending list was last emptied
+    bool readable_ = true;             // the last wait found the connection readable
+    bool settled_ = false;             // start-up memory given back
+    int depth_ = 0;                    // nested modal loops
 
     static long long wallNs();
     void iterate(const std::function<bool(XEvent&)>* claim, const std::function<bool()>& done);
@@ -53,6 +58,9 @@ private:
     void dispatch(XEvent& e);
     void paintAll();
     void wait();
+    bool sleepFor(int fd, long long ns);  // true: fd readable
+    void settle();
+    void forgetAnswered();
     void noteTime(const XEvent& e);
 };
 

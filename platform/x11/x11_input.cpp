@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_font_stack.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_window.h"
 #include "platform/x11/x11_wm.h"
 
@@ -74,21 +76,14 @@ void WindowX11::onButton(const XButtonEvent& e) {
         lastPress_ = {e.time, e.button, m.root, dbl};
         // A window manager focuses what is clicked; without one, focus follows the pointer unless taken.
         if (!wmRunning()) XSetInputFocus(context().dpy, win_, RevertToPointerRoot, e.time);
+        // The menu opens at the release: its fonts load meanwhile.
+        if (e.button == Button3) prefetchFontStack();
     }
     events_.onMouse(m);
 }
 
 void WindowX11::onMotion(XMotionEvent& e) {
-    // Only the newest of a run of queued motions matters; a run ends at any
-    // other event so no motion jumps over a release.
-    Display* d = context().dpy;
-    XEvent next;
-    while (XEventsQueued(d, QueuedAlready) > 0) {
-        XPeekEvent(d, &next);
-        if (next.type != MotionNotify || next.xmotion.window != win_) break;
-        XNextEvent(d, &next);
-        e = next.xmotion;
-    }
+    takeNewestMotion(e);
     MouseEvent m;
     m.kind = MouseEvent::Motion;
     m.shift = toShift(e.state);

@@ -10,7 +10,6 @@
 // monitor, hover delay before a submenu opens (it opens at once).
 #include "platform/x11/x11_menu.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -20,7 +19,10 @@
 #include <memory>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_widget_draw.h"
+#include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
 namespace {
@@ -60,8 +62,9 @@ struct Hit {
 class PopupMenu {
 public:
     explicit PopupMenu(Context& cx)
-        : cx_(cx), s_(std::max(1, cx.scale)), font_(cx.font({MenuFont.family, MenuFont.pixelHeight * s_, MenuFont.bold})),
-          edge_(Edge * s_), gutter_(Gutter * s_), arrowSpace_(ArrowSpace * s_), separatorHeight_(SeparatorHeight * s_) {}
+        : cx_(cx), s_(std::max(1, cx.scale)), font_{MenuFont.family, MenuFont.pixelHeight * s_, MenuFont.bold},
+          metrics_(fontMetrics(font_)), edge_(Edge * s_), gutter_(Gutter * s_), arrowSpace_(ArrowSpace * s_),
+          separatorHeight_(SeparatorHeight * s_) {}
     ~PopupMenu() { close(); }
     int run(const std::vector<MenuItem>& items, core::Point at);
 
@@ -76,7 +79,6 @@ private:
     void close();
     ::Window createWindow(const core::Rect& r);
     void grab();
-    unsigned pointerButtons() const;
 
     // Painting
     void paint(Level& l);
@@ -101,7 +103,8 @@ private:
 
     Context& cx_;
     const int s_;  // the display's density factor
-    XftFont* font_;
+    const Font font_;
+    FontMetrics metrics_;
     const int edge_, gutter_, arrowSpace_, separatorHeight_;
     core::Rect monitor_;
     std::vector<Level> levels_;
@@ -116,17 +119,17 @@ private:
 
 // ---- layout --------------------------------------------------------------
 
-int itemHeight(XftFont* f, int s) { return f ? f->ascent + f->descent + RowPadding * s : 18 * s; }
+int itemHeight(const FontMetrics& f, int s) { return f.height() > 0 ? f.height() + RowPadding * s : 18 * s; }
 
 core::Size PopupMenu::layout(Level& l) const {
     int y = edge_, textW = 0;
-    const int h = itemHeight(font_, s_);
+    const int h = itemHeight(metrics_, s_);
     l.rows.clear();
     for (const MenuItem& m : *l.items) {
         int rowH = isSeparator(m) ? separatorHeight_ : h;
         l.rows.push_back({edge_, y, 0, y + rowH});
         y += rowH;
-        if (!isSeparator(m)) textW = std::max(textW, textWidth(cx_, font_, m.caption));
+        if (!isSeparator(m)) textW = std::max(textW, textExtent(font_, m.caption).width);
     }
     int width = edge_ + gutter_ + textW + arrowSpace_ + edge_;
     for (core::Rect& r : l.rows) r.right = width - edge_;
@@ -161,11 +164,8 @@ core::Point PopupMenu::placeSub(const Level& parent, int row, core::Size s) cons
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
     ::Window w = XCreateWindow(cx_.dpy, cx_.root, r.left, r.top, r.width(), r.height(), 0, cx_.depth, InputOutput,
                                cx_.visual, CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &a);
-    XClassHint ch{const_cast<char*>("velmora-menu"), const_cast<char*>("Velmora")};
-    XSetClassHint(cx_.dpy, w, &ch);
-    Atom type = XInternAtom(cx_.dpy, "_NET_WM_WINDOW_TYPE", False);
-    Atom popup = XInternAtom(cx_.dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
-    XChangeProperty(cx_.dpy, w, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&popup), 1);
+    setClassHint(w, "velmora-menu");
+    setWindowType(w, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     return w;
 }
 
@@ -210,14 +210,6 @@ void PopupMenu::close() {
     if (grabWin_) XDestroyWindow(cx_.dpy, grabWin_);
     grabWin_ = 0;
     XFlush(cx_.dpy);
-}
-
-unsigned PopupMenu::pointerButtons() const {
-    ::Window r, c;
-    int rx, ry, wx, wy;
-    unsigned mask = 0;
-    XQueryPointer(cx_.dpy, cx_.root, &r, &c, &rx, &ry, &wx, &wy, &mask);
-    return mask & (Button1Mask | Button2Mask | Button3Mask);
 }
 
 void PopupMenu::grab() {
@@ -268,17 +260,17 @@ void PopupMenu::paintItem(Level& l, int i) {
     core::Color ink = hot ? HighlightText : Text;
     const int mark = MarkSize * s_;
     int glyphY = r.top + (r.height() - mark) / 2;
-    int baseline = r.top + (r.height() - font_->ascent - font_->descent) / 2 + font_->ascent;
+    int textY = r.top + (r.height() - metrics_.height()) / 2;
     int checkX = r.left + (gutter_ - mark) / 2 + s_, arrowX = r.right - arrowSpace_ / 2 - 2 * s_;
     if (!m.enabled) {
         if (m.checked) { paintCheck(checkX + s_, glyphY + s_, Light); paintCheck(checkX, glyphY, Shadow); }
         if (!m.items.empty()) { paintArrow(arrowX + s_, glyphY + s_, Light); paintArrow(arrowX, glyphY, Shadow); }
-        current_->embossedText(font_, r.left + gutter_, baseline, m.caption);
+        current_->embossedText(font_, r.left + gutter_, textY, m.caption);
         return;
     }
     if (m.checked) paintCheck(checkX, glyphY, ink);
     if (!m.items.empty()) paintArrow(arrowX, glyphY, ink);
-    current_->text(font_, r.left + gutter_, baseline, m.caption, ink);
+    current_->text(font_, r.left + gutter_, textY, m.caption, ink);
 }
 
 void PopupMenu::paintCheck(int x, int y, core::Color c) {
@@ -317,7 +309,7 @@ bool PopupMenu::ours(::Window w) const {
 bool PopupMenu::claim(XEvent& e) {
     switch (e.type) {
     case MotionNotify:
-        while (XCheckTypedEvent(cx_.dpy, MotionNotify, &e)) {}  // only the latest position matters
+        takeNewestMotion(e.xmotion);
         onMotion(e.xmotion.x_root, e.xmotion.y_root);
         return true;
     case ButtonPress: onPress(e.xbutton); return true;
@@ -444,8 +436,8 @@ void PopupMenu::onKey(XKeyEvent& k) {
 
 int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at) {
     if (items.empty()) return 0;
-    monitor_ = monitorAt(cx_, at);
-    heldAtOpen_ = pointerButtons();
+    monitor_ = monitorAt(at);
+    heldAtOpen_ = queryPointer().buttons & (Button1Mask | Button2Mask | Button3Mask);
     openLevel(items, at, -1);
     grab();
     cx_.modalLoop([this](XEvent& e) { return claim(e); }, [this] { return done_; });

@@ -10,7 +10,6 @@
 // Lacks: buttons other than OK, a beep, owner (transient-for) windows.
 #include "platform/x11/x11_message_box.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -18,6 +17,8 @@
 #include <vector>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_widget_draw.h"
 #include "platform/x11/x11_wm.h"
 
@@ -44,8 +45,8 @@ size_t utf8Length(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0x
 class MessageBox {
 public:
     MessageBox(Context& cx, MessageIcon icon)
-        : cx_(cx), s_(std::max(1, cx.scale)), font_(cx.font({BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold})),
-          icon_(icon) {}
+        : cx_(cx), s_(std::max(1, cx.scale)), font_{BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold},
+          metrics_(fontMetrics(font_)), icon_(icon) {}
     ~MessageBox();
     void run(const std::string& title, const std::string& text);
 
@@ -66,11 +67,12 @@ private:
     void onMotion(const XMotionEvent& m);
     void onKey(XKeyEvent& k);
     void onClientMessage(const XClientMessageEvent& c);
-    int fits(const std::string& s) const { return textWidth(cx_, font_, s) <= WrapWidth * s_; }
+    int fits(const std::string& s) const { return textExtent(font_, s).width <= WrapWidth * s_; }
 
     Context& cx_;
     const int s_;  // the display's density factor
-    XftFont* font_;
+    const Font font_;
+    FontMetrics metrics_;
     MessageIcon icon_;
     std::vector<std::string> lines_;
     core::Size size_;
@@ -133,9 +135,9 @@ void MessageBox::breakWord(std::string& line, const std::string& word) {
 
 void MessageBox::layout() {
     const int s = s_, margin = Margin * s, icon = IconSize * s, buttonW = ButtonW * s, buttonH = ButtonH * s;
-    int lineH = font_->ascent + font_->descent;
+    int lineH = metrics_.height();
     int textW = 0;
-    for (const std::string& l : lines_) textW = std::max(textW, textWidth(cx_, font_, l));
+    for (const std::string& l : lines_) textW = std::max(textW, textExtent(font_, l).width);
     int textH = int(lines_.size()) * lineH;
     int textX = margin + icon + margin;
     int textY = margin + std::max(0, (icon - textH) / 2);  // short texts sit level with the icon
@@ -150,7 +152,7 @@ void MessageBox::layout() {
 // ---- window --------------------------------------------------------------
 
 void MessageBox::create(const std::string& title) {
-    core::Rect mon = monitorAt(cx_, pointerPos(cx_));
+    core::Rect mon = monitorAt(queryPointer().root);
     core::Point pos{mon.left + (mon.width() - size_.width) / 2, mon.top + (mon.height() - size_.height) / 2};
     XSetWindowAttributes a{};
     a.background_pixel = cx_.pixel(Face);
@@ -168,15 +170,10 @@ void MessageBox::create(const std::string& title) {
 
 void MessageBox::setProperties(const std::string& title) {
     XStoreName(cx_.dpy, win_, title.c_str());
-    XChangeProperty(cx_.dpy, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
-    XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
-    XSetClassHint(cx_.dpy, win_, &ch);
-    Atom del = atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(cx_.dpy, win_, &del, 1);
-    Atom dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    XChangeProperty(cx_.dpy, win_, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dialog), 1);
+    setTextProperty(win_, atom("_NET_WM_NAME"), title);
+    setClassHint(win_, "velmora");
+    setDeleteProtocol(win_);
+    setWindowType(win_, "_NET_WM_WINDOW_TYPE_DIALOG");
     // Off the taskbar, so on every desktop, and with a frame that offers to move and close only.
     setPresence(win_, false);
     setMotifHints(win_, true, false);
@@ -188,11 +185,7 @@ void MessageBox::setSizeHints(core::Point pos) { setFixedGeometryHints(win_, pos
 
 void MessageBox::takeFocus() {
     focused_ = true;
-    if (wmRunning()) return sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1 /* from an application */, long(cx_.lastEventTime()));
-    // No window manager: focus follows the pointer root, so a key would miss the box.
-    XWindowAttributes wa;
-    if (XGetWindowAttributes(cx_.dpy, win_, &wa) && wa.map_state == IsViewable)
-        XSetInputFocus(cx_.dpy, win_, RevertToParent, CurrentTime);
+    activate(win_);  // without a window manager focus follows the pointer root, so a key would miss the box
 }
 
 // ---- painting ------------------------------------------------------------
@@ -200,9 +193,9 @@ void MessageBox::takeFocus() {
 void MessageBox::paint() {
     canvas_->fill({0, 0, size_.width, size_.height}, Face);
     paintIcon();
-    int lineH = font_->ascent + font_->descent;
+    int lineH = metrics_.height();
     for (size_t i = 0; i < lines_.size(); ++i)
-        canvas_->text(font_, textAt_.x, textAt_.y + int(i) * lineH + font_->ascent, lines_[i], Text);
+        canvas_->text(font_, textAt_.x, textAt_.y + int(i) * lineH, lines_[i], Text);
     paintButton();
     canvas_->show();
 }
@@ -236,9 +229,9 @@ void MessageBox::paintButton() {
     if (down) canvas_->bevel(in, Shadow, Shadow);
     else canvas_->raisedEdge(in, Light, Face);
     int shift = down ? s : 0;
-    int tw = textWidth(cx_, font_, "OK");
-    int baseline = r.top + (r.height() - font_->ascent - font_->descent) / 2 + font_->ascent;
-    canvas_->text(font_, r.left + (r.width() - tw) / 2 + shift, baseline + shift, "OK", Text);
+    int tw = textExtent(font_, "OK").width;
+    int textY = r.top + (r.height() - metrics_.height()) / 2;
+    canvas_->text(font_, r.left + (r.width() - tw) / 2 + shift, textY + shift, "OK", Text);
     canvas_->dottedFrame({r.left + 4 * s, r.top + 4 * s, r.right - 4 * s, r.bottom - 4 * s}, Text);
 }
 
@@ -287,7 +280,7 @@ void MessageBox::onMotion(const XMotionEvent& m) {
 }
 
 void MessageBox::onClientMessage(const XClientMessageEvent& c) {
-    if (c.message_type == atom("WM_PROTOCOLS") && Atom(c.data.l[0]) == atom("WM_DELETE_WINDOW")) done_ = true;
+    if (isDeleteRequest(c)) done_ = true;
 }
 
 void MessageBox::run(const std::string& title, const std::string& text) {

@@ -1,15 +1,19 @@
 // The painter of the back buffer.
-// Implements: rectangles in allocated pixels, surfaces converted once into
-// server pixmaps for the visual's masks (16 and 24/32 bits per pixel written
-// directly, other layouts through XPutPixel) and copied; on colour-mapped
-// screens (8 bits and fewer) each picture reduced to 236 colours, allocated
-// in the colour map, Xft text with the cell's top-left at (x, y), dashed frames.
+// Implements: rectangles in allocated pixels, surfaces scaled as core scales
+// them (Surface::stretchFrom) and converted once into server pixmaps for the
+// visual's masks (16 and 24/32 bits per pixel written directly, other layouts
+// through XPutPixel) and copied; on colour-mapped screens (8 bits and fewer)
+// each picture reduced to 236 colours, allocated in the colour map, text with
+// the cell's top-left at (x, y), dashed frames.
 // Lacks: dithering on colour-mapped screens.
 #include "platform/x11/x11_painter.h"
+
+#include <X11/Xutil.h>
 
 #include <bit>
 #include <cstring>
 #include <list>
+#include <optional>
 
 #include "core/palette.h"
 #include "platform/x11/x11_context.h"
@@ -29,40 +33,37 @@ unsigned long visualPixel(core::Color c, const Channel& r, const Channel& g, con
     return r.put(core::red(c)) | g.put(core::green(c)) | b.put(core::blue(c));
 }
 
-// The source pixel under the centre of destination pixel i, as core scales.
-int nearest(int i, int srcLen, int dstLen) { return static_cast<int>((2LL * i + 1) * srcLen / (2LL * dstLen)); }
-
-// On a colour-mapped screen: src in at most 236 colours, each an allocated
-// cell (or the nearest the full map holds), scaled by nearest source pixel.
-void fillMappedImage(XImage* img, const core::Surface& src) {
+// On a colour-mapped screen: the picture in at most 236 colours, each an
+// allocated cell (or the nearest the full map holds). The colours are chosen
+// from the whole source, whatever size it is shown at.
+void fillMappedImage(XImage* img, const core::Surface& src, const core::Surface& scaled) {
     Context& c = context();
-    const auto& px = src.data();
-    core::ReducedColors reduced = core::reduceColors(px);
+    core::ReducedColors reduced = core::reduceColors(src.data());
     std::vector<unsigned long> cells;
     cells.reserve(reduced.palette.size());
     for (core::Color col : reduced.palette) cells.push_back(c.pixel(col));
-    for (int y = 0; y < img->height; ++y) {
-        int sy = nearest(y, src.height(), img->height);
-        for (int x = 0; x < img->width; ++x) {
-            int sx = nearest(x, src.width(), img->width);
-            XPutPixel(img, x, y, cells[reduced.slot.at(px[sy * src.width() + sx])]);
-        }
-    }
+    const auto& px = scaled.data();
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) XPutPixel(img, x, y, cells[reduced.slot.at(px[y * img->width + x])]);
 }
 
-// Fills img (w x h) with src scaled by nearest source pixel.
+// Fills img with src at img's size, scaled as core scales (nearest source pixel).
 void fillImage(XImage* img, const core::Surface& src) {
+    std::optional<core::Surface> resized;
+    if (src.width() != img->width || src.height() != img->height) {
+        resized.emplace(img->width, img->height, src.format());
+        resized->stretchFrom(src, src.bounds(), resized->bounds());
+    }
+    const core::Surface& scaled = resized ? *resized : src;
     Visual* v = context().visual;
-    if (v->c_class != TrueColor) return fillMappedImage(img, src);
+    if (v->c_class != TrueColor) return fillMappedImage(img, src, scaled);
     Channel r(v->red_mask), g(v->green_mask), b(v->blue_mask);
-    const auto& px = src.data();
+    const auto& px = scaled.data();
     bool native = img->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < img->height; ++y) {
-        int sy = nearest(y, src.height(), img->height);
         char* row = img->data + y * img->bytes_per_line;
         for (int x = 0; x < img->width; ++x) {
-            int sx = nearest(x, src.width(), img->width);
-            unsigned long p = visualPixel(px[sy * src.width() + sx], r, g, b);
+            unsigned long p = visualPixel(px[y * img->width + x], r, g, b);
             if (native && img->bits_per_pixel == 32) reinterpret_cast<std::uint32_t*>(row)[x] = p;
             else if (native && img->bits_per_pixel == 16) reinterpret_cast<std::uint16_t*>(row)[x] = p;
             else XPutPixel(img, x, y, p);
@@ -87,60 +88,82 @@ struct CachedImage {
     std::uint64_t id, generation;
     core::Size size;
     Pixmap pixmap;
+    bool kept;  // promised to its surface, which may have released its pixels
 };
 
 constexpr std::size_t kCacheSize = 8;  // the program shows two pictures; room for resizes
 
+std::list<CachedImage>& cache() {
+    static std::list<CachedImage> images;  // most recently used first
+    return images;
+}
+
+CachedImage* cached(const core::Surface& src, core::Size size) {
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (it->id == src.id() && it->generation == src.generation() && it->size == size) {
+            c.splice(c.begin(), c, it);
+            return &c.front();
+        }
+    return nullptr;
+}
+
+void evictOne() {
+    auto& c = cache();
+    for (auto it = c.end(); it != c.begin();) {
+        if ((--it)->kept) continue;
+        XFreePixmap(context().dpy, it->pixmap);
+        c.erase(it);
+        return;
+    }
+}
+
 }  // namespace
 
 Pixmap surfacePixmap(const core::Surface& src, core::Size size) {
-    static std::list<CachedImage> cache;  // most recently used first
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->id != src.id()) continue;
-        if (it->generation == src.generation() && it->size == size) {
-            cache.splice(cache.begin(), cache, it);
-            return it->pixmap;
+    if (CachedImage* hit = cached(src, size)) return hit->pixmap;
+    if (src.released()) return None;  // no pixels to convert
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (it->id == src.id()) {  // an older picture of this surface
+            XFreePixmap(context().dpy, it->pixmap);
+            c.erase(it);
+            break;
         }
-        XFreePixmap(context().dpy, it->pixmap);  // an older picture of this surface
-        cache.erase(it);
-        break;
-    }
-    cache.push_front({src.id(), src.generation(), size, convert(src, size)});
-    if (cache.size() > kCacheSize) {
-        XFreePixmap(context().dpy, cache.back().pixmap);
-        cache.pop_back();
-    }
-    return cache.front().pixmap;
+    c.push_front({src.id(), src.generation(), size, convert(src, size), false});
+    if (c.size() > kCacheSize) evictOne();
+    return c.front().pixmap;
 }
 
-void PainterX11::fillRect(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    Context& ctx = context();
-    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
-    XFillRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width(), r.height());
+bool keepSurfacePixmap(const core::Surface& src, core::Size size) {
+    CachedImage* hit = cached(src, size);
+    if (hit) hit->kept = true;
+    return hit != nullptr;
 }
+
+void PainterX11::fillRect(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
 void PainterX11::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
     Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()});
-    XCopyArea(context().dpy, pm, target_, gc_, 0, 0, dst.width(), dst.height(), dst.left, dst.top);
+    if (!pm) return;
+    XCopyArea(context().dpy, pm, draw_.drawable(), draw_.gc(), 0, 0, dst.width(), dst.height(), dst.left, dst.top);
 }
+
+bool PainterX11::keepsImage(const core::Surface& src, core::Size size) { return keepSurfacePixmap(src, size); }
 
 void PainterX11::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     texts_.emplace_back(utf8);
-    XftFont* font = context().font(f);
-    if (!font || utf8.empty()) return;
-    XftDrawStringUtf8(xft_, &context().xftColor(c), font, x, y + font->ascent,
-                      reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
+    draw_.text(f, x, y, utf8, c);
 }
 
 void PainterX11::dashedFrame(const core::Rect& r, core::Color c) {
     if (r.empty()) return;
-    Context& ctx = context();
-    XSetForeground(ctx.dpy, gc_, ctx.pixel(c));
-    XSetLineAttributes(ctx.dpy, gc_, 0, LineOnOffDash, CapButt, JoinMiter);
-    XDrawRectangle(ctx.dpy, target_, gc_, r.left, r.top, r.width() - 1, r.height() - 1);
-    XSetLineAttributes(ctx.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
+    Display* d = context().dpy;
+    GC gc = draw_.ink(c);
+    XSetLineAttributes(d, gc, 0, LineOnOffDash, CapButt, JoinMiter);
+    XDrawRectangle(d, draw_.drawable(), gc, r.left, r.top, r.width() - 1, r.height() - 1);
+    XSetLineAttributes(d, gc, 0, LineSolid, CapButt, JoinMiter);
 }
 
 }  // namespace platform::x11

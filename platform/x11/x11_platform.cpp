@@ -1,12 +1,10 @@
 // platform::current() for X11.
 // Implements: every Platform member; windows, timers, the loop and the
 // pointer here, screen facts from the default screen and XRandR monitors,
-// text extents from Xft. Menus and message boxes come from their own files
+// text extents from x11_text. Menus and message boxes come from their own files
 // (x11_menu, x11_message_box); sound, local time, the time format and the
 // settings folder from platform/posix. Lacks: nothing of the seam.
 #include "platform/x11/x11_context.h"
-
-#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
 
@@ -16,30 +14,18 @@
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
+#include "platform/x11/x11_text.h"
 #include "platform/x11/x11_message_box.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_window.h"
 
 namespace platform {
 
 namespace {
 
-std::vector<Monitor> monitors(x11::Context& c) {
-    std::vector<Monitor> out;
-    int eventBase, errorBase, n = 0;
-    if (XRRQueryExtension(c.dpy, &eventBase, &errorBase)) {
-        XRRMonitorInfo* m = XRRGetMonitors(c.dpy, c.root, True, &n);
-        for (int i = 0; m && i < n; ++i)
-            out.push_back({{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height}});
-        if (m) XRRFreeMonitors(m);
-    }
-    if (out.empty())
-        out.push_back({{0, 0, DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)}});
-    return out;
-}
-
 class PlatformX11 final : public Platform {
 public:
-    PlatformX11() { x11::startFontconfig(); }
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override {
         return std::make_unique<x11::WindowX11>(p, events);
     }
@@ -57,14 +43,7 @@ public:
         x11::runMessageBox(title, text, icon);
     }
 
-    core::Point cursorPos() override {
-        x11::Context& c = x11::context();
-        ::Window rootRet, child;
-        int rx = 0, ry = 0, wx, wy;
-        unsigned mask;
-        XQueryPointer(c.dpy, c.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-        return {rx, ry};
-    }
+    core::Point cursorPos() override { return x11::queryPointer().root; }
 
     ScreenInfo screen() override {
         x11::Context& c = x11::context();
@@ -72,19 +51,11 @@ public:
         s.size = {DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)};
         s.depth = c.depth;
         s.scale = c.scale;
-        s.monitors = monitors(c);
+        s.monitors = x11::monitors();
         return s;
     }
 
-    core::Size textExtent(const Font& f, std::string_view utf8) override {
-        x11::Context& c = x11::context();
-        XftFont* font = c.font(f);
-        if (!font) return {};
-        XGlyphInfo gi{};
-        XftTextExtentsUtf8(c.dpy, font, reinterpret_cast<const FcChar8*>(utf8.data()),
-                           static_cast<int>(utf8.size()), &gi);
-        return {gi.xOff, font->ascent + font->descent};
-    }
+    core::Size textExtent(const Font& f, std::string_view utf8) override { return x11::textExtent(f, utf8); }
 
     // The wait watches the display connection: a display lost during a laugh
     // ends the clock at once (the loop's next read), not after the sound.

@@ -1,32 +1,24 @@
 // Shared drawing of the menu and the message box; see x11_widget_draw.h.
 #include "platform/x11/x11_widget_draw.h"
 
-#include <X11/extensions/Xrandr.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
 namespace platform::x11::widget {
 
-Canvas::Canvas(Context& cx, ::Window w, core::Size size) : cx_(cx), window_(w), size_(size), unit_(std::max(1, cx.scale)) {
-    pixmap_ = XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth);
-    gc_ = XCreateGC(cx.dpy, pixmap_, 0, nullptr);
-    xft_ = XftDrawCreate(cx.dpy, pixmap_, cx.visual, cx.colormap);
-}
+Canvas::Canvas(Context& cx, ::Window w, core::Size size)
+    : cx_(cx), window_(w), size_(size), unit_(std::max(1, cx.scale)),
+      pixmap_(XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth)), gc_(XCreateGC(cx.dpy, pixmap_, 0, nullptr)),
+      draw_(pixmap_, gc_) {}
 
 Canvas::~Canvas() {
-    if (xft_) XftDrawDestroy(xft_);
+    draw_.release();
     if (gc_) XFreeGC(cx_.dpy, gc_);
     if (pixmap_) XFreePixmap(cx_.dpy, pixmap_);
 }
 
-void Canvas::fill(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XFillRectangle(cx_.dpy, pixmap_, gc_, r.left, r.top, r.width(), r.height());
-}
+void Canvas::fill(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
 void Canvas::bevel(const core::Rect& r, core::Color tl, core::Color br) {
     // A thicker frame is one-pixel frames nested, so its corners meet on the diagonal.
@@ -65,94 +57,44 @@ void Canvas::dottedFrame(const core::Rect& r, core::Color c) {
         dot(r.left, y);
         dot(r.right - u, y);
     }
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XFillRectangles(cx_.dpy, pixmap_, gc_, dots.data(), int(dots.size()));
+    XFillRectangles(cx_.dpy, pixmap_, draw_.ink(c), dots.data(), int(dots.size()));
 }
 
 void Canvas::points(const XPoint* pts, int n, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XDrawPoints(cx_.dpy, pixmap_, gc_, const_cast<XPoint*>(pts), n, CoordModeOrigin);
+    XDrawPoints(cx_.dpy, pixmap_, draw_.ink(c), const_cast<XPoint*>(pts), n, CoordModeOrigin);
 }
 
 void Canvas::disc(const core::Rect& r, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
-    XFillArc(cx_.dpy, pixmap_, gc_, r.left, r.top, r.width(), r.height(), 0, 360 * 64);
+    XFillArc(cx_.dpy, pixmap_, draw_.ink(c), r.left, r.top, r.width(), r.height(), 0, 360 * 64);
 }
 
 void Canvas::ring(const core::Rect& r, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
     if (unit_ == 1) {
-        XDrawArc(cx_.dpy, pixmap_, gc_, r.left, r.top, r.width() - 1, r.height() - 1, 0, 360 * 64);
+        XDrawArc(cx_.dpy, pixmap_, draw_.ink(c), r.left, r.top, r.width() - 1, r.height() - 1, 0, 360 * 64);
         return;
     }
     // A wide line lies half on each side of its path: the path half a unit inside r.
     const int u = unit_;
     XSetLineAttributes(cx_.dpy, gc_, u, LineSolid, CapButt, JoinMiter);
-    XDrawArc(cx_.dpy, pixmap_, gc_, r.left + u / 2, r.top + u / 2, r.width() - u, r.height() - u, 0, 360 * 64);
+    XDrawArc(cx_.dpy, pixmap_, draw_.ink(c), r.left + u / 2, r.top + u / 2, r.width() - u, r.height() - u, 0, 360 * 64);
     XSetLineAttributes(cx_.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
 }
 
 void Canvas::line(int x0, int y0, int x1, int y1, int width, core::Color c) {
-    XSetForeground(cx_.dpy, gc_, cx_.pixel(c));
     XSetLineAttributes(cx_.dpy, gc_, width, LineSolid, CapButt, JoinMiter);
-    XDrawLine(cx_.dpy, pixmap_, gc_, x0, y0, x1, y1);
+    XDrawLine(cx_.dpy, pixmap_, draw_.ink(c), x0, y0, x1, y1);
     XSetLineAttributes(cx_.dpy, gc_, 0, LineSolid, CapButt, JoinMiter);
 }
 
-void Canvas::text(XftFont* f, int x, int baseline, std::string_view utf8, core::Color c) {
-    if (!f || utf8.empty()) return;
-    XftDrawStringUtf8(xft_, &cx_.xftColor(c), f, x, baseline, reinterpret_cast<const FcChar8*>(utf8.data()),
-                      int(utf8.size()));
-}
+void Canvas::text(const Font& f, int x, int y, std::string_view utf8, core::Color c) { draw_.text(f, x, y, utf8, c); }
 
-void Canvas::embossedText(XftFont* f, int x, int baseline, std::string_view utf8) {
-    text(f, x + unit_, baseline + unit_, utf8, Light);
-    text(f, x, baseline, utf8, Shadow);
+void Canvas::embossedText(const Font& f, int x, int y, std::string_view utf8) {
+    text(f, x + unit_, y + unit_, utf8, Light);
+    text(f, x, y, utf8, Shadow);
 }
 
 void Canvas::show() {
     XCopyArea(cx_.dpy, pixmap_, window_, gc_, 0, 0, size_.width, size_.height, 0, 0);
-}
-
-int textWidth(Context& cx, XftFont* f, std::string_view utf8) {
-    if (!f || utf8.empty()) return 0;
-    XGlyphInfo gi;
-    XftTextExtentsUtf8(cx.dpy, f, reinterpret_cast<const FcChar8*>(utf8.data()), int(utf8.size()), &gi);
-    return gi.xOff;
-}
-
-namespace {
-
-long distanceTo(const core::Rect& r, core::Point p) {
-    long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
-    long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
-    return dx * dx + dy * dy;
-}
-
-}  // namespace
-
-core::Rect monitorAt(Context& cx, core::Point p) {
-    core::Rect screen{0, 0, DisplayWidth(cx.dpy, cx.screen), DisplayHeight(cx.dpy, cx.screen)};
-    int evBase, errBase, n = 0;
-    if (!XRRQueryExtension(cx.dpy, &evBase, &errBase)) return screen;
-    XRRMonitorInfo* mons = XRRGetMonitors(cx.dpy, cx.root, True, &n);
-    core::Rect best = screen;
-    long bestDist = LONG_MAX;
-    for (int i = 0; i < n; ++i) {
-        core::Rect r{mons[i].x, mons[i].y, mons[i].x + mons[i].width, mons[i].y + mons[i].height};
-        long d = distanceTo(r, p);
-        if (!r.empty() && d < bestDist) { best = r; bestDist = d; }
-    }
-    if (mons) XRRFreeMonitors(mons);
-    return best;
-}
-
-core::Point pointerPos(Context& cx) {
-    ::Window rootRet, child;
-    int rx = 0, ry = 0, wx, wy;
-    unsigned mask;
-    XQueryPointer(cx.dpy, cx.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-    return {rx, ry};
 }
 
 }  // namespace platform::x11::widget

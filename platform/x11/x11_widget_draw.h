@@ -1,18 +1,18 @@
-// What the popup menu and the message box share: the classic desktop palette,
-// an off-screen canvas with 3D edges and text, and the monitor lookup.
-// Implements: solid fills, 1-pixel bevels, etched lines, dotted focus frames,
-// Xft text with the disabled emboss, XRandR monitor containing a point; on a
-// screen of s times the density edges, lines and dots are s pixels thick.
+// What the popup menu and the message box share: the classic desktop palette
+// and an off-screen canvas with 3D edges and text.
+// Implements: solid fills, bevels, etched lines, dotted focus frames,
+// text with the disabled emboss; on a screen of s times the density edges,
+// lines and dots are s pixels thick.
 // Lacks: themes.
 #pragma once
 #include <X11/Xlib.h>
-#include <X11/Xft/Xft.h>
 
 #include <string_view>
 
 #include "core/color.h"
 #include "core/geometry.h"
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_draw.h"
 
 namespace platform::x11::widget {
 
@@ -52,12 +52,10 @@ public:
     void disc(const core::Rect& r, core::Color c);  // filled ellipse in r
     void ring(const core::Rect& r, core::Color c);  // its outline, a unit thick
     void line(int x0, int y0, int x1, int y1, int width, core::Color c);
-    void text(XftFont* f, int x, int baseline, std::string_view utf8, core::Color c);
+    // Text with its cell's top-left at (x, y), as paints place it.
+    void text(const Font& f, int x, int y, std::string_view utf8, core::Color c);
     // Grey text with a white copy a unit down-right, the look of a disabled item.
-    void embossedText(XftFont* f, int x, int baseline, std::string_view utf8);
-    int unit() const { return unit_; }  // screen pixels per pixel of the look
-    GC gc() const { return gc_; }
-    Drawable drawable() const { return pixmap_; }
+    void embossedText(const Font& f, int x, int y, std::string_view utf8);
     void show();  // copies the buffer to the window
 
 private:
@@ -67,12 +65,7 @@ private:
     int unit_;
     Pixmap pixmap_ = 0;
     GC gc_ = nullptr;
-    XftDraw* xft_ = nullptr;
+    Drawing draw_;  // the primitives paints draw with
 };
-
-int textWidth(Context& cx, XftFont* f, std::string_view utf8);
-// The XRandR monitor that contains p, else the nearest one, else the whole screen.
-core::Rect monitorAt(Context& cx, core::Point p);
-core::Point pointerPos(Context& cx);
 
 }  // namespace platform::x11::widget

@@ -1,14 +1,15 @@
 // A top-level X window behind platform::Window.
 #pragma once
 #include <X11/Xlib.h>
-#include <X11/Xft/Xft.h>
 
 
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/x11/x11_event_loop.h"
+#include "platform/x11/x11_draw.h"
 
 namespace platform::x11 {
 
@@ -58,7 +59,7 @@ private:
     Pixmap buffer_ = 0;
     core::Size bufferSize_;
     GC gc_ = nullptr;
-    XftDraw* xft_ = nullptr;
+    std::unique_ptr<Drawing> draw_;    // on the buffer
     std::string shownText_;            // last _VELMORA_TEXT
 
     struct Click { Time time = 0; unsigned button = 0; core::Point root; bool second = false; };

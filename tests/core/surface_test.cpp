@@ -263,3 +263,36 @@ TEST(SurfaceClip, AClippedCopyWritesOnlyInsideTheClip) {
 }
 
 }  // namespace
+
+TEST(Surface, ReleasedPixelsKeepTheIdentityAndComeBackFromTheSameSource) {
+    core::Surface s(4, 3, core::PixelFormat::Rgb24, core::rgb(1, 2, 3));
+    s.setPixel(2, 1, core::rgb(200, 100, 50));
+    const auto id = s.id(), generation = s.generation();
+    const std::vector<core::Color> pixels = s.data();
+    s.releasePixels();
+    EXPECT_TRUE(s.released());
+    EXPECT_EQ(s.width(), 4);
+    EXPECT_EQ(s.height(), 3);
+    EXPECT_EQ(s.id(), id);
+    EXPECT_EQ(s.generation(), generation);
+    EXPECT_TRUE(s.data().empty());
+    EXPECT_EQ(s.pixel(2, 1), core::kNoColor);
+    s.setPixel(0, 0, 0);  // nothing to write into, nothing changes
+    s.fill({0, 0, 4, 3}, 0);
+    core::Surface other(4, 3);
+    other.stretchFrom(s, s.bounds(), other.bounds());
+    EXPECT_EQ(other.pixel(2, 1), core::rgb(0, 0, 0)) << "a released surface copies nothing";
+    EXPECT_EQ(s.generation(), generation);
+
+    core::Surface wrongSize(3, 3);
+    s.restorePixels(std::move(wrongSize));
+    EXPECT_TRUE(s.released()) << "only pixels of the same size and format come back";
+    core::Surface same(4, 3, core::PixelFormat::Rgb24, core::rgb(1, 2, 3));
+    same.setPixel(2, 1, core::rgb(200, 100, 50));
+    s.restorePixels(std::move(same));
+    EXPECT_FALSE(s.released());
+    EXPECT_EQ(s.data(), pixels);
+    EXPECT_EQ(s.id(), id);
+    EXPECT_EQ(s.generation(), generation) << "the same content: a backend's copy still stands";
+    EXPECT_FALSE(core::Surface().released()) << "an empty surface has nothing to give back";
+}

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 
 #include "framework/exception.h"
 #include "framework/graphics.h"
@@ -108,6 +110,85 @@ TEST(Picture, LoadsTheStoredFormWithOneChangeNotification) {
         {"name past the end", Bytes{200, 'T'}},
     };
     for (auto& [what, data] : broken) EXPECT_THROW(p.LoadFromData(data), vcl::EInvalidGraphic) << what;
+}
+
+// A window target whose server keeps what it was given once (as X11's does),
+// recording whether a draw needed the surface's pixels.
+struct KeepingPainter : platform::Painter {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> kept;
+    std::vector<bool> drewWithPixels;
+    void fillRect(const core::Rect&, core::Color) override {}
+    void drawImage(const core::Surface& s, const core::Rect&) override {
+        drewWithPixels.push_back(!s.released());
+        kept.insert({s.id(), s.generation()});
+    }
+    bool keepsImage(const core::Surface& s, core::Size) override { return keeps && kept.count({s.id(), s.generation()}); }
+    void drawText(const platform::Font&, int, int, std::string_view, core::Color) override {}
+    void dashedFrame(const core::Rect&, core::Color) override {}
+    bool keeps = true;
+};
+
+TEST(Bitmap, DrawnOnATargetThatKeepsItTheDecodedPixelsGoBackUntilNeeded) {
+    const Bytes file = bmp(5, 4, 24);
+    const Bytes data = stored("TBitmap", file);
+    int reads = 0;
+    auto readAgain = [&] { ++reads; return data; };
+    // scale, drawnFor: a picture drawn for one density shown at another; its
+    // pixels read again come back at the density it is shown at.
+    struct Case { const char* what; bool source, transparent, keeps, released; int scale, drawnFor; core::Size size; };
+    const Case cases[] = {
+        {"a source and a keeping window", true, false, true, true, 1, 1, {5, 4}},
+        {"no source to read again", false, false, true, false, 1, 1, {5, 4}},
+        {"transparent: every draw reads the pixels", true, true, true, false, 1, 1, {5, 4}},
+        {"a window that keeps nothing", true, false, false, false, 1, 1, {5, 4}},
+        {"shown at twice its density: read again at that size", true, false, true, true, 2, 1, {10, 8}},
+        {"drawn for 3, shown at 2: read again scaled down", true, false, true, true, 2, 3, {3, 3}},
+        {"shown at twice its density, no source", false, false, true, false, 2, 1, {10, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vcl::TPicture p;
+        p.LoadFromData(data, c.source ? std::function<Bytes()>(readAgain) : nullptr, c.scale, c.drawnFor);
+        auto* b = static_cast<vcl::TBitmap*>(p.Graphic());
+        ASSERT_EQ((core::Size{b->Width(), b->Height()}), c.size);
+        b->SetTransparent(c.transparent);
+        const std::vector<core::Color> decoded = b->pixels().data();
+        const core::Rect all{0, 0, c.size.width, c.size.height};
+        KeepingPainter window;
+        window.keeps = c.keeps;
+        vcl::TCanvas canvas;
+        canvas.setPainter(&window, {0, 0});
+        reads = 0;
+        b->Draw(canvas, all);
+        b->Draw(canvas, all);
+        if (c.released) {
+            EXPECT_EQ(window.drewWithPixels, (std::vector<bool>{true, false})) << "the second draw is the window's copy";
+            EXPECT_EQ(reads, 0);
+        } else {
+            EXPECT_TRUE(window.drewWithPixels.empty() || window.drewWithPixels.back());
+        }
+        auto generation = b->pixels().generation();
+        EXPECT_EQ(b->pixels().data(), decoded) << "read again, the same pixels";
+        EXPECT_EQ(b->TransparentColor(), decoded[std::size_t(c.size.width) * (c.size.height - 1)]);
+        EXPECT_EQ(b->pixels().generation(), generation);
+        EXPECT_EQ(reads, c.released ? 1 : 0);
+        EXPECT_EQ(b->clone()->Width(), c.size.width);
+    }
+}
+
+TEST(Bitmap, NewBytesDropTheOldSource) {
+    int reads = 0;
+    vcl::TPicture p;
+    p.LoadFromData(stored("TBitmap", bmp(2, 2, 24)), [&] { ++reads; return stored("TBitmap", bmp(2, 2, 24)); });
+    auto* b = static_cast<vcl::TBitmap*>(p.Graphic());
+    b->LoadFromBytes(bmp(3, 1, 24));
+    KeepingPainter window;
+    vcl::TCanvas canvas;
+    canvas.setPainter(&window, {0, 0});
+    b->Draw(canvas, {0, 0, 3, 1});
+    b->Draw(canvas, {0, 0, 3, 1});
+    EXPECT_EQ(window.drewWithPixels, (std::vector<bool>{true, true})) << "no source: the pixels stay";
+    EXPECT_EQ(reads, 0);
 }
 
 Bytes fixture(const char* name) {

@@ -16,7 +16,7 @@ fi
 if ! diff -rq "$tmp/committed" "$tmp/regenerated"; then
     echo "FAIL regenerated resources differ from the committed ones;"
     echo "the committed bytes come from the tool versions named in resources/generate.sh:"
-    dpkg-query -W imagemagick libjpeg-turbo-progs sox fonts-urw-base35 python3 2>/dev/null
+    dpkg-query -W imagemagick libjpeg-turbo-progs sox fonts-urw-base35 python3 libfontconfig1 libfreetype6 fonts-liberation 2>/dev/null
     exit 1
 fi
 echo "resources regenerate byte for byte: $(find "$tmp/regenerated" -type f | wc -l) files"

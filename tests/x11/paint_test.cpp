@@ -120,6 +120,34 @@ TEST(Paint, FilledRectanglesAndScaledImagesReachTheWindow) {
         EXPECT_EQ(px.at(p.x, p.y), kept(o, p.want)) << "at " << p.x << "," << p.y;
 }
 
+// Shrunk or stretched by other factors in each direction, a picture shows
+// exactly as core scales it (Surface::stretchFrom), pixel for pixel.
+TEST(Paint, ScaledPicturesShowAsCoreScalesThem) {
+    Observer o;
+    Recorder r;
+    auto format = screenInfo().format();
+    core::Surface pic(5, 3, format);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) pic.setPixel(x, y, core::rgb(40 * x + 20, 100 * y + 10, 200 - 30 * x));
+    const core::Rect targets[] = {{0, 0, 7, 4}, {10, 0, 12, 9}, {20, 0, 23, 2}, {30, 0, 46, 11}};
+    r.paintFn = [&](platform::Painter& p, const core::Rect&) {
+        p.fillRect({0, 0, 50, 12}, core::rgb(0, 0, 0));
+        for (const core::Rect& t : targets) p.drawImage(pic, t);
+    };
+    auto s = show(o, r, "paint-scaled", {300, 300, 350, 312});
+    ASSERT_FALSE(r.paints.empty());
+    Reader px(o, s.xid, 50, 12);
+    ASSERT_NE(px.img, nullptr);
+    for (const core::Rect& t : targets) {
+        core::Surface want(t.width(), t.height(), format);
+        want.stretchFrom(pic, pic.bounds(), want.bounds());
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x)
+                EXPECT_EQ(px.at(t.left + x, t.top + y), kept(o, want.pixel(x, y)))
+                    << t.width() << "x" << t.height() << " at " << x << "," << y;
+    }
+}
+
 // A picture of more colours than a colour map holds (the watch has
 // thousands) shows close to its own colours on every screen: exactly on true-colour
 // screens, from at most 236 cells of the map on 8-bit ones, never black.
@@ -162,6 +190,38 @@ TEST(Paint, PicturesOfManyColoursShowCloseToTheirColours) {
     } else {
         EXPECT_EQ(worst, 0);
     }
+}
+
+// Once the server holds a picture its owner may give back the pixels: the
+// server's copy stays, also past more pictures than the backend keeps, and
+// repaints show it.
+TEST(Paint, AKeptPictureIsDrawnWithoutItsPixels) {
+    Observer o;
+    Recorder r;
+    auto format = screenInfo().format();
+    core::Surface pic(2, 2, format);
+    const core::Color quad[4] = {core::rgb(255, 0, 0), core::rgb(0, 255, 0), core::rgb(0, 0, 255),
+                                 core::rgb(128, 128, 128)};
+    for (int i = 0; i < 4; ++i) pic.setPixel(i % 2, i / 2, quad[i]);
+    std::vector<core::Surface> others;
+    for (int i = 0; i < 12; ++i) others.emplace_back(1, 1, format, core::rgb(i * 20, 0, 0));
+    bool keeps = false, otherSize = true;
+    r.paintFn = [&](platform::Painter& p, const core::Rect&) {
+        p.fillRect({0, 0, 20, 20}, core::rgb(0, 0, 0));
+        p.drawImage(pic, {4, 4, 12, 12});
+        if (!pic.released()) keeps = p.keepsImage(pic, {8, 8}), otherSize = p.keepsImage(pic, {4, 4});
+        for (auto& other : others) p.drawImage(other, {0, 0, 1, 1});  // more than the backend keeps unasked
+    };
+    auto s = show(o, r, "paint-kept", {320, 320, 340, 340});
+    ASSERT_TRUE(keeps) << "a picture just drawn is on the server";
+    EXPECT_FALSE(otherSize) << "it was never drawn at that size";
+    pic.releasePixels();
+    s.w->invalidate({0, 0, 20, 20});
+    s.w->update();
+    settle(20);
+    Reader px(o, s.xid, 20, 20);
+    const struct { int x, y, i; } probes[] = {{4, 4, 0}, {11, 4, 1}, {4, 11, 2}, {11, 11, 3}};
+    for (auto& p : probes) EXPECT_EQ(px.at(p.x, p.y), kept(o, quad[p.i])) << "at " << p.x << "," << p.y;
 }
 
 TEST(Paint, AChangedSurfaceIsConvertedAgain) {

@@ -1,6 +1,8 @@
 // Timers of the event loop, on the wall clock.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +35,38 @@ TEST(Timer, TicksFallOnTheHalfSecondsOfTheWallClock) {
     ASSERT_EQ(ticks.size(), 4u);
     for (long long t : ticks) EXPECT_LT(phase(t, 500), 100) << t;
     for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GT(ticks[i] - ticks[i - 1], 300);
+}
+
+// The loop's sleep gives up the grace the kernel adds to a poll's timeout, so
+// a timer interrupt of anyone else inside that grace ends it early. A thread
+// of ours on the same processor makes such interrupts every 50 µs: still no
+// tick may read the clock before its half second has begun.
+TEST(Timer, NoTickRunsBeforeItsHalfSecond) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::atomic<bool> stop{false};
+    std::thread interrupts([&] {  // inherits the one processor
+        while (!stop) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    });
+    auto& p = platform::current();
+    std::vector<long long> ticks;
+    auto id = p.startTimer(500, [&] {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        ticks.push_back(ts.tv_sec * 1'000'000'000LL + ts.tv_nsec);
+        if (ticks.size() == 6) p.quit();
+    });
+    p.run();
+    p.stopTimer(id);
+    stop = true;
+    interrupts.join();
+    sched_setaffinity(0, sizeof all, &all);
+    ASSERT_EQ(ticks.size(), 6u);
+    // Past its half second, not just before it (which reads the second before).
+    for (long long t : ticks) EXPECT_LT(t % 500'000'000, 100'000'000) << "at " << t % 1'000'000'000 << " ns";
 }
 
 TEST(Timer, TicksMissedWhileBusyAreNotMadeUp) {

@@ -1,0 +1,168 @@
+// Loading the font stack by dlopen, and its fonts and colours.
+// Implements: the function table resolved from libXft.so.2 and
+// libfontconfig.so.1, loaded with fontconfig's configuration either on a
+// helper thread (prefetch) or at first use; fonts matched with family
+// fallback and no antialiasing, as the readout's glyphs were rendered, by
+// the core protocol on colour-mapped screens; Xft colours, the nearest cell
+// of a full colour map. Lacks: unloading (Xft leaves hooks in the display).
+#include "platform/x11/x11_font_stack.h"
+
+#include <dlfcn.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/x11/x11_context.h"
+
+namespace platform::x11 {
+
+namespace {
+
+template <class F>
+bool resolve(void* lib, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+// dlopen, dlsym and fontconfig's configuration: most of what the stack costs.
+bool load(FontStack& s) {
+    void* xft = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    bool ok = xft && fc && resolve(fc, "FcInit", s.init) && resolve(fc, "FcPatternCreate", s.patternCreate) &&
+              resolve(fc, "FcPatternAddString", s.patternAddString) &&
+              resolve(fc, "FcPatternAddDouble", s.patternAddDouble) &&
+              resolve(fc, "FcPatternAddInteger", s.patternAddInteger) &&
+              resolve(fc, "FcPatternAddBool", s.patternAddBool) && resolve(fc, "FcPatternDestroy", s.patternDestroy) &&
+              resolve(xft, "XftFontMatch", s.fontMatch) && resolve(xft, "XftFontOpenPattern", s.fontOpenPattern) &&
+              resolve(xft, "XftFontOpen", s.fontOpen) && resolve(xft, "XftTextExtentsUtf8", s.textExtentsUtf8) &&
+              resolve(xft, "XftColorAllocValue", s.colorAllocValue) && resolve(xft, "XftDrawCreate", s.drawCreate) &&
+              resolve(xft, "XftDrawDestroy", s.drawDestroy) &&
+              resolve(xft, "XftDrawSetClipRectangles", s.drawSetClipRectangles) &&
+              resolve(xft, "XftDrawSetClip", s.drawSetClip) &&
+              resolve(xft, "XftDrawStringUtf8", s.drawStringUtf8);
+    return ok && s.init();
+}
+
+// The loading runs on a thread of its own when prefetched. It gets a stack of
+// ours, unmapped when it ends, and allocates from the one malloc arena, so
+// nothing of the thread stays resident.
+class Loader {
+public:
+    void start() {
+        if (state_ != Idle) return;
+        mallopt(M_ARENA_MAX, 1);
+        stack_ = mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (stack_ == MAP_FAILED) return;
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        auto body = [](void* self) -> void* {
+            auto* l = static_cast<Loader*>(self);
+            l->ok_ = load(l->table_);
+            return nullptr;
+        };
+        if (pthread_attr_setstack(&attr, stack_, kStack) == 0 && pthread_create(&thread_, &attr, body, this) == 0)
+            state_ = Loading;
+        else
+            munmap(stack_, kStack);
+        pthread_attr_destroy(&attr);
+    }
+
+    const FontStack* get() {
+        if (state_ == Loading) {
+            pthread_join(thread_, nullptr);
+            munmap(stack_, kStack);
+        } else if (state_ == Idle) {
+            ok_ = load(table_);
+        }
+        if (state_ != Done && !ok_)
+            std::fprintf(stderr, "velmora: cannot load the font libraries (libXft.so.2): text is not drawn\n");
+        state_ = Done;
+        return ok_ ? &table_ : nullptr;
+    }
+
+private:
+    static constexpr std::size_t kStack = 1 << 20;
+    enum State { Idle, Loading, Done } state_ = Idle;
+    pthread_t thread_{};
+    void* stack_ = nullptr;
+    FontStack table_;
+    bool ok_ = false;
+};
+
+Loader& loader() {
+    static Loader l;
+    return l;
+}
+
+}  // namespace
+
+void prefetchFontStack() { loader().start(); }
+
+const FontStack* fontStack() {
+    static const FontStack* s = loader().get();
+    return s;
+}
+
+namespace {
+
+// All families in one pattern: fontconfig takes the first one installed,
+// and both fallbacks cover Cyrillic.
+XftFont* openFont(const FontStack& s, Context& c, const Font& f) {
+    FcPattern* p = s.patternCreate();
+    for (const char* family : {f.family.c_str(), "Liberation Sans", "DejaVu Sans"})
+        if (*family) s.patternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    s.patternAddDouble(p, FC_PIXEL_SIZE, f.pixelHeight > 0 ? f.pixelHeight : 11);
+    s.patternAddInteger(p, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    s.patternAddBool(p, FC_ANTIALIAS, FcFalse);  // crisp and identical on every run
+    // XRender composites glyphs onto colour-mapped pixels with a black box
+    // around each: there, glyphs are drawn by the core protocol in the pixel.
+    const FcBool render = c.visual->c_class == TrueColor ? FcTrue : FcFalse;
+    s.patternAddBool(p, XFT_RENDER, render);
+    FcResult result;
+    FcPattern* match = s.fontMatch(c.dpy, c.screen, p, &result);
+    s.patternDestroy(p);
+    XftFont* font = match ? s.fontOpenPattern(c.dpy, match) : nullptr;
+    if (!font) {
+        if (match) s.patternDestroy(match);
+        font = s.fontOpen(c.dpy, c.screen, XFT_FAMILY, XftTypeString, "sans", XFT_PIXEL_SIZE, XftTypeDouble, 11.0,
+                          XFT_RENDER, XftTypeBool, render, nullptr);
+    }
+    return font;
+}
+
+}  // namespace
+
+XftFont* stackFont(const Font& f) {
+    static std::map<std::tuple<std::string, int, bool>, XftFont*> fonts;
+    const FontStack* s = fontStack();
+    if (!s) return nullptr;
+    auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    return fonts.emplace(key, openFont(*s, context(), f)).first->second;
+}
+
+const XftColor* stackColor(core::Color c) {
+    static std::unordered_map<core::Color, XftColor> colors;
+    const FontStack* s = fontStack();
+    if (!s) return nullptr;
+    auto it = colors.find(c);
+    if (it != colors.end()) return &it->second;
+    Context& cx = context();
+    XRenderColor rc{static_cast<unsigned short>(core::red(c) * 257), static_cast<unsigned short>(core::green(c) * 257),
+                    static_cast<unsigned short>(core::blue(c) * 257), 0xffff};
+    XftColor xc{};
+    if (!s->colorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &xc)) {
+        xc.pixel = cx.pixel(c);  // a full colour map: the nearest cell
+        xc.color = rc;
+    }
+    return &colors.emplace(c, xc).first->second;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,46 @@
+// The font stack (Xft, fontconfig, FreeType), loaded only when text outside
+// the readout's glyph strip is needed: the menu, the message box, a
+// character the strip lacks. A clock that only ticks never maps it.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xft/Xft.h>
+
+#include "platform/platform.h"
+
+namespace platform::x11 {
+
+// The entry points used, resolved from libXft and libfontconfig.
+struct FontStack {
+    decltype(&FcInit) init = nullptr;
+    decltype(&FcPatternCreate) patternCreate = nullptr;
+    decltype(&FcPatternAddString) patternAddString = nullptr;
+    decltype(&FcPatternAddDouble) patternAddDouble = nullptr;
+    decltype(&FcPatternAddInteger) patternAddInteger = nullptr;
+    decltype(&FcPatternAddBool) patternAddBool = nullptr;
+    decltype(&FcPatternDestroy) patternDestroy = nullptr;
+    decltype(&XftFontMatch) fontMatch = nullptr;
+    decltype(&XftFontOpenPattern) fontOpenPattern = nullptr;
+    decltype(&XftFontOpen) fontOpen = nullptr;
+    decltype(&XftTextExtentsUtf8) textExtentsUtf8 = nullptr;
+    decltype(&XftColorAllocValue) colorAllocValue = nullptr;
+    decltype(&XftDrawCreate) drawCreate = nullptr;
+    decltype(&XftDrawDestroy) drawDestroy = nullptr;
+    decltype(&XftDrawSetClipRectangles) drawSetClipRectangles = nullptr;
+    decltype(&XftDrawSetClip) drawSetClip = nullptr;
+    decltype(&XftDrawStringUtf8) drawStringUtf8 = nullptr;
+};
+
+// Starts loading the stack beside the event loop (at a right-button press:
+// the menu opens at the release), unless it is loaded or loading already.
+void prefetchFontStack();
+// The stack, loaded (or waited for) on first use; nullptr when it cannot be
+// loaded, which is said once on stderr: text outside the strip is then not drawn.
+const FontStack* fontStack();
+
+// The font for f: its family first, then a sans that covers Cyrillic, 11
+// pixels when f gives no height, unantialiased (cached); nullptr without the stack.
+XftFont* stackFont(const Font& f);
+// An Xft colour for c (cached); nullptr without the stack.
+const XftColor* stackColor(core::Color c);
+
+}  // namespace platform::x11

@@ -1,0 +1,62 @@
+// Text through the glyph strip or the font stack; see x11_text.h.
+// Implements: the choice per text (the strip when it covers the font and
+// every character), extents and metrics from the one that draws, Xft draws
+// made on demand with the GC's clip.
+#include "platform/x11/x11_text.h"
+
+#include "platform/x11/x11_context.h"
+#include "platform/x11/x11_font_stack.h"
+#include "platform/x11/x11_glyph_strip.h"
+
+namespace platform::x11 {
+
+FontMetrics fontMetrics(const Font& f) {
+    if (readoutGlyphs().covers(f, "")) {
+        core::Size s = readoutGlyphs().extent("");
+        return {readoutGlyphs().ascent(), s.height - readoutGlyphs().ascent()};
+    }
+    XftFont* font = stackFont(f);
+    return font ? FontMetrics{font->ascent, font->descent} : FontMetrics{};
+}
+
+core::Size textExtent(const Font& f, std::string_view utf8) {
+    if (readoutGlyphs().covers(f, utf8)) return readoutGlyphs().extent(utf8);
+    XftFont* font = stackFont(f);
+    if (!font) return {};
+    XGlyphInfo gi{};
+    fontStack()->textExtentsUtf8(context().dpy, font, reinterpret_cast<const FcChar8*>(utf8.data()),
+                                 static_cast<int>(utf8.size()), &gi);
+    return {gi.xOff, font->ascent + font->descent};
+}
+
+TextTarget::~TextTarget() { release(); }
+
+void TextTarget::release() {
+    if (xft_) fontStack()->drawDestroy(xft_);
+    xft_ = nullptr;
+}
+
+void TextTarget::setClip(const XRectangle* r) {
+    if (r) clip_ = *r;
+    else clip_.reset();
+    if (!xft_) return;
+    if (clip_) fontStack()->drawSetClipRectangles(xft_, 0, 0, &*clip_, 1);
+    else fontStack()->drawSetClip(xft_, nullptr);  // no rectangles at all would clip everything
+}
+
+void TextTarget::draw(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
+    if (utf8.empty()) return;
+    Context& cx = context();
+    if (readoutGlyphs().covers(f, utf8)) return readoutGlyphs().draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c));
+    XftFont* font = stackFont(f);
+    const XftColor* color = stackColor(c);
+    if (!font || !color) return;
+    if (!xft_) {
+        xft_ = fontStack()->drawCreate(cx.dpy, drawable_, cx.visual, cx.colormap);
+        setClip(clip_ ? &*clip_ : nullptr);
+    }
+    fontStack()->drawStringUtf8(xft_, color, font, x, y + font->ascent, reinterpret_cast<const FcChar8*>(utf8.data()),
+                                static_cast<int>(utf8.size()));
+}
+
+}  // namespace platform::x11
