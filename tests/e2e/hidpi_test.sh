@@ -3,7 +3,9 @@
 # desktop at 200 % sets it) and, with GDK_SCALE=3, of three times: the window
 # at s times its size; its X SHAPE exactly the non-key pixels of the watch
 # drawn for that density, at (5s, 5s); the readout inside the picture's
-# display window, in the readout's grey with white digits; the menu's rows
+# display window, in the readout's grey with white digits drawn from the
+# glyphs pre-rendered for that density, no font library mapped before the
+# first menu; the menu's rows
 # s times their height at the base density; the about window s times its
 # size, centred; a drag moves the clock by the pointer's movement and stores
 # the place in screen pixels.
@@ -34,6 +36,32 @@ first_row_height() {
   echo $(( ${b:-0} - ${t:-0} ))
 }
 
+no_fonts_mapped() { ! grep -qE 'libXft|libfontconfig|libfreetype' "/proc/$APP_PID/maps"; }
+
+# digit_heights S: the least and the greatest height of the digits in the
+# glyphs the clock carries for density S (resources/readout_glyphs[-Sx].bin).
+digit_heights() {
+  local f=$SRC/resources/readout_glyphs.bin
+  [ "$1" = 1 ] || f=$SRC/resources/readout_glyphs-${1}x.bin
+  python3 - "$f" <<'PY'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+at = 8 + b[7]
+count = struct.unpack_from("<H", b, at + 4)[0]
+hs = [b[at + 10 + 12 * i + 7] for i in range(count)
+      if 0x30 <= struct.unpack_from("<I", b, at + 10 + 12 * i)[0] <= 0x39]
+print(min(hs), max(hs))
+PY
+}
+
+# white_box PNG GEOMETRY: the bounding box "L T R B" (right, bottom exclusive)
+# of the pure white pixels of a crop, crop coordinates.
+white_box() {
+  pixels "$1" "$2" | awk '$3 == "255,255,255" {
+      if (!n++ || $1 < l) l = $1; if ($1 > r) r = $1; if (n == 1 || $2 < t) t = $2; if ($2 > b) b = $2 }
+      END { if (n) print l, t, r + 1, b + 1 }'
+}
+
 # The bounding box "L T R B" (right, bottom exclusive) of the readout's grey
 # (128,128,128) within the window's rectangle at X,Y of size W x H, window coordinates.
 grey_box() {  # grey_box PNG X Y W H
@@ -46,6 +74,7 @@ grey_box() {  # grey_box PNG X Y W H
 e2e_start --size 3840x2160
 DIR=$(e2e_app_dir base)
 e2e_launch "$DIR" && sleep 0.5
+check "base density: no font library is mapped while the clock ticks" no_fonts_mapped
 ROW1=$(first_row_height base 1)
 check "base density: the menu's row is measured ($ROW1 px)" [ "$ROW1" -ge 12 ]
 reset_x
@@ -58,6 +87,7 @@ run_case() {  # run_case NAME S ENV...
   DIR=$(e2e_app_dir "$name")
   e2e_launch "$DIR" "$@" || { fail "$W: the clock did not start"; reset_x; return; }
   sleep 0.8
+  check "$W: no font library is mapped at start: the readout needs none" no_fonts_mapped
   local x y w h
   read -r x y w h <<<"$(geom "$WIN")"
   check "$W: the window is $((186 * s))x$((297 * s)) at the default place 10,10 (${w}x$h at $x,$y)" \
@@ -81,6 +111,13 @@ run_case() {  # run_case NAME S ENV...
         [ $(( (r - l) * 10 )) -ge $(( (dr - dl) * 8 )) ]
   white=$(white_count "$png" "$((r - l))x$((b - t))+$((x + l))+$((y + t))")
   check "$W: white digits on it, drawn for the density ($white pixels)" [ "$white" -ge $((40 * s * s)) ]
+  # The digits are as tall as those pre-rendered for this density, which the
+  # base density's (or any other factor's) are not.
+  local lo hi wl wt wr wb
+  read -r lo hi <<<"$(digit_heights "$s")"
+  read -r wl wt wr wb <<<"$(white_box "$png" "$((r - l))x$((b - t))+$((x + l))+$((y + t))")"
+  check "$W: the digits are ${lo}-$hi px high, as the ${s}x glyphs' ($((${wb:-0} - ${wt:-0})) px)" \
+        [ $((${wb:-0} - ${wt:-0})) -ge "$lo" -a $((${wb:-0} - ${wt:-0})) -le "$hi" ]
   check "$W: the readout shows the time" grep -Eq '^ [0-9]{2}:[0-9]{2}:[0-9]{2} $' <<<"$(e2e_readout "$WIN")"
 
   # The menu: its rows s times the base density's.
