@@ -2,13 +2,13 @@
 # The clock on a 3840x2160 screen of twice the density (Xft.dpi: 192, as a
 # desktop at 200 % sets it) and, with GDK_SCALE=3, of three times: the window
 # at s times its size; its X SHAPE exactly the non-key pixels of the watch
-# drawn for that density, at (5s, 5s); the readout inside the picture's
-# display window, in the readout's grey with white digits drawn from the
-# glyphs pre-rendered for that density, no font library mapped before the
-# first menu; the menu's rows
-# s times their height at the base density; the about window s times its
-# size, centred; a drag moves the clock by the pointer's movement and stores
-# the place in screen pixels.
+# drawn for that density, at (5s, 5s); the icon also drawn at s times 32
+# pixels; the readout inside the picture's display window, in the readout's
+# grey with white digits drawn from the glyphs pre-rendered for that density,
+# no font library mapped before the first menu; the menu's rows s times their
+# height at the base density; the about window s times its size, centred; a
+# drag moves the clock by the pointer's movement and stores the place in
+# screen pixels.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 
@@ -96,6 +96,10 @@ run_case() {  # run_case NAME S ENV...
   local bmp=$SRC/resources/watch-${s}x.bmp out
   out=$("$READBACK" compare "$WIN" "$bmp" $((5 * s)) $((5 * s)) 2>&1)
   check "$W: bounding and input shape = the ${s}x watch's pixels at $((5 * s)),$((5 * s)) (${out//$'\n'/; })" [ $? = 0 ]
+  local icons
+  icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  check "$W: _NET_WM_ICON holds the 32-pixel icon and the one drawn at $((32 * s)) ($icons)" \
+        [ "$icons" = "Icon (32 x 32) Icon ($((32 * s)) x $((32 * s))) " ]
 
   # The readout: its grey inside the display window (picture columns 53-100,
   # rows 129-141 at 1x, at s times that and 5s from the window's corner), its digits white.
