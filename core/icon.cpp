@@ -40,11 +40,18 @@ std::optional<IconImage> decodeIconImage(std::span<const std::uint8_t> b) {
     std::size_t andAt = xorAt + xorStride * h;
     if (hdr > b.size() || andAt + andStride * h > b.size()) return std::nullopt;
     IconImage img{w, h, std::vector<std::uint32_t>(std::size_t(w) * h)};
+    // A 32-bit image whose alpha bytes are not all zero carries its own
+    // alpha (smooth edges); otherwise, as in older icons, it is opaque.
+    bool alpha = false;
+    for (int y = 0; bpp == 32 && !alpha && y < h; ++y)
+        for (int x = 0; x < w && !alpha; ++x) alpha = b[xorAt + xorStride * y + std::size_t(x) * 4 + 3] != 0;
     for (int y = 0; y < h; ++y) {
         std::size_t row = xorAt + xorStride * (h - 1 - y), mask = andAt + andStride * (h - 1 - y);
         for (int x = 0; x < w; ++x) {
             bool hidden = (b[mask + x / 8] >> (7 - x % 8)) & 1;
-            img.argb[std::size_t(y) * w + x] = hidden ? 0 : colourAt(b, row, x, bpp, pal, colours);
+            std::uint32_t c = hidden ? 0 : colourAt(b, row, x, bpp, pal, colours);
+            if (alpha && c) c = (c & 0xFFFFFFu) | std::uint32_t(b[row + std::size_t(x) * 4 + 3]) << 24;
+            img.argb[std::size_t(y) * w + x] = c;
         }
     }
     return img;

@@ -39,6 +39,11 @@ struct ReadContext {
     };
     std::vector<Fixup> fixups;
     int line = 0;  // of the property being read
+    // The density the form is built for (screen pixels per layout pixel), and
+    // the one the description's pictures were drawn for; a picture drawn for
+    // another density is scaled to this one as it is read.
+    int scale = 1;
+    int picturesDrawnFor = 1;
     // The description stays readable as long as the program runs (it is
     // embedded): a value's source can be read again from it at any time.
     bool lasting = false;

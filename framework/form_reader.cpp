@@ -29,9 +29,11 @@ void appendUtf8(std::string& out, unsigned long cp) {
 
 class Reader {
 public:
-    Reader(TComponent& root, std::string form, std::string_view text, bool lasting)
+    Reader(TComponent& root, std::string form, std::string_view text, FormDensity density, bool lasting)
         : root_(root), form_(std::move(form)), s_(text) {
         ctx_.root = &root;
+        ctx_.scale = density.scale;
+        ctx_.picturesDrawnFor = density.picturesDrawnFor;
         ctx_.lasting = lasting;
     }
 
@@ -126,6 +128,7 @@ private:
         expect('=');
         PropValue v = value();
         ctx_.line = line;
+        if (v.kind == PropValue::Integer && scaled(c, lower(name))) v.integer *= ctx_.scale;
         const PropertyInfo* p = c.classInfo().findProperty(name);
         if (!p) {
             line_ = line;
@@ -140,6 +143,16 @@ private:
             line_ = line;
             fail("bad value of " + name + ": " + e.what());
         }
+    }
+
+    // The layout's lengths, which the density multiplies: the places and sizes
+    // of controls, a form's size and every font's height. A form's own place
+    // is in screen pixels and stays as stored.
+    bool scaled(const TComponent& c, const std::string& name) const {
+        if (name == "width" || name == "height" || name == "clientwidth" || name == "clientheight" ||
+            name == "font.height")
+            return true;
+        return (name == "left" || name == "top") && &c != &root_;
     }
 
     void child(TComponent& parent) {
@@ -339,9 +352,9 @@ public:
 
 }  // namespace
 
-void readForm(TComponent& root, const std::string& formName, std::string_view text, bool lasting) {
+void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density, bool lasting) {
     registerStandardClasses();
-    Reader(root, formName, text, lasting).run();
+    Reader(root, formName, text, density, lasting).run();
 }
 
 std::vector<std::uint8_t> binaryBytes(std::string_view digits) {

@@ -11,10 +11,19 @@ namespace vcl {
 
 class TComponent;
 
+// The density a form is read for: the layout's places, sizes and font heights
+// are multiplied by `scale`, the root's own place (screen pixels) is not; the
+// description's pictures were drawn for `picturesDrawnFor`.
+struct FormDensity {
+    int scale = 1;
+    int picturesDrawnFor = 1;
+};
+
 // Throws EFormError naming the form, the line and the fault. `lasting`: the
 // text stays readable for the life of the program (a description embedded in
 // it), so pictures may give back their decoded pixels and read them again.
-void readForm(TComponent& root, const std::string& formName, std::string_view text, bool lasting = false);
+void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density = {},
+              bool lasting = false);
 
 // The bytes of a binary value's digits (PropValue::source) read before.
 std::vector<std::uint8_t> binaryBytes(std::string_view digits);

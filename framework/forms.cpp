@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/display_scale.h"
 #include "core/resources.h"
 #include "framework/exception.h"
 #include "framework/form_reader.h"
@@ -32,11 +33,19 @@ std::string TCustomForm::ResourceName() const {
     return n;
 }
 
+// A description may come in versions whose pictures are drawn for higher
+// densities, NAME@2, NAME@3, ...; the one for the screen's density is read.
 void TCustomForm::LoadFromResource(const std::string& resourceName) {
-    auto data = core::findResource("RCDATA", resourceName);
+    const int scale = platform::current().screen().scale;
+    std::vector<int> drawn{1};
+    for (int d = 2; scale > 1 && d <= core::kMaxDisplayScale; ++d)
+        if (!core::findResource("RCDATA", resourceName + "@" + std::to_string(d)).empty()) drawn.push_back(d);
+    const int picked = core::pictureDensityFor(scale, drawn);
+    const std::string name = picked == 1 ? resourceName : resourceName + "@" + std::to_string(picked);
+    auto data = core::findResource("RCDATA", name);
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
-    readForm(*this, resourceName, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-             true);  // embedded: it lasts
+    readForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+             {scale, picked}, true);  // embedded: it lasts
     core::releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }
@@ -49,7 +58,8 @@ platform::Window& TCustomForm::Handle() {
         p.skipTaskbar = this != Application->MainForm() || ApplicationWindowHidden();
         p.title = Caption;
         window_ = platform::current().createWindow(p, *this);
-        if (Application->Icon) window_->setIcon(*Application->Icon);
+        if (Application->Icon && Application->LargeIcon) window_->setIcons({*Application->Icon, *Application->LargeIcon});
+        else if (Application->Icon) window_->setIcon(*Application->Icon);
     }
     return *window_;
 }
@@ -277,7 +287,19 @@ bool ShowWindow(TApplicationWindow* w, int cmd) {
 
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
-void TApplication::Initialize() { Icon = core::loadIcon("MAINICON"); }
+// The icon's group MAINICON holds the 32-pixel images; MAINICON@N one drawn
+// for N times the density.
+void TApplication::Initialize() {
+    Icon = core::loadIcon("MAINICON");
+    const int scale = platform::current().screen().scale;
+    if (scale > 1) {
+        std::vector<int> drawn{1};
+        for (int d = 2; d <= core::kMaxDisplayScale; ++d)
+            if (!core::findResource("GROUP_ICON", "MAINICON@" + std::to_string(d)).empty()) drawn.push_back(d);
+        int picked = core::pictureDensityFor(scale, drawn);
+        if (picked > 1) LargeIcon = core::loadIcon("MAINICON@" + std::to_string(picked));
+    }
+}
 
 void TApplication::taskbarChanged() {
     if (mainForm_ && mainForm_->HandleAllocated()) mainForm_->Handle().setSkipTaskbar(!appWindow_.visible);

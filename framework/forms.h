@@ -97,6 +97,8 @@ public:
     TApplication();
     void Initialize();
     std::optional<core::IconImage> Icon;  // given to every form's window
+    // On a screen of higher density: the icon drawn for it, given beside Icon.
+    std::optional<core::IconImage> LargeIcon;
     std::string Title;
     TCustomForm* MainForm() const { return mainForm_; }
     TApplicationWindow* Handle() { return &appWindow_; }

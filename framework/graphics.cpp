@@ -79,11 +79,12 @@ std::unique_ptr<TGraphic> TBitmap::clone() const {
     b->pixels_ = pixels();
     b->transparent_ = transparent_;
     b->source_ = source_;
+    b->scale_ = scale_, b->drawnFor_ = drawnFor_;
     return b;
 }
 
 const core::Surface& TBitmap::pixels() const {
-    if (pixels_.released() && source_) pixels_.restorePixels(decode(source_()));
+    if (pixels_.released() && source_) pixels_.restorePixels(atDensity(decode(source_())));
     return pixels_;
 }
 
@@ -107,9 +108,32 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std
 [[noreturn]] void badBitmap(const std::string& why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
 }  // namespace
 
+void TBitmap::SetDensity(int scale, int drawnFor) {
+    if (scale < 1 || drawnFor < 1) throw EInvalidGraphic("bad picture density");
+    core::Surface own = pixels();
+    if (scale_ != drawnFor_) {  // back to the bytes' own size first
+        if (!source_) throw EInvalidGraphic("bad picture density: set twice on pixels with no source");
+        own = decode(source_());
+    }
+    scale_ = scale, drawnFor_ = drawnFor;
+    pixels_ = atDensity(std::move(own));
+}
+
+// The bytes' own pixels at the density they are shown at.
+core::Surface TBitmap::atDensity(core::Surface own) const {
+    long long w = (2LL * own.width() * scale_ + drawnFor_) / (2LL * drawnFor_);
+    long long h = (2LL * own.height() * scale_ + drawnFor_) / (2LL * drawnFor_);
+    if (w > 32768 || h > 32768) badBitmap("too large at this density");
+    if (w == own.width() && h == own.height()) return own;
+    core::Surface s(int(w), int(h), own.format());
+    s.stretchFrom(own, own.bounds(), s.bounds());
+    return s;
+}
+
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
     core::Surface s = decode(b);
     source_ = nullptr;  // other bytes: whoever gave them may set a source again
+    scale_ = drawnFor_ = 1;
     pixels_ = std::move(s);
     Changed();
 }
@@ -175,7 +199,8 @@ void TPicture::Assign(const TPicture* other) {
     SetGraphic(other && other->graphic_ ? other->graphic_->clone() : nullptr);
 }
 
-void TPicture::LoadFromData(std::span<const std::uint8_t> data, std::function<std::vector<std::uint8_t>()> readAgain) {
+void TPicture::LoadFromData(std::span<const std::uint8_t> data, std::function<std::vector<std::uint8_t>()> readAgain,
+                            int scale, int drawnFor) {
     if (data.empty()) throw EInvalidGraphic("picture data is empty");
     std::size_t n = data[0];
     if (1 + n + 4 > data.size()) throw EInvalidGraphic("picture data is truncated");
@@ -185,6 +210,7 @@ void TPicture::LoadFromData(std::span<const std::uint8_t> data, std::function<st
     auto g = createGraphic(cls);
     if (!g) throw EInvalidGraphic("unknown picture class '" + cls + "'");
     g->LoadFromBytes(data.subspan(1 + n + 4, count));  // before it is in place: one notification
+    if (scale != drawnFor) g->SetDensity(scale, drawnFor);
     if (readAgain)
         g->SetSource([readAgain = std::move(readAgain), at = 1 + n + 4, count] {
             std::vector<std::uint8_t> all = readAgain();

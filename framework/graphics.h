@@ -63,6 +63,9 @@ public:
     virtual int Height() const = 0;
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
     virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;  // throws EInvalidGraphic
+    // A picture drawn for density `drawnFor` shown at density `scale`: its
+    // size becomes (Width, Height) * scale / drawnFor. No change notification.
+    virtual void SetDensity(int scale, int drawnFor) = 0;
     // Where the bytes last loaded can be read again; a graphic may then give
     // back what it decoded from them while nothing needs it.
     void SetSource(std::function<std::vector<std::uint8_t>()> readAgain) { source_ = std::move(readAgain); }
@@ -92,6 +95,10 @@ public:
     int Width() const override { return pixels_.width(); }
     int Height() const override { return pixels_.height(); }
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    // By nearest pixel, so the key colour stays exact: an integer ratio repeats
+    // or drops whole pixels evenly. Pixels decoded again from the source are
+    // scaled the same way.
+    void SetDensity(int scale, int drawnFor) override;
     void Draw(TCanvas& canvas, const core::Rect& r) override;
     const core::Surface& pixels() const;
     void setPixels(core::Surface s) { pixels_ = std::move(s); source_ = nullptr; Changed(); }
@@ -99,7 +106,9 @@ public:
 
 private:
     mutable core::Surface pixels_;
+    int scale_ = 1, drawnFor_ = 1;  // the density shown at, the one the bytes were drawn for
     static core::Surface decode(std::span<const std::uint8_t> b);
+    core::Surface atDensity(core::Surface s) const;
 };
 
 // Makes a graphic from the class name a description stores ("TBitmap", "TJPEGImage").
@@ -113,8 +122,10 @@ public:
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
     // The stored form: class name as a length-prefixed string, 32-bit byte
-    // count, the file. readAgain, when given, reads the same data again later.
-    void LoadFromData(std::span<const std::uint8_t> data, std::function<std::vector<std::uint8_t>()> readAgain = {});
+    // count, the file. readAgain, when given, reads the same data again later;
+    // a graphic drawn for density drawnFor, to be shown at scale.
+    void LoadFromData(std::span<const std::uint8_t> data, std::function<std::vector<std::uint8_t>()> readAgain = {},
+                      int scale = 1, int drawnFor = 1);
 
     TNotifyEvent OnChange;
     TProgressEvent OnProgress;

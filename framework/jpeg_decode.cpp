@@ -1,8 +1,9 @@
 // JPEG decompression on libjpeg (libjpeg62-turbo), reading from memory.
-// Implements: header-only size, full-scale float-IDCT decode to RGB,
+// Implements: header-only size, float-IDCT decode to RGB at full scale or
+//   scaled up in the inverse DCT (M/8, M up to 16),
 //   grayscale widened to RGB, libjpeg's 236-colour two-pass quantiser,
 //   errors as vcl::EInvalidGraphic with libjpeg's code and text.
-// Lacks: scaled or partial decoding, progressive display while loading,
+// Lacks: partial decoding, progressive display while loading,
 //   CMYK/YCCK pictures (libjpeg has no conversion of those to RGB).
 #include "framework/jpeg_decode.h"
 
@@ -27,6 +28,7 @@ struct Session {
     jpeg_error_mgr err{};
     std::jmp_buf escape;
     core::Size size;
+    core::Size wanted;                   // empty: full scale
     std::vector<std::uint8_t> samples;   // decoded rows, output_components bytes a pixel
     std::vector<core::Color> palette;    // empty unless quantised
 };
@@ -86,9 +88,19 @@ void withDecompressor(Session& s, std::span<const std::uint8_t> bytes, Stage sta
 
 void noStage(Session&) {}
 
-void setOutputFull(Session& s) {
+// The DCT's scale for the wanted width: M/8 with M from 1 to 16, the largest
+// step that does not pass it (libjpeg-turbo's range); 1/1 at full scale.
+void setScale(Session& s) {
     s.info.scale_num = 1;
     s.info.scale_denom = 1;
+    if (s.wanted.width <= 0 || s.size.width <= 0 || s.wanted.width == s.size.width) return;
+    long long m = 8LL * s.wanted.width / s.size.width;
+    s.info.scale_num = static_cast<unsigned>(m < 1 ? 1 : m > 16 ? 16 : m);
+    s.info.scale_denom = 8;
+}
+
+void setOutputFull(Session& s) {
+    setScale(s);
     s.info.dct_method = JDCT_FLOAT;
     s.info.out_color_space = JCS_RGB;
 }
@@ -111,6 +123,7 @@ void copyPalette(Session& s) {
 void readRows(Session& s) {
     jpeg_decompress_struct& info = s.info;
     jpeg_start_decompress(&info);
+    s.size = {static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
     if (info.quantize_colors) copyPalette(s);  // the colormap is freed by finish
     const std::size_t stride = std::size_t(info.output_width) * info.output_components;
     while (info.output_scanline < info.output_height) {
@@ -148,10 +161,15 @@ core::Size readHeader(std::span<const std::uint8_t> bytes) {
     return s.size;
 }
 
-core::Surface decode(std::span<const std::uint8_t> bytes, bool quantize236) {
+core::Surface decode(std::span<const std::uint8_t> bytes, bool quantize236, core::Size size) {
     Session s;
+    s.wanted = size;
     withDecompressor(s, bytes, quantize236 ? decodeQuantized : decodeFull);
-    return toSurface(s);
+    core::Surface out = toSurface(s);
+    if (size.width <= 0 || size.height <= 0 || (size.width == out.width() && size.height == out.height())) return out;
+    core::Surface exact(size.width, size.height, core::PixelFormat::Rgb24);
+    exact.stretchFrom(out, out.bounds(), exact.bounds());
+    return exact;
 }
 
 }  // namespace vcl::jpeg

@@ -1,5 +1,6 @@
 #include "framework/jpeg_image.h"
 
+#include "framework/exception.h"
 #include "framework/jpeg_decode.h"
 
 namespace vcl {
@@ -8,14 +9,25 @@ std::unique_ptr<TGraphic> TJPEGImage::clone() const { return std::make_unique<TJ
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     size_ = jpeg::readHeader(bytes);
+    scaled_ = false;
     data_.assign(bytes.begin(), bytes.end());
     bitmap_.reset();
     broken_ = false;
     Changed();
 }
 
+void TJPEGImage::SetDensity(int scale, int drawnFor) {
+    if (scale < 1 || drawnFor < 1) throw EInvalidGraphic("bad picture density");
+    core::Size s{int((2LL * size_.width * scale + drawnFor) / (2LL * drawnFor)),
+                 int((2LL * size_.height * scale + drawnFor) / (2LL * drawnFor))};
+    if (s.width == size_.width && s.height == size_.height) return;
+    size_ = s;
+    scaled_ = true;
+    bitmap_.reset();
+}
+
 const core::Surface& TJPEGImage::Bitmap() {
-    if (!bitmap_) bitmap_ = jpeg::decode(data_, platform::current().screen().depth <= 8);
+    if (!bitmap_) bitmap_ = jpeg::decode(data_, platform::current().screen().depth <= 8, scaled_ ? size_ : core::Size{});
     return *bitmap_;
 }
 

@@ -15,6 +15,8 @@ public:
     int Width() const override { return size_.width; }
     int Height() const override { return size_.height; }
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    // Decoded at that size by libjpeg's own scaling (jpeg::decode).
+    void SetDensity(int scale, int drawnFor) override;
     void Draw(TCanvas& canvas, const core::Rect& r) override;
     bool Decoded() const { return bitmap_.has_value(); }
     const core::Surface& Bitmap();   // decodes on first use; throws EInvalidGraphic
@@ -22,6 +24,7 @@ public:
 private:
     std::vector<std::uint8_t> data_;
     core::Size size_;
+    bool scaled_ = false;  // size_ is not the file's own: the decode scales to it
     std::optional<core::Surface> bitmap_;
     bool broken_ = false;  // the decode failed once: reported then, drawn as nothing since
 };

@@ -72,7 +72,7 @@ void pictureData(ClassInfo& c) {
         if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
         std::function<std::vector<std::uint8_t>()> again;
         if (ctx.lasting) again = [digits = v.source] { return binaryBytes(digits); };
-        o.Picture()->LoadFromData(v.bytes, std::move(again));
+        o.Picture()->LoadFromData(v.bytes, std::move(again), ctx.scale, ctx.picturesDrawnFor);
     });
 }
 

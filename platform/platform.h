@@ -89,6 +89,11 @@ public:
     virtual void setTitle(const std::string& utf8) = 0;
     virtual void setSkipTaskbar(bool skip) = 0;
     virtual void setIcon(const core::IconImage& icon) = 0;
+    // The icon in several sizes, for screens of higher density; a backend
+    // that takes one size only keeps the first.
+    virtual void setIcons(const std::vector<core::IconImage>& icons) {
+        if (!icons.empty()) setIcon(icons.front());
+    }
     // Window region in the outer rectangle's coordinates; nullptr removes it.
     // A window with a region is shown undecorated.
     virtual void setRegion(const core::Region* r) = 0;
@@ -122,6 +127,9 @@ struct ScreenInfo {
     core::Size size;
     int depth = 24;                 // bits per pixel of the default visual
     std::vector<Monitor> monitors;  // at least one
+    // Screen pixels per pixel of the layout, which is drawn for 96 pixels per
+    // inch (core/display_scale); read once when the program starts.
+    int scale = 1;
     core::PixelFormat format() const { return depth <= 16 ? core::PixelFormat::Rgb565 : core::PixelFormat::Rgb24; }
 };
 

@@ -1,10 +1,15 @@
 #!/bin/bash
 # Makes every embedded resource of the clock, the same bytes on every run:
 #   watch.bmp     the wristwatch picture of the clock window (gen/watch.py)
+#   watch-2x.bmp, watch-3x.bmp   the same watch drawn for screens of 2 and 3
+#                 times the density (gen/watch.py --scale)
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
+#   icon4.bin, icon5.bin, mainicon-2x.grp, mainicon-3x.grp   the icon for 2x and 3x screens
 #   readout_glyphs.bin  the readout's characters pre-rendered from its font (gen/readout_glyphs.c)
+#   readout_glyphs-2x.bin, readout_glyphs-3x.bin   the same at 2 and 3 times the
+#                 readout's height, for screens of that density (--scale)
 #   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
 # The outputs are committed; the build needs none of the tools below, and it
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).
@@ -31,6 +36,8 @@ trap 'rm -rf "$TMP"' EXIT
 
 # --- watch picture
 "$PY" "$GEN/watch.py" "$RES/watch.bmp"
+"$PY" "$GEN/watch.py" --scale 2 "$RES/watch-2x.bmp"
+"$PY" "$GEN/watch.py" --scale 3 "$RES/watch-3x.bmp"
 
 # --- greeting picture: paper, a daisy, three lines in a chancery hand
 FLOWER="
@@ -81,3 +88,5 @@ sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
 # --- readout glyphs: matched and rendered as the X11 backend's text is
 cc -std=c99 -O2 "$GEN/readout_glyphs.c" -o "$TMP/readout_glyphs" $(pkg-config --cflags --libs fontconfig freetype2)
 "$TMP/readout_glyphs" "$RES/readout_glyphs.bin"
+"$TMP/readout_glyphs" --scale 2 "$RES/readout_glyphs-2x.bin"
+"$TMP/readout_glyphs" --scale 3 "$RES/readout_glyphs-3x.bin"

@@ -116,13 +116,14 @@ void HeadlessPlatform::messageBox(const std::string& title, const std::string& t
 }
 
 core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
-    // Fixed glyph widths: " 00:00:00 " measures 48, as the product's font does.
+    // Fixed glyph widths: " 00:00:00 " measures 48 at 11 pixels, as the
+    // product's font does, and grows with the font's height.
     int w = 0;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) == 0x80) continue;
         w += c == ' ' ? 4 : c == ':' ? 2 : 6;
     }
-    return {w, f.pixelHeight + 2};
+    return {w * f.pixelHeight / 11, f.pixelHeight + 2};
 }
 
 void HeadlessPlatform::playSound(const core::Wave& w) {

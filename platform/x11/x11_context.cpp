@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/display_scale.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_widget_draw.h"
 
@@ -52,6 +53,11 @@ public:
         if (!shape) std::fprintf(stderr, "velmora: the X server has no SHAPE extension: the clock shows its whole rectangle\n");
         if (visual->c_class != TrueColor)
             for (core::Color c : widget::Palette) pixel(c);
+        // The root window's RESOURCE_MANAGER as it was at the connection: read once.
+        const char* db = XResourceManagerString(dpy);
+        const char* gdk = std::getenv("GDK_SCALE");
+        scale = core::displayScale(db ? std::optional<std::string_view>(db) : std::nullopt,
+                                   gdk ? std::optional<std::string_view>(gdk) : std::nullopt);
     }
 
     unsigned long pixel(core::Color c) override {

@@ -21,6 +21,9 @@ public:
     // Whether the server cuts windows to a shape (the SHAPE extension); without
     // it a window shows its whole rectangle.
     bool shape = true;
+    // The density factor, from Xft.dpi and GDK_SCALE as they were when the
+    // display was opened (core/display_scale).
+    int scale = 1;
 
     // A pixel value for the colour on this display (allocated once, cached).
     virtual unsigned long pixel(core::Color c) = 0;

@@ -9,9 +9,14 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "core/display_scale.h"
 #include "core/resources.h"
 
 namespace platform::x11 {
@@ -148,9 +153,15 @@ void GlyphStrip::draw(Display* d, Drawable target, GC gc, int x, int y, std::str
     XSetFillStyle(d, gc, FillSolid);
 }
 
-GlyphStrip& readoutGlyphs() {
-    static GlyphStrip strip(core::findResource("RCDATA", "READOUT_GLYPHS"));
-    return strip;
+GlyphStrip& readoutGlyphs(int scale) {
+    static std::array<std::unique_ptr<GlyphStrip>, core::kMaxDisplayScale + 1> strips;
+    scale = std::clamp(scale, 1, core::kMaxDisplayScale);
+    std::unique_ptr<GlyphStrip>& s = strips[std::size_t(scale)];
+    if (!s) {
+        std::string name = scale == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(scale);
+        s = std::make_unique<GlyphStrip>(core::findResource("RCDATA", name));
+    }
+    return *s;
 }
 
 }  // namespace platform::x11

@@ -1,6 +1,7 @@
 // The readout's characters, pre-rendered from its font by the resource
-// generator (resources/gen/readout_glyphs.c): text in that font made only of
-// those characters is measured and drawn from them, with no font library.
+// generator (resources/gen/readout_glyphs.c), a strip for each density factor
+// the program is drawn for: text in that font made only of those characters
+// is measured and drawn from them, with no font library.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -47,8 +48,11 @@ private:
     void upload(Display* d, Drawable target);
 };
 
-// The strip the program carries (resource READOUT_GLYPHS); invalid when missing.
-GlyphStrip& readoutGlyphs();
+// The strip the program carries for a screen of `scale` times the density:
+// the readout's font at scale times its height (resource READOUT_GLYPHS@scale,
+// READOUT_GLYPHS at 1); invalid when there is none for that factor, so its
+// readout goes through the font stack. Each is read at its first use only.
+GlyphStrip& readoutGlyphs(int scale);
 
 // The code points of utf8 one by one; false at the end or at a malformed sequence.
 bool nextCodePoint(std::string_view utf8, std::size_t& i, char32_t& c);

@@ -3,7 +3,9 @@
 // monitor of the opening point (flipping left/up), submenus to the right (left
 // when no room), separators, check marks, disabled items, submenu arrows,
 // pointer (hover, click, press-drag-release) and keyboard (arrows, Enter,
-// Space, Escape) handling, pointer and keyboard grabs, double-buffered paint.
+// Space, Escape) handling, pointer and keyboard grabs, double-buffered paint;
+// on a screen of s times the density everything at s times its size, the
+// marks drawn for that size.
 // Lacks: accelerator keys (&-captions), scrolling of menus taller than the
 // monitor, hover delay before a submenu opens (it opens at once).
 #include "platform/x11/x11_menu.h"
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/x11/x11_context.h"
@@ -26,11 +29,14 @@ namespace {
 
 using namespace widget;
 
+// The look at the base density; a screen of s times it multiplies every length.
 const Font MenuFont{"MS Sans Serif", 12};
 constexpr int Edge = 3;        // 3D border plus one pixel of face around the items
 constexpr int Gutter = 20;     // left column that holds the check mark
 constexpr int ArrowSpace = 22; // right column that holds the submenu arrow
 constexpr int SeparatorHeight = 9;
+constexpr int RowPadding = 5;  // a row's height beyond the font's
+constexpr int MarkSize = 7;    // the check mark's square, the arrow's height
 constexpr int GrabTries = 20;  // another client or the opening click may still hold the pointer
 constexpr int GrabPauseUs = 5000;
 
@@ -55,7 +61,10 @@ struct Hit {
 
 class PopupMenu {
 public:
-    explicit PopupMenu(Context& cx) : cx_(cx), font_(fontMetrics(MenuFont)) {}
+    explicit PopupMenu(Context& cx)
+        : cx_(cx), s_(std::max(1, cx.scale)), font_{MenuFont.family, MenuFont.pixelHeight * s_, MenuFont.bold},
+          metrics_(fontMetrics(font_)), edge_(Edge * s_), gutter_(Gutter * s_), arrowSpace_(ArrowSpace * s_),
+          separatorHeight_(SeparatorHeight * s_) {}
     ~PopupMenu() { close(); }
     int run(const std::vector<MenuItem>& items, core::Point at);
 
@@ -93,7 +102,10 @@ private:
     bool ours(::Window w) const;
 
     Context& cx_;
-    FontMetrics font_;
+    const int s_;  // the display's density factor
+    const Font font_;
+    FontMetrics metrics_;
+    const int edge_, gutter_, arrowSpace_, separatorHeight_;
     core::Rect monitor_;
     std::vector<Level> levels_;
     ::Window grabWin_ = 0;
@@ -107,21 +119,21 @@ private:
 
 // ---- layout --------------------------------------------------------------
 
-int itemHeight(const FontMetrics& f) { return f.height() > 0 ? f.height() + 5 : 18; }
+int itemHeight(const FontMetrics& f, int s) { return f.height() > 0 ? f.height() + RowPadding * s : 18 * s; }
 
 core::Size PopupMenu::layout(Level& l) const {
-    int y = Edge, textW = 0;
-    const int h = itemHeight(font_);
+    int y = edge_, textW = 0;
+    const int h = itemHeight(metrics_, s_);
     l.rows.clear();
     for (const MenuItem& m : *l.items) {
-        int rowH = isSeparator(m) ? SeparatorHeight : h;
-        l.rows.push_back({Edge, y, 0, y + rowH});
+        int rowH = isSeparator(m) ? separatorHeight_ : h;
+        l.rows.push_back({edge_, y, 0, y + rowH});
         y += rowH;
-        if (!isSeparator(m)) textW = std::max(textW, textExtent(MenuFont, m.caption).width);
+        if (!isSeparator(m)) textW = std::max(textW, textExtent(font_, m.caption).width);
     }
-    int width = Edge + Gutter + textW + ArrowSpace + Edge;
-    for (core::Rect& r : l.rows) r.right = width - Edge;
-    return {width, y + Edge};
+    int width = edge_ + gutter_ + textW + arrowSpace_ + edge_;
+    for (core::Rect& r : l.rows) r.right = width - edge_;
+    return {width, y + edge_};
 }
 
 int fitSpan(int want, int flipped, int size, int lo, int hi) {
@@ -138,8 +150,8 @@ core::Point PopupMenu::placeTop(core::Point at, core::Size s) const {
 core::Point PopupMenu::placeSub(const Level& parent, int row, core::Size s) const {
     // The submenu overlaps the parent's edge so its first item lines up with the opener.
     const core::Rect& p = parent.bounds;
-    int x = fitSpan(p.right - Edge, p.left - s.width + Edge, s.width, monitor_.left, monitor_.right);
-    int y = p.top + parent.rows[row].top - Edge;
+    int x = fitSpan(p.right - edge_, p.left - s.width + edge_, s.width, monitor_.left, monitor_.right);
+    int y = p.top + parent.rows[row].top - edge_;
     y = std::max(monitor_.top, std::min(y, monitor_.bottom - s.height));
     return {x, y};
 }
@@ -240,39 +252,49 @@ void PopupMenu::paintItem(Level& l, int i) {
     const MenuItem& m = (*l.items)[i];
     const core::Rect& r = l.rows[i];
     if (isSeparator(m)) {
-        current_->etchedLine(r.left + 1, r.right - 1, r.top + SeparatorHeight / 2 - 1);
+        current_->etchedLine(r.left + s_, r.right - s_, r.top + separatorHeight_ / 2 - s_);
         return;
     }
     bool hot = i == l.hot && m.enabled;
     current_->fill(r, hot ? Highlight : Face);
     core::Color ink = hot ? HighlightText : Text;
-    int glyphY = r.top + (r.height() - 7) / 2;
-    int textY = r.top + (r.height() - font_.height()) / 2;
-    int checkX = r.left + (Gutter - 7) / 2 + 1, arrowX = r.right - ArrowSpace / 2 - 2;
+    const int mark = MarkSize * s_;
+    int glyphY = r.top + (r.height() - mark) / 2;
+    int textY = r.top + (r.height() - metrics_.height()) / 2;
+    int checkX = r.left + (gutter_ - mark) / 2 + s_, arrowX = r.right - arrowSpace_ / 2 - 2 * s_;
     if (!m.enabled) {
-        if (m.checked) { paintCheck(checkX + 1, glyphY + 1, Light); paintCheck(checkX, glyphY, Shadow); }
-        if (!m.items.empty()) { paintArrow(arrowX + 1, glyphY + 1, Light); paintArrow(arrowX, glyphY, Shadow); }
-        current_->embossedText(MenuFont, r.left + Gutter, textY, m.caption);
+        if (m.checked) { paintCheck(checkX + s_, glyphY + s_, Light); paintCheck(checkX, glyphY, Shadow); }
+        if (!m.items.empty()) { paintArrow(arrowX + s_, glyphY + s_, Light); paintArrow(arrowX, glyphY, Shadow); }
+        current_->embossedText(font_, r.left + gutter_, textY, m.caption);
         return;
     }
     if (m.checked) paintCheck(checkX, glyphY, ink);
     if (!m.items.empty()) paintArrow(arrowX, glyphY, ink);
-    current_->text(MenuFont, r.left + Gutter, textY, m.caption, ink);
+    current_->text(font_, r.left + gutter_, textY, m.caption, ink);
 }
 
 void PopupMenu::paintCheck(int x, int y, core::Color c) {
-    // A 7x7 tick, two pixels thick.
-    static const char* rows[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
-    std::vector<XPoint> pts;
-    for (int dy = 0; dy < 7; ++dy)
-        for (int dx = 0; dx < 7; ++dx)
-            if (rows[dy][dx] == '#') pts.push_back({short(x + dx), short(y + dy)});
-    current_->points(pts.data(), int(pts.size()), c);
+    // A tick in a square of 7 units: each column a run three units high whose
+    // top follows a V, down from 2 to 4 units over the first two, then up to 0.
+    // Taken at each column's centre, so a larger screen gets a smooth tick,
+    // not a blown-up one; at one unit it is the classic 7x7 pattern.
+    const int size = MarkSize * s_;
+    for (int col = 0; col < size; ++col) {
+        double u = std::clamp((col + 0.5) / s_ - 0.5, 0.0, MarkSize - 1.0);
+        double v = u <= 2 ? 2 + u : 6 - u;
+        int top = int(std::floor(v * s_ + 0.5));
+        current_->fill({x + col, y + top, x + col + 1, y + top + 3 * s_}, c);
+    }
 }
 
 void PopupMenu::paintArrow(int x, int y, core::Color c) {
-    // A right-pointing triangle 4 wide, 7 high.
-    for (int dx = 0; dx < 4; ++dx) current_->fill({x + dx, y + dx, x + dx + 1, y + 7 - dx}, c);
+    // A right-pointing triangle 4 units wide, 7 high: its columns shorten
+    // evenly from the full height to the point.
+    const int w = 4 * s_, h = MarkSize * s_;
+    for (int col = 0; col < w; ++col) {
+        int in = col * (h - 1) / (2 * (w - 1));
+        current_->fill({x + col, y + in, x + col + 1, y + h - in}, c);
+    }
 }
 
 // ---- input ---------------------------------------------------------------

@@ -5,7 +5,8 @@
 // monitor; error and information icons; text split at newlines and wrapped at
 // word boundaries; a default OK button with a focus frame, pressed with the
 // mouse (press and release on it) or closed by any key; focus taken after the
-// first paint, with or without a window manager; double-buffered paint.
+// first paint, with or without a window manager; double-buffered paint; on a
+// screen of s times the density everything at s times its size.
 // Lacks: buttons other than OK, a beep, owner (transient-for) windows.
 #include "platform/x11/x11_message_box.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 using namespace widget;
 
+// The look at the base density; a screen of s times it multiplies every length.
 const Font BoxFont{"MS Sans Serif", 12};
 constexpr int Margin = 12;
 constexpr int IconSize = 32;
@@ -42,7 +44,9 @@ size_t utf8Length(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0x
 
 class MessageBox {
 public:
-    MessageBox(Context& cx, MessageIcon icon) : cx_(cx), font_(fontMetrics(BoxFont)), icon_(icon) {}
+    MessageBox(Context& cx, MessageIcon icon)
+        : cx_(cx), s_(std::max(1, cx.scale)), font_{BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold},
+          metrics_(fontMetrics(font_)), icon_(icon) {}
     ~MessageBox();
     void run(const std::string& title, const std::string& text);
 
@@ -63,10 +67,12 @@ private:
     void onMotion(const XMotionEvent& m);
     void onKey(XKeyEvent& k);
     void onClientMessage(const XClientMessageEvent& c);
-    int fits(const std::string& s) const { return textExtent(BoxFont, s).width <= WrapWidth; }
+    int fits(const std::string& s) const { return textExtent(font_, s).width <= WrapWidth * s_; }
 
     Context& cx_;
-    FontMetrics font_;
+    const int s_;  // the display's density factor
+    const Font font_;
+    FontMetrics metrics_;
     MessageIcon icon_;
     std::vector<std::string> lines_;
     core::Size size_;
@@ -128,18 +134,19 @@ void MessageBox::breakWord(std::string& line, const std::string& word) {
 }
 
 void MessageBox::layout() {
-    int lineH = font_.height();
+    const int s = s_, margin = Margin * s, icon = IconSize * s, buttonW = ButtonW * s, buttonH = ButtonH * s;
+    int lineH = metrics_.height();
     int textW = 0;
-    for (const std::string& l : lines_) textW = std::max(textW, textExtent(BoxFont, l).width);
+    for (const std::string& l : lines_) textW = std::max(textW, textExtent(font_, l).width);
     int textH = int(lines_.size()) * lineH;
-    int textX = Margin + IconSize + Margin;
-    int textY = Margin + std::max(0, (IconSize - textH) / 2);  // short texts sit level with the icon
-    int contentBottom = std::max(Margin + IconSize, textY + textH);
-    int width = std::max({textX + textW + Margin + 4, MinWidth, ButtonW + 2 * Margin});
+    int textX = margin + icon + margin;
+    int textY = margin + std::max(0, (icon - textH) / 2);  // short texts sit level with the icon
+    int contentBottom = std::max(margin + icon, textY + textH);
+    int width = std::max({textX + textW + margin + 4 * s, MinWidth * s, buttonW + 2 * margin});
     textAt_ = {textX, textY};
-    int buttonTop = contentBottom + Margin + 2;
-    button_ = {(width - ButtonW) / 2, buttonTop, (width - ButtonW) / 2 + ButtonW, buttonTop + ButtonH};
-    size_ = {width, button_.bottom + Margin};
+    int buttonTop = contentBottom + margin + 2 * s;
+    button_ = {(width - buttonW) / 2, buttonTop, (width - buttonW) / 2 + buttonW, buttonTop + buttonH};
+    size_ = {width, button_.bottom + margin};
 }
 
 // ---- window --------------------------------------------------------------
@@ -186,43 +193,46 @@ void MessageBox::takeFocus() {
 void MessageBox::paint() {
     canvas_->fill({0, 0, size_.width, size_.height}, Face);
     paintIcon();
-    int lineH = font_.height();
+    int lineH = metrics_.height();
     for (size_t i = 0; i < lines_.size(); ++i)
-        canvas_->text(BoxFont, textAt_.x, textAt_.y + int(i) * lineH, lines_[i], Text);
+        canvas_->text(font_, textAt_.x, textAt_.y + int(i) * lineH, lines_[i], Text);
     paintButton();
     canvas_->show();
 }
 
 void MessageBox::paintIcon() {
-    const int x = Margin, y = Margin;
+    // Drawn at the density's size, in units of the 32-pixel design.
+    const int s = s_, x = Margin * s, y = Margin * s;
+    auto at = [&](int l, int t, int r, int b) { return core::Rect{x + l * s, y + t * s, x + r * s, y + b * s}; };
     bool error = icon_ == MessageIcon::Error;
-    core::Rect face{x, y, x + IconSize - 2, y + IconSize - 2};
-    canvas_->disc(face.offset(2, 2), Shadow);
+    core::Rect face = at(0, 0, IconSize - 2, IconSize - 2);
+    canvas_->disc(face.offset(2 * s, 2 * s), Shadow);
     canvas_->disc(face, error ? ErrorRed : InfoBlue);
     canvas_->ring(face, error ? ErrorEdge : InfoEdge);
     if (error) {
-        canvas_->line(x + 9, y + 9, x + 20, y + 20, 4, Light);
-        canvas_->line(x + 20, y + 9, x + 9, y + 20, 4, Light);
+        canvas_->line(x + 9 * s, y + 9 * s, x + 20 * s, y + 20 * s, 4 * s, Light);
+        canvas_->line(x + 20 * s, y + 9 * s, x + 9 * s, y + 20 * s, 4 * s, Light);
         return;
     }
-    canvas_->disc({x + 12, y + 5, x + 17, y + 10}, Light);             // the dot of the i
-    canvas_->fill({x + 12, y + 12, x + 17, y + 23}, Light);            // its stem
-    canvas_->fill({x + 10, y + 12, x + 12, y + 14}, Light);            // upper serif
-    canvas_->fill({x + 10, y + 22, x + 19, y + 24}, Light);            // foot
+    canvas_->disc(at(12, 5, 17, 10), Light);   // the dot of the i
+    canvas_->fill(at(12, 12, 17, 23), Light);  // its stem
+    canvas_->fill(at(10, 12, 12, 14), Light);  // upper serif
+    canvas_->fill(at(10, 22, 19, 24), Light);  // foot
 }
 
 void MessageBox::paintButton() {
     const core::Rect& r = button_;
     bool down = pressed_ && inside_;
     canvas_->bevel(r, Text, Text);  // the default button's dark frame
-    core::Rect in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    const int s = s_;
+    core::Rect in{r.left + s, r.top + s, r.right - s, r.bottom - s};
     if (down) canvas_->bevel(in, Shadow, Shadow);
     else canvas_->raisedEdge(in, Light, Face);
-    int shift = down ? 1 : 0;
-    int tw = textExtent(BoxFont, "OK").width;
-    int textY = r.top + (ButtonH - font_.height()) / 2;
-    canvas_->text(BoxFont, r.left + (ButtonW - tw) / 2 + shift, textY + shift, "OK", Text);
-    canvas_->dottedFrame({r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}, Text);
+    int shift = down ? s : 0;
+    int tw = textExtent(font_, "OK").width;
+    int textY = r.top + (r.height() - metrics_.height()) / 2;
+    canvas_->text(font_, r.left + (r.width() - tw) / 2 + shift, textY + shift, "OK", Text);
+    canvas_->dottedFrame({r.left + 4 * s, r.top + 4 * s, r.right - 4 * s, r.bottom - 4 * s}, Text);
 }
 
 // ---- input ---------------------------------------------------------------

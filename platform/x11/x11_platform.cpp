@@ -50,6 +50,7 @@ public:
         ScreenInfo s;
         s.size = {DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)};
         s.depth = c.depth;
+        s.scale = c.scale;
         s.monitors = x11::monitors();
         return s;
     }

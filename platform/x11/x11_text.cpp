@@ -1,7 +1,7 @@
 // Text through the glyph strip or the font stack; see x11_text.h.
-// Implements: the choice per text (the strip when it covers the font and
-// every character), extents and metrics from the one that draws, Xft draws
-// made on demand with the GC's clip.
+// Implements: the choice per text (the strip of the display's density when
+// it covers the font and every character), extents and metrics from the one
+// that draws, Xft draws made on demand with the GC's clip.
 #include "platform/x11/x11_text.h"
 
 #include "platform/x11/x11_context.h"
@@ -10,17 +10,22 @@
 
 namespace platform::x11 {
 
+namespace {
+// The strip for the display's density, read when the display was opened.
+GlyphStrip& strip() { return readoutGlyphs(context().scale); }
+}  // namespace
+
 FontMetrics fontMetrics(const Font& f) {
-    if (readoutGlyphs().covers(f, "")) {
-        core::Size s = readoutGlyphs().extent("");
-        return {readoutGlyphs().ascent(), s.height - readoutGlyphs().ascent()};
+    if (strip().covers(f, "")) {
+        core::Size s = strip().extent("");
+        return {strip().ascent(), s.height - strip().ascent()};
     }
     XftFont* font = stackFont(f);
     return font ? FontMetrics{font->ascent, font->descent} : FontMetrics{};
 }
 
 core::Size textExtent(const Font& f, std::string_view utf8) {
-    if (readoutGlyphs().covers(f, utf8)) return readoutGlyphs().extent(utf8);
+    if (strip().covers(f, utf8)) return strip().extent(utf8);
     XftFont* font = stackFont(f);
     if (!font) return {};
     XGlyphInfo gi{};
@@ -47,7 +52,7 @@ void TextTarget::setClip(const XRectangle* r) {
 void TextTarget::draw(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     if (utf8.empty()) return;
     Context& cx = context();
-    if (readoutGlyphs().covers(f, utf8)) return readoutGlyphs().draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c));
+    if (strip().covers(f, utf8)) return strip().draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c));
     XftFont* font = stackFont(f);
     const XftColor* color = stackColor(c);
     if (!font || !color) return;

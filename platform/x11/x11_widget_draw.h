@@ -1,8 +1,9 @@
 // What the popup menu and the message box share: the classic desktop palette
 // and an off-screen canvas with 3D edges and text.
-// Implements: solid fills, 1-pixel bevels, etched lines, dotted focus frames,
-// text with the disabled emboss.
-// Lacks: themes, scaling for high-density screens.
+// Implements: solid fills, bevels, etched lines, dotted focus frames,
+// text with the disabled emboss; on a screen of s times the density edges,
+// lines and dots are s pixels thick.
+// Lacks: themes.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -28,7 +29,9 @@ constexpr core::Color HighlightText = core::rgb(0xFF, 0xFF, 0xFF);
 constexpr core::Color Palette[] = {Face, Light, Shadow, DarkShadow, Text, Highlight, HighlightText};
 
 // A back buffer the size of one window: everything is drawn here, then copied
-// in one request so the window never shows a half-painted state.
+// in one request so the window never shows a half-painted state. Coordinates
+// are screen pixels; the thickness of edges, lines and dots is the display's
+// density factor (Context::scale), so a layout scaled by its caller keeps its look.
 class Canvas {
 public:
     Canvas(Context& cx, ::Window w, core::Size size);
@@ -37,20 +40,21 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     void fill(const core::Rect& r, core::Color c);
-    // A 1-pixel frame: top and left edges in tl, bottom and right in br.
+    // A frame one unit thick: top and left edges in tl, bottom and right in br.
     void bevel(const core::Rect& r, core::Color tl, core::Color br);
-    // Raised 3D edge two pixels deep, as window and menu borders have.
+    // Raised 3D edge two units deep, as window and menu borders have.
     void raisedEdge(const core::Rect& r, core::Color outerTl, core::Color innerTl);
-    // A grey line over a white one, the etched groove of a separator.
+    // A grey line over a white one, each a unit high: the etched groove of a separator.
     void etchedLine(int left, int right, int y);
+    // Dots of a unit square, a unit apart, along the edges.
     void dottedFrame(const core::Rect& r, core::Color c);
     void points(const XPoint* pts, int n, core::Color c);
     void disc(const core::Rect& r, core::Color c);  // filled ellipse in r
-    void ring(const core::Rect& r, core::Color c);  // its 1-pixel outline
+    void ring(const core::Rect& r, core::Color c);  // its outline, a unit thick
     void line(int x0, int y0, int x1, int y1, int width, core::Color c);
     // Text with its cell's top-left at (x, y), as paints place it.
     void text(const Font& f, int x, int y, std::string_view utf8, core::Color c);
-    // Grey text with a white copy one pixel down-right, the look of a disabled item.
+    // Grey text with a white copy a unit down-right, the look of a disabled item.
     void embossedText(const Font& f, int x, int y, std::string_view utf8);
     void show();  // copies the buffer to the window
 
@@ -58,6 +62,7 @@ private:
     Context& cx_;
     ::Window window_;
     core::Size size_;
+    int unit_;
     Pixmap pixmap_ = 0;
     GC gc_ = nullptr;
     Drawing draw_;  // the primitives paints draw with

@@ -106,10 +106,17 @@ void WindowX11::setTitle(const std::string& utf8) {
     setTextProperty(win_, XA_WM_NAME, utf8);
 }
 
-// _NET_WM_ICON: width, height, then ARGB pixels, each in a 32-bit item (a long to Xlib).
-void WindowX11::setIcon(const core::IconImage& icon) {
-    std::vector<unsigned long> data{static_cast<unsigned long>(icon.width), static_cast<unsigned long>(icon.height)};
-    data.insert(data.end(), icon.argb.begin(), icon.argb.end());
+// _NET_WM_ICON: for each size width, height, then ARGB pixels, each in a
+// 32-bit item (a long to Xlib); the window manager picks the size it shows.
+void WindowX11::setIcon(const core::IconImage& icon) { setIcons({icon}); }
+
+void WindowX11::setIcons(const std::vector<core::IconImage>& icons) {
+    std::vector<unsigned long> data;
+    for (const core::IconImage& icon : icons) {
+        data.push_back(static_cast<unsigned long>(icon.width));
+        data.push_back(static_cast<unsigned long>(icon.height));
+        data.insert(data.end(), icon.argb.begin(), icon.argb.end());
+    }
     XChangeProperty(context().dpy, win_, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }

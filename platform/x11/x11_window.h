@@ -24,6 +24,7 @@ public:
     void setTitle(const std::string& utf8) override;
     void setSkipTaskbar(bool skip) override;
     void setIcon(const core::IconImage& icon) override;
+    void setIcons(const std::vector<core::IconImage>& icons) override;
     void setRegion(const core::Region* r) override;
     std::optional<core::Region> region() const override { return region_; }
     void setVisible(bool visible) override;

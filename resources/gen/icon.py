@@ -2,8 +2,12 @@
 """Draws the program icon, a square clock face in a red frame, as three
 32 x 32 images (2, 8 and 16 colours) and writes them as an .ico file and as
 the resource forms: one file per image and the 48-byte group directory.
+For screens of 2 and 3 times the density it also draws the full-colour image
+at 64 and 96 pixels with smooth edges (32 bits, alpha; icon_png.py samples
+the design), each in a group of its own.
 
-usage: icon.py OUTDIR     writes mainicon.ico, icon1.bin..icon3.bin, mainicon.grp
+usage: icon.py OUTDIR     writes mainicon.ico, icon1.bin..icon3.bin, mainicon.grp,
+                          icon4.bin, icon5.bin, mainicon-2x.grp, mainicon-3x.grp
 """
 import math
 import os
@@ -125,8 +129,40 @@ def image(grid, bpp, palette):
     return head + table + xor + mask
 
 
+def alpha_image(size):
+    """A 32-bit icon image with alpha, the design drawn at size x size; the
+    mask hides what the design does not cover at all."""
+    import icon_png
+    rows = icon_png.render(size)
+    xor, mask = bytearray(), bytearray()
+    stride = ((size + 31) // 32) * 4
+    for y in range(size - 1, -1, -1):
+        row = rows[y]
+        bits = bytearray(stride)
+        for x in range(size):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            xor += bytes((b, g, r, a))
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    head = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    return head + bytes(xor) + bytes(mask)
+
+
+def write_large(out):
+    for scale, ident in ((2, 4), (3, 5)):
+        size = N * scale
+        data = alpha_image(size)
+        with open(os.path.join(out, f"icon{ident}.bin"), "wb") as f:
+            f.write(data)
+        grp = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHIH", size, size, 0, 0, 1, 32, len(data), ident)
+        with open(os.path.join(out, f"mainicon-{scale}x.grp"), "wb") as f:
+            f.write(grp)
+
+
 def main():
     out = sys.argv[1]
+    write_large(out)
     images = [
         (image(draw(1), 1, [(0, 0, 0), (255, 255, 255)]), 2, 1),
         (image(draw(2), 4, VGA), 8, 4),

@@ -6,7 +6,9 @@
  * the X11 backend's Xft text is: the same fontconfig pattern and defaults,
  * the same FreeType load flags, one bit per pixel.
  *
- * usage: readout_glyphs OUT.bin
+ * usage: readout_glyphs [--scale N] OUT.bin
+ *   --scale N: the glyphs for a screen of N times the density, at N times the
+ *   readout's pixel height (the form's font heights are multiplied by N there).
  *
  * OUT.bin, little-endian:
  *   "VGLY", u8 version 1, u8 pixel height, u8 bold, u8 family length, family
@@ -31,12 +33,13 @@
 /* The readout's font as the clock's form asks for it; the backend adds the
  * two fallbacks in this order. */
 static const char *const kFamilies[] = {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"};
-static const int kPixelHeight = 11;
+static const int kBasePixelHeight = 11;
+static int pixelHeight = 11;
 static const int kBold = 0;
 
 static const struct { unsigned first, last; } kRanges[] = {{0x20, 0x7E}, {0xA0, 0x17F}};
 
-enum { kMaxGlyphs = 512, kMaxStripWidth = 8192, kMaxStripHeight = 64 };
+enum { kMaxGlyphs = 512, kMaxStripWidth = 16384, kMaxStripHeight = 128, kMaxScale = 4 };
 
 struct Glyph {
     unsigned code;
@@ -79,7 +82,7 @@ static FcPattern *matchReadoutFont(void) {
     FcPattern *p = FcPatternCreate();
     for (size_t i = 0; i < sizeof kFamilies / sizeof *kFamilies; ++i)
         FcPatternAddString(p, FC_FAMILY, (const FcChar8 *)kFamilies[i]);
-    FcPatternAddDouble(p, FC_PIXEL_SIZE, kPixelHeight);
+    FcPatternAddDouble(p, FC_PIXEL_SIZE, pixelHeight);
     FcPatternAddInteger(p, FC_WEIGHT, kBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);
     FcConfigSubstitute(NULL, p, FcMatchPattern);
@@ -157,7 +160,7 @@ static void writeStrip(const char *path, int ascent, int descent) {
     if (!f) die("cannot write %s", path);
     fputs("VGLY", f);
     put8(f, 1);
-    put8(f, kPixelHeight);
+    put8(f, pixelHeight);
     put8(f, kBold);
     put8(f, (int)strlen(kFamilies[0]));
     fputs(kFamilies[0], f);
@@ -182,7 +185,14 @@ static void writeStrip(const char *path, int ascent, int descent) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 2) die("usage: readout_glyphs OUT.bin");
+    int scale = 1;
+    if (argc == 4 && strcmp(argv[1], "--scale") == 0) {
+        scale = atoi(argv[2]);
+        if (scale < 1 || scale > kMaxScale) die("--scale: 1 to %d", kMaxScale);
+        argv += 2, argc -= 2;
+    }
+    if (argc != 2) die("usage: readout_glyphs [--scale N] OUT.bin");
+    pixelHeight = kBasePixelHeight * scale;
     FcPattern *m = matchReadoutFont();
     FcChar8 *file;
     int index = intOr(m, FC_INDEX, 0);

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the wristwatch picture of the clock window and writes it as a
-154 x 240, 24-bit, bottom-up BMP.
+154 x 240, 24-bit, bottom-up BMP; with --scale N, the same watch drawn for
+a screen of N times the density, 154 N x 240 N, from the same shapes (not an
+enlarged copy), with the same key colour and the display window at N times
+its place.
 
 The window takes its shape from this picture: every pixel that is exactly the
 key colour (36, 36, 36) becomes transparent, so the key appears only in the
@@ -10,13 +13,15 @@ The face carries no hands and no hour marks: the readout that stands over
 the display window is the watch's time, and a dial showing one of its own
 would contradict it. Every shape is evaluated at 4 x 4 samples per pixel for smooth edges.
 
-usage: watch.py OUT.bmp [PREVIEW.ppm]
+usage: watch.py [--scale N] OUT.bmp [PREVIEW.ppm]
 """
 import math
 import struct
 import sys
 
-W, H = 154, 240
+BASE_W, BASE_H = 154, 240
+W, H = BASE_W, BASE_H       # of the picture being drawn: BASE times the scale
+SCALE = 1
 KEY = (36, 36, 36)
 SS = 4                      # samples per pixel along each axis
 
@@ -400,7 +405,7 @@ def render():
             hit = 0
             for sy in range(SS):
                 for sx in range(SS):
-                    c = sample(px + (sx + 0.5) / SS, py + (sy + 0.5) / SS)
+                    c = sample((px + (sx + 0.5) / SS) / SCALE, (py + (sy + 0.5) / SS) / SCALE)
                     if c is None:
                         c = KEY
                     else:
@@ -432,7 +437,9 @@ def keep_key_out(img, cover):
 
 
 def check(img):
-    """The background must reach the border everywhere and keep a 5-pixel margin."""
+    """The background must reach the border everywhere and keep a margin of
+    5 pixels at the base size."""
+    margin = 5 * SCALE
     seen = [[False] * W for _ in range(H)]
     stack = [(x, y) for x in range(W) for y in (0, H - 1)] + [(x, y) for y in range(H) for x in (0, W - 1)]
     while stack:
@@ -447,7 +454,7 @@ def check(img):
                 sys.exit(f"watch.py: key colour enclosed at {x},{y}")
             if c != KEY and in_key_cell(c):
                 sys.exit(f"watch.py: colour {c} at {x},{y} would vanish at 16 bits")
-            if c != KEY and (x < 5 or y < 5 or x >= W - 5 or y >= H - 5):
+            if c != KEY and (x < margin or y < margin or x >= W - margin or y >= H - margin):
                 sys.exit(f"watch.py: watch reaches the margin at {x},{y}")
 
 
@@ -473,12 +480,22 @@ def write_ppm(path, img):
 
 
 def main():
+    global SCALE, W, H
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--scale":
+        SCALE = int(args[1])
+        if SCALE < 1:
+            sys.exit("watch.py: the scale is a positive integer")
+        args = args[2:]
+    if not 1 <= len(args) <= 2:
+        sys.exit(__doc__)
+    W, H = BASE_W * SCALE, BASE_H * SCALE
     img, cover = render()
     keep_key_out(img, cover)
     check(img)
-    write_bmp(sys.argv[1], img)
-    if len(sys.argv) > 2:
-        write_ppm(sys.argv[2], img)
+    write_bmp(args[0], img)
+    if len(args) > 1:
+        write_ppm(args[1], img)
 
 
 if __name__ == "__main__":

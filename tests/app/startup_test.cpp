@@ -20,6 +20,7 @@ TEST_F(ClockTest, StartsInOrderAndShowsTheShapedWatchWithoutTaskbarEntry) {
     EXPECT_EQ(sys.getEnv("zelvo"), "set");
     ASSERT_TRUE(w.icon) << "the program icon goes to the window";
     EXPECT_EQ(w.icon->width, 32);
+    EXPECT_TRUE(w.icons.empty()) << "at the base density the one 32-pixel image, as ever";
     EXPECT_FALSE(fs::exists(ini())) << "reading never creates the settings file";
 
     EXPECT_EQ(Form1->Label1->Caption(), " 00:00:00 ");

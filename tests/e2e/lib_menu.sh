@@ -67,12 +67,13 @@ pixels() {
 # pixel_of PNG X Y -> "r,g,b"
 pixel_of() { pixels "$1" "1x1+$2+$3" | awk '{print $3}'; }
 
-# navy_band PNG WIN: the rows of WIN (window coordinates) whose gutter column
-# is the highlight's navy, as "TOP BOTTOM" (bottom exclusive); empty when none.
+# navy_band PNG WIN [COLUMN]: the rows of WIN (window coordinates) whose gutter
+# column (5 unless given) is the highlight's navy, as "TOP BOTTOM" (bottom
+# exclusive); empty when none.
 navy_band() {
   local x y w h
   read -r x y w h <<<"$(geom "$2")"
-  pixels "$1" "1x${h}+$((x + 5))+${y}" | while read -r _ py c; do
+  pixels "$1" "1x${h}+$((x + ${3:-5}))+${y}" | while read -r _ py c; do
     near "$c" "$MENU_NAVY" && echo "$py"
   done | awk 'NR == 1 {t = $1} {b = $1 + 1} END {if (NR) print t, b}'
 }

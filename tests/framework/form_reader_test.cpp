@@ -155,6 +155,34 @@ TEST_F(FormReader, GoodDescriptionBuildsInStoredOrder) {
     EXPECT_EQ(f->calls, (std::vector<std::string>{"click Label1", "down 3,4", "N1"}));
 }
 
+// At a density the layout's lengths are multiplied; the form's own place
+// (screen pixels), other numbers and the texts are read as stored.
+TEST_F(FormReader, DensityMultipliesTheLayoutNotTheFormsPlace) {
+    const char* text =
+        "object TestForm: TTestForm\n"
+        "  Left = 192\n  Top = 114\n  Width = 186\n  Height = 297\n"
+        "  ClientWidth = 100\n  ClientHeight = 50\n  Font.Height = -11\n"
+        "  object Label1: TLabel\n"
+        "    Left = 58\n    Top = 134\n    Width = 48\n    Height = 13\n"
+        "    Caption = ' 12 '\n    Font.Height = -11\n    AutoSize = False\n"
+        "  end\n"
+        "end\n";
+    for (int s : {1, 2, 3}) {
+        SCOPED_TRACE(s);
+        TTestForm* f = newForm();
+        readForm(*f, "TTESTFORM", text, {s, 1});
+        EXPECT_EQ(f->Left(), 192);
+        EXPECT_EQ(f->Top(), 114);
+        EXPECT_EQ(f->Width(), 100 * s) << "ClientWidth, read last";
+        EXPECT_EQ(f->Font.Height, -11 * s);
+        ASSERT_NE(f->Label1, nullptr);
+        EXPECT_EQ(f->Label1->BoundsRect(), (core::Rect{58 * s, 134 * s, (58 + 48) * s, (134 + 13) * s}));
+        EXPECT_EQ(f->Label1->Font.Height, -11 * s);
+        EXPECT_EQ(f->Label1->Caption(), " 12 ");
+        delete f;
+    }
+}
+
 struct BadCase {
     const char* what;
     std::string text;

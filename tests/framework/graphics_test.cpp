@@ -133,27 +133,34 @@ TEST(Bitmap, DrawnOnATargetThatKeepsItTheDecodedPixelsGoBackUntilNeeded) {
     const Bytes data = stored("TBitmap", file);
     int reads = 0;
     auto readAgain = [&] { ++reads; return data; };
-    struct Case { const char* what; bool source, transparent, keeps, released; };
+    // scale, drawnFor: a picture drawn for one density shown at another; its
+    // pixels read again come back at the density it is shown at.
+    struct Case { const char* what; bool source, transparent, keeps, released; int scale, drawnFor; core::Size size; };
     const Case cases[] = {
-        {"a source and a keeping window", true, false, true, true},
-        {"no source to read again", false, false, true, false},
-        {"transparent: every draw reads the pixels", true, true, true, false},
-        {"a window that keeps nothing", true, false, false, false},
+        {"a source and a keeping window", true, false, true, true, 1, 1, {5, 4}},
+        {"no source to read again", false, false, true, false, 1, 1, {5, 4}},
+        {"transparent: every draw reads the pixels", true, true, true, false, 1, 1, {5, 4}},
+        {"a window that keeps nothing", true, false, false, false, 1, 1, {5, 4}},
+        {"shown at twice its density: read again at that size", true, false, true, true, 2, 1, {10, 8}},
+        {"drawn for 3, shown at 2: read again scaled down", true, false, true, true, 2, 3, {3, 3}},
+        {"shown at twice its density, no source", false, false, true, false, 2, 1, {10, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vcl::TPicture p;
-        p.LoadFromData(data, c.source ? std::function<Bytes()>(readAgain) : nullptr);
+        p.LoadFromData(data, c.source ? std::function<Bytes()>(readAgain) : nullptr, c.scale, c.drawnFor);
         auto* b = static_cast<vcl::TBitmap*>(p.Graphic());
+        ASSERT_EQ((core::Size{b->Width(), b->Height()}), c.size);
         b->SetTransparent(c.transparent);
         const std::vector<core::Color> decoded = b->pixels().data();
+        const core::Rect all{0, 0, c.size.width, c.size.height};
         KeepingPainter window;
         window.keeps = c.keeps;
         vcl::TCanvas canvas;
         canvas.setPainter(&window, {0, 0});
         reads = 0;
-        b->Draw(canvas, {0, 0, 5, 4});
-        b->Draw(canvas, {0, 0, 5, 4});
+        b->Draw(canvas, all);
+        b->Draw(canvas, all);
         if (c.released) {
             EXPECT_EQ(window.drewWithPixels, (std::vector<bool>{true, false})) << "the second draw is the window's copy";
             EXPECT_EQ(reads, 0);
@@ -162,10 +169,10 @@ TEST(Bitmap, DrawnOnATargetThatKeepsItTheDecodedPixelsGoBackUntilNeeded) {
         }
         auto generation = b->pixels().generation();
         EXPECT_EQ(b->pixels().data(), decoded) << "read again, the same pixels";
-        EXPECT_EQ(b->TransparentColor(), decoded[3 * 5]);
+        EXPECT_EQ(b->TransparentColor(), decoded[std::size_t(c.size.width) * (c.size.height - 1)]);
         EXPECT_EQ(b->pixels().generation(), generation);
         EXPECT_EQ(reads, c.released ? 1 : 0);
-        EXPECT_EQ(b->clone()->Width(), 5);
+        EXPECT_EQ(b->clone()->Width(), c.size.width);
     }
 }
 

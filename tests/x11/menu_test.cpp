@@ -17,6 +17,7 @@
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_menu.h"
+#include "tests/x11/x11_test_support.h"
 
 namespace {
 
@@ -109,6 +110,14 @@ public:
             for (int x = x0; x < x1; ++x) n += isColour(img, x, y, 0xFF, 0xFF, 0xFF);
         XDestroyImage(img);
         return n;
+    }
+
+    // Whether the pixel at (x, y) of the box is near the colour.
+    bool at(const Box& b, int x, int y, int r, int g, int bl) {
+        XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), b.x + x, b.y + y, 1, 1, AllPlanes, ZPixmap);
+        bool same = isColour(img, 0, 0, r, g, bl);
+        XDestroyImage(img);
+        return same;
     }
 
     bool poll(const std::function<bool()>& cond) {
@@ -326,6 +335,61 @@ TEST_F(MenuTest, StaysOnScreenNearEdgesAndCorners) {
         EXPECT_LE(top.bottom(), s.height);
         EXPECT_EQ(c.flipX ? top.right() : top.x, at.x);
         EXPECT_EQ(c.flipY ? top.bottom() : top.y, at.y);
+    }
+}
+
+struct Look {
+    Box top{}, sub{};
+    std::vector<int> topNavy, subNavy;
+    int arrowWhite = 0, checkWhite = 0;
+    int edge = 0;  // columns of the dark outer edge at the right, halfway down
+};
+
+// The menu's first row highlighted and its submenu open, at density s.
+Look lookAt(int s) {
+    x11test::Density d(s);
+    Look k;
+    openWhile(clockMenu(), {100, 80}, [&](User& u) {
+        xdo("key Down");
+        k.top = u.menus().at(0);
+        u.poll([&] { return !(k.topNavy = u.navyRows(k.top)).empty(); });
+        if (!k.topNavy.empty())
+            k.arrowWhite = u.whiteIn(k.top, k.top.w - 20 * s, k.top.w - 4 * s, k.topNavy.front(), k.topNavy.back() + 1);
+        while (k.edge < k.top.w && u.at(k.top, k.top.w - 1 - k.edge, k.top.h / 2, 0x40, 0x40, 0x40)) ++k.edge;
+        xdo("key Right");
+        if (u.waitForMenus(2)) {
+            k.sub = u.menus().at(1);
+            u.poll([&] { return !(k.subNavy = u.navyRows(k.sub)).empty(); });
+            if (!k.subNavy.empty())
+                k.checkWhite = u.whiteIn(k.sub, 3 * s, 23 * s, k.subNavy.front(), k.subNavy.back() + 1);
+        }
+        xdo("key Escape Escape");
+    });
+    return k;
+}
+
+// On a screen of s times the density the menu is s times as large: its rows,
+// its edges, its marks; only the text, hinted at each size, may differ by a little.
+TEST_F(MenuTest, AtTheDensityEverythingIsThatManyTimesLarger) {
+    const Look one = lookAt(1);
+    ASSERT_FALSE(one.topNavy.empty());
+    EXPECT_EQ(one.edge, 1);
+    for (int s : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "s=" << s);
+        const Look k = lookAt(s);
+        ASSERT_FALSE(k.topNavy.empty());
+        ASSERT_FALSE(k.subNavy.empty());
+        const int row = int(k.topNavy.size()), row1 = int(one.topNavy.size());
+        EXPECT_NEAR(row, s * row1, s) << "a row s times as high";
+        EXPECT_EQ(k.topNavy.front(), s * one.topNavy.front()) << "the border s times as deep";
+        EXPECT_EQ(k.edge, s) << "the dark outer edge s pixels thick";
+        EXPECT_NEAR(k.top.h, s * one.top.h, 3 * s);
+        EXPECT_NEAR(k.top.w, s * one.top.w, s * one.top.w / 25);
+        EXPECT_NEAR(k.sub.x, k.top.right(), 4 * s) << "the submenu still beside its opener";
+        EXPECT_NEAR(k.sub.y + k.subNavy.front(), k.top.y + k.topNavy.front(), 2 * s);
+        // The marks are drawn for the size: about s*s times the ink of the classic ones.
+        EXPECT_NEAR(k.arrowWhite, s * s * one.arrowWhite, s * s * one.arrowWhite / 4);
+        EXPECT_NEAR(k.checkWhite, s * s * one.checkWhite, s * s * one.checkWhite / 4);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_message_box.h"
+#include "tests/x11/x11_test_support.h"
 
 namespace {
 
@@ -204,6 +205,33 @@ TEST(MessageBoxTest, ClickOnOkCloses) {
         // OK is centred at the bottom, 23 pixels high, 12 above the bottom edge.
         xdo("mousemove " + std::to_string(s.x + s.w / 2) + " " + std::to_string(s.y + s.h - 12 - 11) + " click 1");
     });
+}
+
+// On a screen of s times the density the box is s times as large, OK where s
+// times the layout puts it; the width follows the text, hinted at each size.
+TEST(MessageBoxTest, AtTheDensityThatManyTimesLarger) {
+    const std::string text = "Unable to write to /tmp/x/Zamtrel.ini.";
+    auto clickOk = [](int s) {
+        return [s](User&, ::Window, Seen& b) {
+            xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h - (12 + 11) * s) + " click 1");
+        };
+    };
+    Seen one = showWhile(text, MessageIcon::Error, clickOk(1));
+    for (int s : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "s=" << s);
+        x11test::Density d(s);
+        Seen box = showWhile(text, MessageIcon::Error, clickOk(s));
+        EXPECT_EQ(box.h, s * one.h) << "margins, icon and button s times as large";
+        EXPECT_NEAR(box.w, s * one.w, s * one.w / 25);
+        EXPECT_EQ(box.minW, box.w);
+        EXPECT_EQ(box.maxH, box.h);
+    }
+    x11test::Density d(2);
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += "слово word ";
+    Seen wrapped = showWhile(longText, MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); });
+    EXPECT_LE(wrapped.w, 2 * (400 + 100)) << "wrapped near twice 400 pixels of text";
+    EXPECT_GT(wrapped.w, 2 * 300);
 }
 
 TEST(MessageBoxTest, LongTextWrapsAndLinesStack) {

@@ -1,7 +1,8 @@
 // The readout drawn from the pre-rendered glyph strip is, pixel for pixel,
 // what Xft draws for the same text in the readout's font: for a table of
-// times and formats, for every character of the strip, under a clip; and
-// the strip answers the same extents.
+// times and formats, for every character of the strip, under a clip, with
+// the strip of each density factor at its font height; and the strip
+// answers the same extents.
 #include <gtest/gtest.h>
 // after gtest: the X headers define None, Bool and the like
 #include <X11/Xft/Xft.h>
@@ -24,7 +25,11 @@ using platform::x11::readoutGlyphs;
 namespace {
 
 const platform::Font kReadout{"MS Sans Serif", 11, false};  // Label1's font
-constexpr int kW = 140, kH = 24;                           // room for the longest readout
+constexpr int kW = 140, kH = 24;                           // room for the longest readout, at s = 1
+
+// Label1's font on a screen of s times the density, as the form reader makes it.
+platform::Font readoutAt(int s) { return {kReadout.family, kReadout.pixelHeight * s, kReadout.bold}; }
+std::string stripName(int s) { return s == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(s); }
 constexpr core::Color kBack = core::rgb(0x80, 0x80, 0x80), kInk = core::rgb(0xFF, 0xFF, 0xFF);
 
 // Opens the backend's font as its text has always been drawn: its family,
@@ -42,7 +47,7 @@ XftFont* openFont(Display* d, double pixels) {
     return match ? XftFontOpenPattern(d, match) : nullptr;
 }
 
-XftFont* openReadoutFont(Display* d) { return openFont(d, kReadout.pixelHeight); }
+XftFont* openReadoutFont(Display* d, int s = 1) { return openFont(d, readoutAt(s).pixelHeight); }
 
 unsigned long pixelOf(Display* d, core::Color c) {
     XColor xc{};
@@ -52,22 +57,26 @@ unsigned long pixelOf(Display* d, core::Color c) {
     return xc.pixel;
 }
 
-// Two off-screen pictures of one text: through Xft, and through the strip.
+// Two off-screen pictures of one text, scale times the base size: through Xft,
+// and through the strip of that density.
 struct Pair {
     Display* d;
     XftFont* font;
+    const int w, h;
     Pixmap viaXft, viaStrip;
     GC gc;
     XftDraw* xft;
     XftColor ink{};
     unsigned long back, inkPixel;
     // A strip of its own: the program's one is bound to the program's display.
-    GlyphStrip strip{core::findResource("RCDATA", "READOUT_GLYPHS")};
+    GlyphStrip strip;
 
-    Pair(Display* dpy, XftFont* f) : d(dpy), font(f), back(pixelOf(dpy, kBack)), inkPixel(pixelOf(dpy, kInk)) {
+    Pair(Display* dpy, XftFont* f, int scale = 1)
+        : d(dpy), font(f), w(kW * scale), h(kH * scale), back(pixelOf(dpy, kBack)), inkPixel(pixelOf(dpy, kInk)),
+          strip(core::findResource("RCDATA", stripName(scale))) {
         int s = DefaultScreen(d);
-        viaXft = XCreatePixmap(d, DefaultRootWindow(d), kW, kH, DefaultDepth(d, s));
-        viaStrip = XCreatePixmap(d, DefaultRootWindow(d), kW, kH, DefaultDepth(d, s));
+        viaXft = XCreatePixmap(d, DefaultRootWindow(d), w, h, DefaultDepth(d, s));
+        viaStrip = XCreatePixmap(d, DefaultRootWindow(d), w, h, DefaultDepth(d, s));
         gc = XCreateGC(d, viaStrip, 0, nullptr);
         xft = XftDrawCreate(d, viaXft, DefaultVisual(d, s), DefaultColormap(d, s));
         XRenderColor rc{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -85,8 +94,8 @@ struct Pair {
     std::string compare(const std::string& text, int x, int y, const XRectangle* clip = nullptr) {
         XSetClipMask(d, gc, None);
         XSetForeground(d, gc, back);
-        XFillRectangle(d, viaXft, gc, 0, 0, kW, kH);
-        XFillRectangle(d, viaStrip, gc, 0, 0, kW, kH);
+        XFillRectangle(d, viaXft, gc, 0, 0, w, h);
+        XFillRectangle(d, viaStrip, gc, 0, 0, w, h);
         if (clip) {
             XSetClipRectangles(d, gc, 0, 0, const_cast<XRectangle*>(clip), 1, YXBanded);
             XftDrawSetClipRectangles(xft, 0, 0, clip, 1);
@@ -95,12 +104,12 @@ struct Pair {
                           static_cast<int>(text.size()));
         strip.draw(d, viaStrip, gc, x, y, text, inkPixel);
         if (clip) XftDrawSetClip(xft, nullptr);
-        XImage* a = XGetImage(d, viaXft, 0, 0, kW, kH, AllPlanes, ZPixmap);
-        XImage* b = XGetImage(d, viaStrip, 0, 0, kW, kH, AllPlanes, ZPixmap);
+        XImage* a = XGetImage(d, viaXft, 0, 0, w, h, AllPlanes, ZPixmap);
+        XImage* b = XGetImage(d, viaStrip, 0, 0, w, h, AllPlanes, ZPixmap);
         std::string diff;
         int inked = 0;
-        for (int py = 0; py < kH && diff.empty(); ++py)
-            for (int px = 0; px < kW && diff.empty(); ++px) {
+        for (int py = 0; py < h && diff.empty(); ++py)
+            for (int px = 0; px < w && diff.empty(); ++px) {
                 unsigned long pa = XGetPixel(a, px, py), pb = XGetPixel(b, px, py);
                 inked += pa != back;
                 if (pa != pb)
@@ -122,13 +131,17 @@ Observer& observer() {
     return o;
 }
 
-struct Fixture : ::testing::Test {
+// Parameter: the density factor, whose strip is compared with Xft at its height.
+struct Fixture : ::testing::TestWithParam<int> {
     Observer& o = observer();
     XftFont* font = nullptr;
+    const int s = GetParam();
+    const platform::Font readout = readoutAt(s);
+    GlyphStrip& glyphs = readoutGlyphs(s);
     void SetUp() override {
         ASSERT_TRUE(o.d) << "no display";
-        ASSERT_TRUE(readoutGlyphs().valid()) << "READOUT_GLYPHS is missing or malformed";
-        font = openReadoutFont(o.d);
+        ASSERT_TRUE(glyphs.valid()) << stripName(s) << " is missing or malformed";
+        font = openReadoutFont(o.d, s);
         ASSERT_TRUE(font) << "the readout's font does not open";
     }
 };
@@ -148,7 +161,7 @@ core::TimeFormatSettings format(bool twelve, bool before, std::string sep, std::
 
 using ReadoutGlyphs = Fixture;
 
-TEST_F(ReadoutGlyphs, ReadoutsOfEveryFormatLookAsXftDrawsThem) {
+TEST_P(ReadoutGlyphs, ReadoutsOfEveryFormatLookAsXftDrawsThem) {
     struct Case { const char* name; core::TimeFormatSettings s; };
     const std::vector<Case> formats = {
         {"24-hour ':' (de_DE, ru_RU, en_GB)", format(false, false, ":")},
@@ -161,51 +174,58 @@ TEST_F(ReadoutGlyphs, ReadoutsOfEveryFormatLookAsXftDrawsThem) {
         {"a.m./p.m.", format(true, false, ":", "a.m.", "p.m.")},
     };
     const int times[][3] = {{0, 0, 0}, {9, 5, 3}, {10, 0, 0}, {12, 34, 56}, {14, 0, 0}, {23, 59, 59}, {11, 11, 11}};
-    Pair pair(o.d, font);
+    Pair pair(o.d, font, s);
     for (const Case& c : formats)
         for (auto& t : times) {
             std::string text = core::readoutText(c.s, t[0], t[1], t[2]);
             SCOPED_TRACE(std::string(c.name) + ": " + text);
-            ASSERT_TRUE(readoutGlyphs().covers(kReadout, text));
-            EXPECT_EQ(pair.compare(text, 2, 3), "");
+            ASSERT_TRUE(glyphs.covers(readout, text));
+            EXPECT_EQ(pair.compare(text, 2 * s, 3 * s), "");
             XGlyphInfo gi{};
             XftTextExtentsUtf8(o.d, font, reinterpret_cast<const FcChar8*>(text.data()), int(text.size()), &gi);
-            core::Size e = readoutGlyphs().extent(text);
+            core::Size e = glyphs.extent(text);
             EXPECT_EQ(e.width, gi.xOff);
             EXPECT_EQ(e.height, font->ascent + font->descent);
         }
-    EXPECT_EQ(readoutGlyphs().extent(" 00:00:00 ").width, 48);  // the label's design width
+    if (s == 1) {
+        EXPECT_EQ(glyphs.extent(" 00:00:00 ").width, 48);  // the label's design width
+    }
 }
 
-TEST_F(ReadoutGlyphs, EveryCharacterOfTheStripLooksAsXftDrawsIt) {
+TEST_P(ReadoutGlyphs, EveryCharacterOfTheStripLooksAsXftDrawsIt) {
     std::vector<std::string> lines(1);
     int n = 0;
     for (char32_t c = 0x20; c <= 0x17F; ++c) {
         std::string ch;
         if (c < 0x80) ch = char(c);
         else ch = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-        if (!readoutGlyphs().covers(kReadout, ch)) continue;
+        if (!glyphs.covers(readout, ch)) continue;
         if (lines.back().size() >= 24) lines.emplace_back();
         lines.back() += ch;
         ++n;
     }
     EXPECT_GE(n, 95 + 96);  // printable ASCII and the Latin-1 letters at least
-    Pair pair(o.d, font);
-    for (const std::string& line : lines) EXPECT_EQ(pair.compare(line, 1, 4), "");
+    Pair pair(o.d, font, s);
+    for (const std::string& line : lines) EXPECT_EQ(pair.compare(line, s, 4 * s), "");
 }
 
-TEST_F(ReadoutGlyphs, ClippedDrawingTouchesOnlyTheClip) {
-    Pair pair(o.d, font);
+TEST_P(ReadoutGlyphs, ClippedDrawingTouchesOnlyTheClip) {
+    Pair pair(o.d, font, s);
     // Through glyphs, beside them, and a clip that cuts glyphs in half both ways.
-    const XRectangle clips[] = {{0, 0, kW, kH}, {10, 0, 7, kH}, {0, 6, kW, 3}, {13, 5, 9, 4}, {60, 0, 10, kH}};
-    for (const XRectangle& clip : clips) {
+    const XRectangle base[] = {{0, 0, kW, kH}, {10, 0, 7, kH}, {0, 6, kW, 3}, {13, 5, 9, 4}, {60, 0, 10, kH}};
+    for (const XRectangle& b : base) {
+        const XRectangle clip{short(b.x * s), short(b.y * s), static_cast<unsigned short>(b.width * s),
+                              static_cast<unsigned short>(b.height * s)};
         SCOPED_TRACE("clip " + std::to_string(clip.x) + "," + std::to_string(clip.y));
-        EXPECT_EQ(pair.compare(" 12:34:56 PM ", 2, 3, &clip), "");
+        EXPECT_EQ(pair.compare(" 12:34:56 PM ", 2 * s, 3 * s, &clip), "");
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Densities, ReadoutGlyphs, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return "x" + std::to_string(i.param); });
+
 TEST(ReadoutGlyphCoverage, OnlyTheReadoutsFontAndCharactersAreCovered) {
-    GlyphStrip& g = readoutGlyphs();
+    GlyphStrip& g = readoutGlyphs(1);
     ASSERT_TRUE(g.valid());
     struct Case { platform::Font f; const char* text; bool covered; };
     const Case cases[] = {
@@ -224,6 +244,25 @@ TEST(ReadoutGlyphCoverage, OnlyTheReadoutsFontAndCharactersAreCovered) {
         {kReadout, "\xC0\xB1", false},                                // overlong '1'
     };
     for (const Case& c : cases) EXPECT_EQ(g.covers(c.f, c.text), c.covered) << c.text;
+}
+
+// Each factor's strip covers the readout's font at that factor's height only;
+// a factor drawn for by no strip has none, and its readout takes the font stack.
+TEST(ReadoutGlyphCoverage, EachDensityHasTheStripOfItsFontHeight) {
+    struct Case { int scale; platform::Font f; bool covered; };
+    const Case cases[] = {
+        {1, readoutAt(1), true}, {1, readoutAt(2), false},
+        {2, readoutAt(2), true}, {2, readoutAt(1), false}, {2, readoutAt(3), false},
+        {3, readoutAt(3), true}, {3, readoutAt(2), false},
+        {2, {"MS Sans Serif", 24, false}, false},  // the menu's font at 2x
+        {4, readoutAt(4), false}, {4, readoutAt(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("strip for " + std::to_string(c.scale) + ", font of " + std::to_string(c.f.pixelHeight) + " px");
+        EXPECT_EQ(readoutGlyphs(c.scale).covers(c.f, " 12:34:56 PM "), c.covered);
+    }
+    EXPECT_FALSE(readoutGlyphs(4).valid());
+    EXPECT_EQ(&readoutGlyphs(2), &readoutGlyphs(2)) << "read once";
 }
 
 TEST(ReadoutGlyphCoverage, AStripThatDoesNotFollowTheLayoutCoversNothing) {
@@ -273,7 +312,7 @@ TEST(TextThroughTheFontStack, DrawsAndMeasuresAsXft) {
     XftColorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &black);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_FALSE(readoutGlyphs().covers(c.f, c.text));
+        EXPECT_FALSE(readoutGlyphs(1).covers(c.f, c.text));
         XSetForeground(cx.dpy, gc, cx.pixel(kBack));
         XFillRectangle(cx.dpy, a, gc, 0, 0, kW + 60, kH);
         XFillRectangle(cx.dpy, b, gc, 0, 0, kW + 60, kH);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_context.h"
 
 namespace x11test {
 
@@ -132,6 +133,19 @@ struct Recorder : platform::WindowEvents {
         for (auto& m : mice) if (m.kind == platform::MouseEvent::Press) v.push_back(m);
         return v;
     }
+};
+
+// The display's density factor, as the context read it at start, set for one
+// test: the menu, the message box and their canvas take it when they open.
+class Density {
+public:
+    explicit Density(int s) : was_(platform::x11::context().scale) { platform::x11::context().scale = s; }
+    ~Density() { platform::x11::context().scale = was_; }
+    Density(const Density&) = delete;
+    Density& operator=(const Density&) = delete;
+
+private:
+    int was_;
 };
 
 // A shell command in a child process (xdotool), while the loop goes on.

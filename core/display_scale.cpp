@@ -1,0 +1,80 @@
+#include "core/display_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A positive decimal number such as "192" or "144.5"; empty otherwise.
+std::optional<double> positiveNumber(std::string_view s) {
+    s = trim(s);
+    double whole = 0, frac = 0, unit = 1;
+    bool digits = false, point = false;
+    for (char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point) frac += (unit /= 10) * (c - '0');
+            else whole = whole * 10 + (c - '0');
+            if (whole > 1e6) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || whole + frac <= 0) return std::nullopt;
+    return whole + frac;
+}
+
+// The value of the last "Xft.dpi" line: a later line of the database overrides an earlier one.
+std::optional<double> xftDpi(std::string_view db) {
+    std::optional<double> dpi;
+    while (!db.empty()) {
+        std::size_t end = db.find('\n');
+        std::string_view line = db.substr(0, end);
+        db = end == std::string_view::npos ? std::string_view{} : db.substr(end + 1);
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || trim(line.substr(0, colon)) != "Xft.dpi") continue;
+        if (auto v = positiveNumber(line.substr(colon + 1))) dpi = v;
+    }
+    return dpi;
+}
+
+}  // namespace
+
+int displayScale(std::optional<std::string_view> resourceManager, std::optional<std::string_view> gdkScale) {
+    if (gdkScale) {
+        auto v = positiveNumber(*gdkScale);
+        if (v && *v == std::floor(*v)) return int(std::min<double>(*v, kMaxDisplayScale));
+    }
+    if (resourceManager) {
+        if (auto dpi = xftDpi(*resourceManager)) {
+            double s = std::floor(*dpi / 96.0 + 0.5);
+            return int(std::clamp<double>(s, 1, kMaxDisplayScale));
+        }
+    }
+    return 1;
+}
+
+int pictureDensityFor(int scale, std::span<const int> drawn) {
+    int above = 0, dividing = 0, largest = 0;
+    for (int d : drawn) {
+        if (d < 1) continue;
+        if (d >= scale && (!above || d < above)) above = d;
+        if (scale % d == 0) dividing = std::max(dividing, d);
+        largest = std::max(largest, d);
+    }
+    if (above) return above;
+    return dividing ? dividing : std::max(largest, 1);
+}
+
+}  // namespace core
