@@ -1,0 +1,116 @@
+# The Windows program, cross-built with mingw-w64 (cmake/mingw-w64.cmake):
+# the same layers as the Linux build, over platform/win32 instead of
+# platform/posix and platform/x11, with the resources bound by windres and
+# found by the system's resource lookup. Included by CMakeLists.txt when the
+# target is Windows; nothing else of the Linux build applies.
+enable_language(RC)
+set(VELMORA_VERSION 1.0.0 CACHE STRING "version in the executable's version record")
+
+# Static, so the program needs nothing but the system's DLLs; lean: no unused
+# sections. UNICODE: every system call takes wide characters.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX,C>:-ffunction-sections> $<$<COMPILE_LANGUAGE:CXX,C>:-fdata-sections>)
+add_link_options(-static -Wl,--gc-sections)
+
+# libjpeg: Debian has no mingw build of it, so its source package is
+# cross-built once and cached outside the tree.
+if(NOT VELMORA_WIN32_JPEG)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-win32-jpeg
+                  OUTPUT_VARIABLE VELMORA_WIN32_JPEG OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE JPEG_RC)
+  if(NOT JPEG_RC EQUAL 0)
+    message(FATAL_ERROR "libjpeg for Windows could not be built (tools/build-win32-jpeg)")
+  endif()
+  set(VELMORA_WIN32_JPEG ${VELMORA_WIN32_JPEG} CACHE PATH "cross-built libjpeg (include/, lib/)")
+endif()
+add_library(JPEG::JPEG STATIC IMPORTED)
+set_target_properties(JPEG::JPEG PROPERTIES IMPORTED_LOCATION ${VELMORA_WIN32_JPEG}/lib/libjpeg.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${VELMORA_WIN32_JPEG}/include)
+
+# ---- the resources, bound by a generated script ----
+set(VELMORA_VERSION_COMMAS "${VELMORA_VERSION}")
+string(REPLACE "." "," VELMORA_VERSION_COMMAS "${VELMORA_VERSION},0")
+string(REPLACE "," "." VELMORA_VERSION_QUAD "${VELMORA_VERSION_COMMAS}")
+set(WIN_RES ${CMAKE_BINARY_DIR}/win32-resources)
+configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/velmora.manifest ${WIN_RES}/velmora.manifest @ONLY)
+set(VELMORA_MANIFEST ${WIN_RES}/velmora.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/version.rc.in ${WIN_RES}/version.rc @ONLY)
+# One line a resource of resources/resources.list: the system's numbered
+# types where it has them, the sound and icons in Russian as the program
+# carries them, the window descriptions language-neutral.
+file(STRINGS ${CMAKE_SOURCE_DIR}/resources/resources.list RES_ENTRIES REGEX "^[^#]")
+set(RC "// Generated from resources/resources.list.\n")
+set(RES_DEPS "")
+foreach(E ${RES_ENTRIES})
+  string(REGEX REPLACE "[ \t]+" ";" F "${E}")
+  list(GET F 0 TYPE)
+  list(GET F 1 NAME)
+  list(GET F 2 FILE)
+  set(TYPE_ID ${TYPE})
+  if(TYPE STREQUAL "RCDATA")
+    set(TYPE_ID 10)
+  elseif(TYPE STREQUAL "ICON")
+    set(TYPE_ID 3)
+  elseif(TYPE STREQUAL "GROUP_ICON")
+    set(TYPE_ID 14)
+  endif()
+  if(TYPE STREQUAL "RCDATA")
+    set(LANG "0, 0")
+  else()
+    set(LANG "0x19, 0x01")
+  endif()
+  string(APPEND RC "LANGUAGE ${LANG}\n${NAME} ${TYPE_ID} \"${CMAKE_SOURCE_DIR}/${FILE}\"\n")
+  list(APPEND RES_DEPS ${CMAKE_SOURCE_DIR}/${FILE})
+endforeach()
+file(WRITE ${WIN_RES}/resources.rc.in "${RC}")
+configure_file(${WIN_RES}/resources.rc.in ${WIN_RES}/resources.rc COPYONLY)
+set_property(SOURCE ${WIN_RES}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${RES_DEPS})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/resources.list)
+# An object library: every program that links it carries the resources in its own image.
+add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc)
+
+# ---- the layers ----
+file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)
+list(FILTER CORE_SRC EXCLUDE REGEX "/resources\\.cpp$")  # the lookup is the system's here
+add_library(core STATIC ${CORE_SRC})
+target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The system services that are not windowing (settings file, resources,
+# clock and locale, sound): shared by the product and the headless tests.
+file(GLOB WIN32_SYSTEM_SRC CONFIGURE_DEPENDS platform/win32/system/*.cpp)
+add_library(platform_win32_system STATIC ${WIN32_SYSTEM_SRC})
+target_link_libraries(platform_win32_system PUBLIC core winmm)
+set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_win32_system)
+
+file(GLOB FRAMEWORK_SRC CONFIGURE_DEPENDS framework/*.cpp)
+add_library(framework STATIC ${FRAMEWORK_SRC})
+target_link_libraries(framework PUBLIC core PRIVATE JPEG::JPEG)
+
+file(GLOB CONTROLS_SRC CONFIGURE_DEPENDS controls/*.cpp)
+add_library(controls STATIC ${CONTROLS_SRC})
+target_link_libraries(controls PUBLIC framework)
+# TImageShape registers its class from a static initialiser. mingw emits a
+# class's type information in every object that uses it, so unlike on Linux
+# no reference pulls ImageShape's object in: every program that links the
+# controls asks for it by name.
+target_link_options(controls INTERFACE -Wl,-u,_ZN3vcl11TImageShape15staticClassInfoEv)
+
+file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
+list(FILTER APP_SRC EXCLUDE REGEX "/main\\.cpp$")
+add_library(app_lib STATIC ${APP_SRC})
+target_link_libraries(app_lib PUBLIC controls)
+
+file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
+add_library(platform_headless STATIC ${HEADLESS_SRC})
+target_link_libraries(platform_headless PUBLIC core)
+
+file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)
+add_library(platform_win32 STATIC ${WIN32_SRC})
+target_link_libraries(platform_win32 PUBLIC core platform_win32_system gdi32 user32)
+
+add_executable(velmora WIN32 app/main.cpp)
+set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)
+target_link_libraries(velmora PRIVATE app_lib platform_win32 resources)
+target_link_options(velmora PRIVATE -s)
+
+enable_testing()
+add_subdirectory(tests/win32)

@@ -1,0 +1,84 @@
+#include "platform/win32/win32_painter.h"
+
+#include <map>
+#include <tuple>
+
+#include "platform/win32/system/wide.h"
+
+namespace platform::win32 {
+
+HFONT font(const Font& f) {
+    static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+    auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    std::wstring family = widen(f.family);
+    // A negative height asks for the character height, as the form gives it.
+    HFONT h = CreateFontW(-f.pixelHeight, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_SWISS, family.c_str());
+    fonts[key] = h;
+    return h;
+}
+
+const std::vector<std::uint32_t>& ImageCache::bits(const core::Surface& s) {
+    Entry* e = nullptr;
+    for (Entry& c : entries_)
+        if (c.id == s.id()) e = &c;
+    if (!e) e = &entries_.emplace_back();
+    if (e->id == s.id() && e->generation == s.generation() && !e->bits.empty()) return e->bits;
+    e->id = s.id();
+    e->generation = s.generation();
+    // 0x00BBGGRR to the bitmap's 0x00RRGGBB.
+    const std::vector<core::Color>& px = s.data();
+    e->bits.resize(px.size());
+    for (std::size_t i = 0; i < px.size(); ++i)
+        e->bits[i] = (px[i] & 0x00FF00u) | ((px[i] & 0xFFu) << 16) | ((px[i] >> 16) & 0xFFu);
+    return e->bits;
+}
+
+void PainterWin32::fillRect(const core::Rect& r, core::Color c) {
+    if (r.empty()) return;
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    SetDCBrushColor(dc_, c);
+    FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void PainterWin32::drawImage(const core::Surface& src, const core::Rect& dst) {
+    if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
+    const std::vector<std::uint32_t>& bits = images_.bits(src);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = src.width();
+    bi.bmiHeader.biHeight = -src.height();  // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc_, COLORONCOLOR);  // nearest pixel
+    StretchDIBits(dc_, dst.left, dst.top, dst.width(), dst.height(), 0, 0, src.width(), src.height(),
+                  bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void PainterWin32::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
+    if (utf8.empty()) return;
+    std::wstring text = widen(utf8);
+    HGDIOBJ old = SelectObject(dc_, font(f));
+    SetTextColor(dc_, c);
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    TextOutW(dc_, x, y, text.c_str(), int(text.size()));
+    SelectObject(dc_, old);
+}
+
+void PainterWin32::dashedFrame(const core::Rect& r, core::Color c) {
+    if (r.empty()) return;
+    HPEN pen = CreatePen(PS_DOT, 1, c);
+    HGDIOBJ oldPen = SelectObject(dc_, pen);
+    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    Rectangle(dc_, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc_, oldBrush);
+    SelectObject(dc_, oldPen);
+    DeleteObject(pen);
+}
+
+}  // namespace platform::win32

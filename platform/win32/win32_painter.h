@@ -1,0 +1,43 @@
+// Drawing into a window's back buffer with GDI, and the fonts it draws with.
+#pragma once
+// The program's headers before the system's: <windows.h> defines macros
+// (CLR_INVALID) that name constants of core.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::win32 {
+
+// The GDI font for f, made once and kept for the program's life.
+HFONT font(const Font& f);
+
+// A surface as a 32-bit top-down bitmap, converted once per identity and generation.
+class ImageCache {
+public:
+    const std::vector<std::uint32_t>& bits(const core::Surface& s);
+
+private:
+    struct Entry {
+        std::uint64_t id = 0, generation = 0;
+        std::vector<std::uint32_t> bits;
+    };
+    std::vector<Entry> entries_;
+};
+
+class PainterWin32 final : public Painter {
+public:
+    PainterWin32(HDC dc, ImageCache& images) : dc_(dc), images_(images) {}
+    void fillRect(const core::Rect& r, core::Color c) override;
+    void drawImage(const core::Surface& src, const core::Rect& dst) override;
+    void drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) override;
+    void dashedFrame(const core::Rect& r, core::Color c) override;
+
+private:
+    HDC dc_;
+    ImageCache& images_;
+};
+
+}  // namespace platform::win32
