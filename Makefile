@@ -9,7 +9,7 @@ RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs
 
-.PHONY: all run test deps-build deps-test build bench clean
+.PHONY: all run test deps-build deps-test build bench clean windows test-windows
 
 all: build
 
@@ -32,6 +32,23 @@ test: deps-test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-windows
+
+# make windows       build-windows/Velmora.exe, cross-built with mingw-w64
+# make test-windows  it and its tests under Wine (part of make test)
+WIN_BUILD := build-windows
+WIN_PKGS := cmake make g++-mingw-w64-x86-64 wine wine64 fonts-wine googletest
+WIN_TEST_PKGS := xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox gcc libx11-dev libxext-dev alsa-utils
+
+windows:
+	@tools/ensure-packages $(WIN_PKGS)
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target velmora
+
+test-windows: windows
+	@tools/ensure-packages $(WIN_TEST_PKGS)
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps-test
 	@tools/ensure-packages valgrind
@@ -40,4 +57,4 @@ bench: deps-test
 	@bench/run-all $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD)

@@ -11,6 +11,9 @@ set(VELMORA_VERSION 1.0.0 CACHE STRING "version in the executable's version reco
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX,C>:-ffunction-sections> $<$<COMPILE_LANGUAGE:CXX,C>:-fdata-sections>)
 add_link_options(-static -Wl,--gc-sections)
+# -O2 as the Linux build; GCC 12's -O3 also warns falsely about string copies (-Wrestrict).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # libjpeg: Debian has no mingw build of it, so its source package is
 # cross-built once and cached outside the tree.
@@ -102,6 +105,7 @@ target_link_libraries(app_lib PUBLIC controls)
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
 add_library(platform_headless STATIC ${HEADLESS_SRC})
 target_link_libraries(platform_headless PUBLIC core)
+target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
 
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_library(platform_win32 STATIC ${WIN32_SRC})

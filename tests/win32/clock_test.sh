@@ -1,0 +1,104 @@
+#!/bin/bash
+# The Windows program under Wine, without a WM and under openbox: the clock's
+# X window is cut to the watch's pixels at the frame offset plus (5, 5); it
+# ticks; neither the clock nor the about window has a taskbar entry; a drag
+# of the picture and a move by the readout each end with the real position
+# in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
+# about window centred, and "Закрыть" ends the program with status 0,
+# leaving the file as it was.
+. "$(dirname "$0")/lib.sh"
+
+READBACK=$E2E_TMP/shape_readback
+cc -O2 -o "$READBACK" "$W32_SRC/tests/e2e/shape_readback.c" -lX11 -lXext || { echo "cannot build the shape reader" >&2; exit 1; }
+
+check_shape() {  # check_shape WHAT
+  local out bounding
+  out=$("$READBACK" compare "$WIN" "$W32_BMP" $W32_PIC_X $W32_PIC_Y 2>&1)
+  bounding=$(grep '^bounding:' <<<"$out")
+  check "$1: bounding shape = the watch's pixels at $W32_PIC_X,$W32_PIC_Y ($bounding)" grep -q ' 0 differ, 0 outside' <<<"$bounding"
+}
+
+stored_is_real() {  # stored_is_real WHAT DIR
+  local x y
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  check "$1: Zamtrel.ini holds the real position $x,$y ($(w32_ini "$2" Position X),$(w32_ini "$2" Position Y))" \
+    [ "$(w32_ini "$2" Position X) $(w32_ini "$2" Position Y)" = "$x $y" ]
+}
+
+# A press on the picture (or the readout), moves in steps, the release.
+drag() {  # drag FROM_X FROM_Y DX DY
+  local i
+  xdotool mousemove "$1" "$2" sleep 0.15 mousedown 1 sleep 0.15
+  for i in 1 2 3 4 5; do xdotool mousemove $(($1 + $3 * i / 5)) $(($2 + $4 * i / 5)) sleep 0.08; done
+  xdotool sleep 0.1 mouseup 1
+  sleep 0.8
+}
+
+# The right-click menu on the dial, then keys.
+menu_keys() {  # menu_keys KEY...
+  local x y
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 3 sleep 0.6
+  for k in "$@"; do xdotool key "$k" sleep 0.25; done
+  sleep 0.5
+}
+
+taskbar_free() {  # taskbar_free WHAT WINDOW
+  check "$1 has no taskbar entry ($(w32_net_state "$2"))" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$(w32_net_state "$2")"
+}
+
+for mode in "" "--wm"; do
+  name=${mode:-no WM}
+  name=${name/--wm/openbox}
+  e2e_start $mode
+  dir=$(w32_app_dir "run${mode}")
+  w32_launch "$dir" || { fail "$name: the clock did not appear"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  check "$name: without a settings file the clock opens at 10,10 ($x,$y)" [ "$x $y" = "10 10" ]
+  check_shape "$name"
+  taskbar_free "$name: the clock" "$WIN"
+  if [ -n "$mode" ]; then
+    for c in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+      taskbar_free "$name: client $c ($(xprop -id "$c" WM_NAME | cut -d= -f2))" "$c"
+    done
+  fi
+  w32_ticks "$name"
+
+  drag $((x + 86)) $((y + 110)) 150 80
+  read -r x1 y1 <<<"$(e2e_pos "$WIN")"
+  check "$name: the picture drags the clock by (150, 80): $x,$y -> $x1,$y1" [ "$((x1 - x)) $((y1 - y))" = "150 80" ]
+  stored_is_real "$name: after the picture's drag" "$dir"
+  check_shape "$name: after the drag"
+
+  drag $((x1 + W32_PIC_X + 60)) $((y1 + W32_PIC_Y + 135)) 120 -50
+  read -r x2 y2 <<<"$(e2e_pos "$WIN")"
+  check "$name: the readout moves the clock ($x1,$y1 -> $x2,$y2)" [ "$x2 $y2" != "$x1 $y1" ]
+  stored_is_real "$name: after the readout's move" "$dir"
+  w32_ticks "$name: after the moves"
+
+  menu_keys Down Right Return
+  check "$name: the laugh item by keys stores laugh=0 ($(w32_ini "$dir" Options laugh))" [ "$(w32_ini "$dir" Options laugh)" = 0 ]
+  menu_keys Down Down Return
+  about=
+  for i in $(seq 1 40); do about=$(xdotool search --onlyvisible --name 'Привет$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.05; done
+  if [ -n "$about" ]; then
+    sleep 0.3
+    read -r ax ay <<<"$(e2e_pos "$about")"
+    check "$name: the about window is centred on the 1024x768 screen ($ax,$ay)" [ "$ax $ay" = "404 288" ]
+    taskbar_free "$name: the about window" "$about"
+    xdotool mousemove $((ax + 100)) $((ay + 100)) sleep 0.1 click 1
+    hidden=
+    for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
+    check "$name: a click hides the about window" [ -n "$hidden" ]
+  else
+    fail "$name: the about window did not appear"
+  fi
+  before=$(md5sum <"$dir/Zamtrel.ini")
+  menu_keys Up Return
+  w32_wait_exit 20
+  check "$name: \"Закрыть\" ends the program with status 0 ($EXIT_STATUS)" [ "$EXIT_STATUS" = 0 ]
+  check "$name: the settings file is unchanged at exit" [ "$(md5sum <"$dir/Zamtrel.ini")" = "$before" ]
+  w32_stop
+  kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+done
+e2e_finish
