@@ -24,11 +24,13 @@ w32_app_dir() {
   echo "$d"
 }
 
-# w32_launch DIR [env...]: starts DIR/Velmora.exe (from DIR); sets APP_PID to
-# the wine process, whose status is the program's; waits for the clock, sets WIN.
+# w32_launch DIR [env...]: starts DIR/Velmora.exe (from DIR), through the
+# command W32_WRAP (an array) when set; sets APP_PID to the wine process,
+# whose status is the program's; waits for the clock, sets WIN.
+W32_WRAP=()
 w32_launch() {
   local d=$1; shift
-  (cd "$d" && exec env "$@" wine Velmora.exe >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err") &
+  (cd "$d" && exec env "$@" "${W32_WRAP[@]}" wine Velmora.exe >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err") &
   APP_PID=$!
   E2E_PIDS+=($APP_PID)
   WIN=
