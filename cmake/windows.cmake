@@ -114,7 +114,11 @@ target_link_libraries(platform_win32 PUBLIC core platform_win32_system gdi32 use
 add_executable(velmora WIN32 app/main.cpp)
 set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)
 target_link_libraries(velmora PRIVATE app_lib platform_win32 resources)
-target_link_options(velmora PRIVATE -s)
+target_link_options(velmora PRIVATE -s -Wl,-Map=${CMAKE_BINARY_DIR}/Velmora.map)  # the map: what the size is made of
+
+# Measurements under Wine (bench/win32_compare.sh), not part of the tests.
+add_executable(win32_tick_probe EXCLUDE_FROM_ALL bench/win32_tick_probe.cpp)
+target_link_libraries(win32_tick_probe PRIVATE platform_win32)
 
 enable_testing()
 add_subdirectory(tests/win32)
