@@ -2,14 +2,17 @@
 # make test  build and run every test
 BUILD := build
 JOBS := $(shell nproc)
+# The build's own progress, not make's directory changes.
+MAKEFLAGS += --no-print-directory
 
 BUILD_PKGS := g++ cmake make pkg-config libx11-dev libxext-dev libxft-dev libfontconfig1-dev \
-  libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core
+  libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core python3
 RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
-  openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs
+  openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
+  python3 sox fonts-urw-base35 i3-wm gettext
 
-.PHONY: all run test deps-build deps-test build bench clean windows test-windows
+.PHONY: all run test sanitize deps-build deps-test build bench clean windows test-windows
 
 all: build
 
@@ -32,7 +35,17 @@ test: deps-test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) sanitize
+	@$(MAKE) test-windows
+
+# The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZED := core_tests framework_tests controls_tests app_tests
+sanitize: deps-test
+	@echo "== in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVELMORA_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|framework|controls|app)$$'
 
 # make windows       build-windows/Velmora.exe, cross-built with mingw-w64
 # make test-windows  it and its tests under Wine (part of make test)
@@ -46,6 +59,7 @@ windows:
 	@cmake --build $(WIN_BUILD) -j $(JOBS) --target velmora
 
 test-windows: windows
+	@echo "== the Windows program and the in-process tests under Wine"
 	@tools/ensure-packages $(WIN_TEST_PKGS)
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -57,4 +71,4 @@ bench: deps-test
 	@bench/run-all $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(WIN_BUILD)

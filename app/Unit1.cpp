@@ -5,6 +5,7 @@
 #include "core/time_text.h"
 #include "core/wave.h"
 #include "framework/ini_file.h"
+#include "framework/property_table.h"
 
 namespace vcl {
 
@@ -79,26 +80,28 @@ ClassInfo& TForm1::staticClassInfo() {
 
 const Published* TForm1::published() const {
     static const Published p = [] {
+        using namespace table;
         Published t;
-        t.handlers = {
-            {"n1click", notifyHandler(&TForm1::N1Click)},
-            {"timer1timer", notifyHandler(&TForm1::Timer1Timer)},
-            {"formshow", notifyHandler(&TForm1::FormShow)},
-            {"label1mousedown", mouseHandler(&TForm1::Label1MouseDown)},
-            {"imageshape1dblclick", notifyHandler(&TForm1::ImageShape1DblClick)},
-            {"label1dblclick", notifyHandler(&TForm1::Label1DblClick)},
-            {"n2click", notifyHandler(&TForm1::N2Click)},
-            {"n8click", notifyHandler(&TForm1::N8Click)},
-            {"formcreate", notifyHandler(&TForm1::FormCreate)},
-            {"imageshape1mouseup", mouseHandler(&TForm1::ImageShape1MouseUp)},
-        };
-        t.fields = {
-            {"imageshape1", field(&TForm1::ImageShape1)}, {"popupmenu1", field(&TForm1::PopupMenu1)},
-            {"n1", field(&TForm1::N1)},                   {"timer1", field(&TForm1::Timer1)},
-            {"label1", field(&TForm1::Label1)},           {"n2", field(&TForm1::N2)},
-            {"n3", field(&TForm1::N3)},                   {"n4", field(&TForm1::N4)},
-            {"n5", field(&TForm1::N5)},                   {"n8", field(&TForm1::N8)},
-        };
+        handler(t, "N1Click", &TForm1::N1Click);
+        handler(t, "Timer1Timer", &TForm1::Timer1Timer);
+        handler(t, "FormShow", &TForm1::FormShow);
+        handler(t, "Label1MouseDown", &TForm1::Label1MouseDown);
+        handler(t, "ImageShape1DblClick", &TForm1::ImageShape1DblClick);
+        handler(t, "Label1DblClick", &TForm1::Label1DblClick);
+        handler(t, "N2Click", &TForm1::N2Click);
+        handler(t, "N8Click", &TForm1::N8Click);
+        handler(t, "FormCreate", &TForm1::FormCreate);
+        handler(t, "ImageShape1MouseUp", &TForm1::ImageShape1MouseUp);
+        field(t, "ImageShape1", &TForm1::ImageShape1);
+        field(t, "PopupMenu1", &TForm1::PopupMenu1);
+        field(t, "N1", &TForm1::N1);
+        field(t, "Timer1", &TForm1::Timer1);
+        field(t, "Label1", &TForm1::Label1);
+        field(t, "N2", &TForm1::N2);
+        field(t, "N3", &TForm1::N3);
+        field(t, "N4", &TForm1::N4);
+        field(t, "N5", &TForm1::N5);
+        field(t, "N8", &TForm1::N8);
         return t;
     }();
     return &p;

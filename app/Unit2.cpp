@@ -1,4 +1,5 @@
 #include "app/Unit2.h"
+#include "framework/property_table.h"
 
 namespace vcl {
 
@@ -13,9 +14,10 @@ ClassInfo& TForm2::staticClassInfo() {
 
 const Published* TForm2::published() const {
     static const Published p = [] {
+        using namespace table;
         Published t;
-        t.handlers = {{"image1click", notifyHandler(&TForm2::Image1Click)}};
-        t.fields = {{"image1", field(&TForm2::Image1)}};
+        handler(t, "Image1Click", &TForm2::Image1Click);
+        field(t, "Image1", &TForm2::Image1);
         return t;
     }();
     return &p;

@@ -1,5 +1,6 @@
 // Settings file speed: one read of a typical file, a scan through a large
-// hostile file, and one locked, synced, atomic write.
+// hostile file, one locked, synced, atomic write, and one that finds the
+// value already stored.
 #include "core/profile.h"
 
 #include <benchmark/benchmark.h>
@@ -42,9 +43,16 @@ void BM_WriteValue(benchmark::State& state) {
     int x = 0;
     for (auto _ : state) core::profile::writeString(path, "Position", "X", std::to_string(++x));
     std::filesystem::remove(path);
-    std::filesystem::remove(std::filesystem::path(path).parent_path() / ("." + std::filesystem::path(path).filename().string() + ".lock"));
 }
 BENCHMARK(BM_WriteValue)->Unit(benchmark::kMicrosecond);
+
+// A click that moves nothing: the value is read, found equal, and nothing is locked or written.
+void BM_WriteUnchangedValue(benchmark::State& state) {
+    std::string path = tempFile("same.ini", kTypical);
+    for (auto _ : state) core::profile::writeString(path, "Position", "X", "192");
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteUnchangedValue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -21,6 +21,7 @@ struct Readout : platform::WindowEvents {
     void onMouse(const platform::MouseEvent&) override {}
     void onMoved(core::Point) override {}
     void onCloseRequest() override {}
+    void onContextKey() override {}
 };
 
 double msPastHalfSecond() {

@@ -43,11 +43,29 @@ configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/version.rc.in ${WIN_
 file(STRINGS ${CMAKE_SOURCE_DIR}/resources/resources.list RES_ENTRIES REGEX "^[^#]")
 set(RC "// Generated from resources/resources.list.\n")
 set(RES_DEPS "")
+set(FILLED_FORMS "")
 foreach(E ${RES_ENTRIES})
   string(REGEX REPLACE "[ \t]+" ";" F "${E}")
   list(GET F 0 TYPE)
   list(GET F 1 NAME)
   list(GET F 2 FILE)
+  set(PATH ${CMAKE_SOURCE_DIR}/${FILE})
+  list(LENGTH F COLUMNS)
+  if(COLUMNS EQUAL 5)
+    # A form description completed with its picture, as the Linux build embeds it.
+    list(GET F 3 PICTURE_CLASS)
+    list(GET F 4 PICTURE)
+    get_filename_component(BASE ${FILE} NAME)
+    set(FILLED ${WIN_RES}/${BASE})
+    add_custom_command(OUTPUT ${FILLED}
+      COMMAND ${CMAKE_COMMAND} -DFORM=${PATH} -DCLASS=${PICTURE_CLASS}
+              -DPICTURE=${CMAKE_SOURCE_DIR}/${PICTURE} -DOUT=${FILLED}
+              -P ${CMAKE_SOURCE_DIR}/resources/fill_picture.cmake
+      DEPENDS ${PATH} ${CMAKE_SOURCE_DIR}/${PICTURE} ${CMAKE_SOURCE_DIR}/resources/fill_picture.cmake
+      COMMENT "Putting ${PICTURE} into ${FILE}" VERBATIM)
+    set(PATH ${FILLED})
+    list(APPEND FILLED_FORMS ${FILLED})
+  endif()
   set(TYPE_ID ${TYPE})
   if(TYPE STREQUAL "RCDATA")
     set(TYPE_ID 10)
@@ -61,15 +79,15 @@ foreach(E ${RES_ENTRIES})
   else()
     set(LANG "0x19, 0x01")
   endif()
-  string(APPEND RC "LANGUAGE ${LANG}\n${NAME} ${TYPE_ID} \"${CMAKE_SOURCE_DIR}/${FILE}\"\n")
-  list(APPEND RES_DEPS ${CMAKE_SOURCE_DIR}/${FILE})
+  string(APPEND RC "LANGUAGE ${LANG}\n${NAME} ${TYPE_ID} \"${PATH}\"\n")
+  list(APPEND RES_DEPS ${PATH})
 endforeach()
 file(WRITE ${WIN_RES}/resources.rc.in "${RC}")
 configure_file(${WIN_RES}/resources.rc.in ${WIN_RES}/resources.rc COPYONLY)
 set_property(SOURCE ${WIN_RES}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${RES_DEPS})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/resources.list)
 # An object library: every program that links it carries the resources in its own image.
-add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc)
+add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc ${FILLED_FORMS})
 
 # ---- the layers ----
 file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)
@@ -87,6 +105,7 @@ set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_win32
 file(GLOB FRAMEWORK_SRC CONFIGURE_DEPENDS framework/*.cpp)
 add_library(framework STATIC ${FRAMEWORK_SRC})
 target_link_libraries(framework PUBLIC core PRIVATE JPEG::JPEG)
+add_subdirectory(po)  # the translations, compiled into the framework
 
 file(GLOB CONTROLS_SRC CONFIGURE_DEPENDS controls/*.cpp)
 add_library(controls STATIC ${CONTROLS_SRC})

@@ -5,6 +5,7 @@
 #include "controls/window_shape.h"
 #include "core/shape_builder.h"
 #include "framework/forms.h"
+#include "framework/property_table.h"
 
 namespace vcl {
 
@@ -73,7 +74,6 @@ bool TImageShape::DoPaletteChange() {
 }
 
 void TImageShape::PictureChanged(TObject*) {
-    ++pictureChanges;
     if (AutoSize() && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
     TGraphic* g = picture_.Graphic();
@@ -87,7 +87,6 @@ void TImageShape::PictureChanged(TObject*) {
     }
     if (!drawing_) Invalidate();
     if (g && !(ComponentState & csDesigning)) {
-        ++shapeSteps;
         applyWindowShape(*this);
     }
 }
@@ -126,27 +125,25 @@ void TImageShape::MouseMove(TShiftState s, int x, int y) {
     dragAnchor_ = p;
 }
 
+// The event comes first; the drag ends even when the event fails (a settings
+// file that cannot be written), or the window would follow a pointer whose
+// button is no longer held.
 void TImageShape::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
+    struct EndDrag { bool& f; ~EndDrag() { f = false; } } endDrag{dragging_};
     TGraphicControl::MouseUp(b, s, x, y);
-    dragging_ = false;
 }
 
 ClassInfo& TImageShape::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeCreatable<TImageShape>("TImageShape", TGraphicControl::staticClassInfo());
-        auto flag = [&c](const char* n, void (*f)(TImageShape&, bool)) {
-            c.properties[lower(n)] = {[f, n](TComponent& o, const PropValue& v, ReadContext&) { f(static_cast<TImageShape&>(o), propBool(v, n)); }};
-        };
-        flag("Center", [](TImageShape& o, bool v) { o.SetCenter(v); });
-        flag("Stretch", [](TImageShape& o, bool v) { o.SetStretch(v); });
-        flag("Transparent", [](TImageShape& o, bool v) { o.SetTransparent(v); });
-        flag("Proportional", [](TImageShape& o, bool v) { o.SetProportional(v); });
-        flag("IncrementalDisplay", [](TImageShape& o, bool v) { o.IncrementalDisplay = v; });
-        flag("Movable", [](TImageShape& o, bool v) { o.Movable = v; });
-        c.properties["picture.data"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
-            static_cast<TImageShape&>(o).Picture()->LoadFromData(v.bytes);
-        }};
+        using namespace table;
+        boolProperty<TImageShape>(c, "Center", [](TImageShape& o, bool v) { o.SetCenter(v); });
+        boolProperty<TImageShape>(c, "Stretch", [](TImageShape& o, bool v) { o.SetStretch(v); });
+        boolProperty<TImageShape>(c, "Transparent", [](TImageShape& o, bool v) { o.SetTransparent(v); });
+        boolProperty<TImageShape>(c, "Proportional", [](TImageShape& o, bool v) { o.SetProportional(v); });
+        boolProperty<TImageShape>(c, "IncrementalDisplay", [](TImageShape& o, bool v) { o.IncrementalDisplay = v; });
+        boolProperty<TImageShape>(c, "Movable", [](TImageShape& o, bool v) { o.Movable = v; });
+        pictureData<TImageShape>(c);
         return c;
     }();
     return info;

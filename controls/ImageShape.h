@@ -44,9 +44,6 @@ public:
     void MouseMove(TShiftState s, int x, int y) override;
     void MouseUp(TMouseButton b, TShiftState s, int x, int y) override;
 
-    // How often the picture-changed handler and the shape step ran (for tests).
-    int pictureChanges = 0, shapeSteps = 0;
-
 protected:
     void Paint() override;
 

@@ -1,7 +1,8 @@
 // The profile-string service: reading and writing one value of an INI file.
 // Sections in square brackets, key=value lines; names matched without
 // regard to case. Writes keep every other byte of the file as it was and
-// replace the file atomically.
+// replace the file atomically. Files are reached through the file layer of
+// core/profile_file.h, in chunks: memory stays bounded whatever the file's size.
 #pragma once
 #include <istream>
 #include <optional>
@@ -13,12 +14,14 @@ namespace core::profile {
 constexpr std::size_t kMaxValue = 2047;  // characters of a value returned at most
 
 // The value of key in section, or def when the file, the section or the key
-// is missing. Never creates the file.
+// is missing, or the file is not one to read (a folder, a FIFO, another
+// user's link: see core/profile_file.h). Never creates the file.
 std::string readString(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view def);
 
 // Sets key in section to value, creating the file, the section or the key as
 // needed. False when the write could not be made; the old file is then untouched.
+// When the key already reads as value nothing is locked, created or written.
 bool writeString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value);
 
@@ -35,7 +38,8 @@ bool flush(const std::string& path);
 // removed from a value. Lines end at LF, CRLF or a lone CR. Only the first
 // section of a name counts (later ones of the same name are kept but unread),
 // and within it the first line of a key. Keys before the first section belong
-// to no section.
+// to no section. A UTF-8 byte-order mark at the start of the text belongs to
+// no line (it hides no section) and is kept by a rewrite.
 
 // The value of key in section, or nothing when the section or the key is missing.
 std::optional<std::string> profileGet(std::string_view text, std::string_view section,

@@ -43,7 +43,7 @@ namespace {
 // longer than eight pixels, groups of eight are tested with one branch.
 template <bool Key, class At>
 int skipRun(int i, int n, Color key, Color mask, At at) {
-    auto is = [&](int j) { return ((at(j) & mask) == key) == Key; };
+    auto is = [&](int j) { return int(((at(j) & mask) == key) == Key); };  // int: the groups below test eight with one branch
     for (const int shortEnd = std::min(n, i + 8); i < shortEnd; ++i)
         if (!is(i)) return i;
     while (i + 8 <= n && (is(i) & is(i + 1) & is(i + 2) & is(i + 3) & is(i + 4) & is(i + 5) & is(i + 6) & is(i + 7)))

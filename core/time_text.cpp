@@ -131,6 +131,15 @@ TimeFormatSettings timeSettingsFromLangInfo(std::string_view tFmt, std::string_v
     s.leadingZero = hourHasLeadingZero(h);
     s.designatorBefore = designator < hour;
     s.separator = minute == hour + 2 ? (*tokens)[hour + 1].text : "";
+    // One separator serves both places: a format with a different text
+    // after the minutes (ja_JP: "%H時%M分%S秒") has none to give.
+    std::size_t second = findToken(*tokens, minute, [](const FormatToken& t) { return t.conversion && t.letter == 'S'; });
+    if (second < tokens->size()) {
+        const FormatToken& between = (*tokens)[minute + 1];
+        bool same = second == minute + 1 ? s.separator.empty()
+                                         : second == minute + 2 && !between.conversion && between.text == s.separator;
+        if (!same) s.separator = ":";
+    }
     s.am = lower ? asciiLower(std::string(amStr)) : std::string(amStr);
     s.pm = lower ? asciiLower(std::string(pmStr)) : std::string(pmStr);
     return s;

@@ -15,7 +15,9 @@ struct TimeFormatSettings {
 };
 
 // Derives the settings from the C library's LC_TIME items
-// (nl_langinfo T_FMT, T_FMT_AMPM, AM_STR, PM_STR).
+// (nl_langinfo T_FMT, T_FMT_AMPM, AM_STR, PM_STR). The separator is the text
+// between hour and minutes; when the text between minutes and seconds is not
+// the same, it is ":".
 TimeFormatSettings timeSettingsFromLangInfo(std::string_view tFmt, std::string_view tFmtAmPm,
                                             std::string_view amStr, std::string_view pmStr);
 

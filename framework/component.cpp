@@ -1,4 +1,5 @@
 #include "framework/component.h"
+#include "framework/property_table.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,8 +19,8 @@ std::string lower(std::string s) {
     return s;
 }
 
-const PropertyInfo* ClassInfo::findProperty(const std::string& name) const {
-    std::string key = lower(name);
+const PropertyInfo* ClassInfo::findProperty(const std::string& propertyName) const {
+    std::string key = lower(propertyName);
     for (const ClassInfo* c = this; c; c = c->parent) {
         auto it = c->properties.find(key);
         if (it != c->properties.end()) return &it->second;
@@ -59,8 +60,8 @@ ClassInfo& TComponent::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c;
         c.name = "TComponent";
-        c.properties["name"] = {[](TComponent& o, const PropValue& v, ReadContext&) { o.Name = propIdent(v, "Name"); }};
-        c.properties["tag"] = {[](TComponent&, const PropValue& v, ReadContext&) { propInt(v, "Tag"); }};
+        table::property<TComponent>(c, "Name", [](TComponent& o, const PropValue& v, ReadContext&) { o.Name = propIdent(v, "Name"); });
+        table::intProperty<TComponent>(c, "Tag", [](TComponent&, int) {});
         return c;
     }();
     return info;

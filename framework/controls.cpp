@@ -1,5 +1,6 @@
 #include "framework/controls.h"
 #include "framework/menus.h"
+#include "framework/property_table.h"
 
 #include <algorithm>
 #include <map>
@@ -9,54 +10,37 @@ namespace vcl {
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
-namespace {
-template <class T>
-void prop(ClassInfo& c, const char* name, void (*set)(T&, const PropValue&, ReadContext&)) {
-    c.properties[lower(name)] = {[set](TComponent& o, const PropValue& v, ReadContext& ctx) { set(static_cast<T&>(o), v, ctx); }};
-}
-// Platform-standard properties the program stores but does not act on.
-void accept(ClassInfo& c, std::initializer_list<const char*> names) {
-    for (const char* n : names) c.properties[lower(n)] = {[](TComponent&, const PropValue&, ReadContext&) {}};
-}
-}  // namespace
-
 ClassInfo& TControl::staticClassInfo() {
     static ClassInfo info = [] {
+        using namespace table;
         ClassInfo c = describeClass("TControl", TComponent::staticClassInfo());
-        prop<TControl>(c, "Left", [](TControl& o, const PropValue& v, ReadContext&) { o.SetLeft(propInt(v, "Left")); });
-        prop<TControl>(c, "Top", [](TControl& o, const PropValue& v, ReadContext&) { o.SetTop(propInt(v, "Top")); });
-        prop<TControl>(c, "Width", [](TControl& o, const PropValue& v, ReadContext&) { o.SetWidth(propInt(v, "Width")); });
-        prop<TControl>(c, "Height", [](TControl& o, const PropValue& v, ReadContext&) { o.SetHeight(propInt(v, "Height")); });
-        prop<TControl>(c, "Visible", [](TControl& o, const PropValue& v, ReadContext&) { o.SetVisible(propBool(v, "Visible")); });
-        prop<TControl>(c, "Enabled", [](TControl& o, const PropValue& v, ReadContext&) { o.Enabled = propBool(v, "Enabled"); });
-        prop<TControl>(c, "AutoSize", [](TControl& o, const PropValue& v, ReadContext&) { o.SetAutoSize(propBool(v, "AutoSize")); });
-        prop<TControl>(c, "ShowHint", [](TControl& o, const PropValue& v, ReadContext&) { o.ShowHint = propBool(v, "ShowHint"); });
-        prop<TControl>(c, "ParentShowHint", [](TControl& o, const PropValue& v, ReadContext&) { o.ParentShowHint = propBool(v, "ParentShowHint"); });
-        prop<TControl>(c, "Cursor", [](TControl& o, const PropValue& v, ReadContext&) {
-            std::string id = lower(propIdent(v, "Cursor"));
-            if (id == "crhandpoint") o.Cursor = TCursor::crHandPoint;
-            else if (id == "crdefault") o.Cursor = TCursor::crDefault;
-            else if (id == "crdrag") o.Cursor = TCursor::crDrag;
-            else throw std::invalid_argument("unknown cursor '" + v.text + "'");
-        });
-        prop<TControl>(c, "Align", [](TControl& o, const PropValue& v, ReadContext&) {
-            static const std::map<std::string, TAlign> names = {{"alnone", TAlign::alNone}, {"altop", TAlign::alTop},
-                {"albottom", TAlign::alBottom}, {"alleft", TAlign::alLeft}, {"alright", TAlign::alRight}, {"alclient", TAlign::alClient}};
-            auto it = names.find(lower(propIdent(v, "Align")));
-            if (it == names.end()) throw std::invalid_argument("unknown alignment '" + v.text + "'");
-            o.Align = it->second;
-        });
-        prop<TControl>(c, "PopupMenu", [](TControl& o, const PropValue& v, ReadContext& ctx) {
+        intProperty<TControl>(c, "Left", [](TControl& o, int v) { o.SetLeft(v); });
+        intProperty<TControl>(c, "Top", [](TControl& o, int v) { o.SetTop(v); });
+        intProperty<TControl>(c, "Width", [](TControl& o, int v) { o.SetWidth(v); });
+        intProperty<TControl>(c, "Height", [](TControl& o, int v) { o.SetHeight(v); });
+        boolProperty<TControl>(c, "Visible", [](TControl& o, bool v) { o.SetVisible(v); });
+        boolProperty<TControl>(c, "Enabled", [](TControl& o, bool v) { o.Enabled = v; });
+        boolProperty<TControl>(c, "AutoSize", [](TControl& o, bool v) { o.SetAutoSize(v); });
+        boolProperty<TControl>(c, "ShowHint", [](TControl& o, bool v) { o.ShowHint = v; });
+        boolProperty<TControl>(c, "ParentShowHint", [](TControl& o, bool v) { o.ParentShowHint = v; });
+        enumProperty<TControl, TCursor>(c, "Cursor",
+            {{"crDefault", TCursor::crDefault}, {"crHandPoint", TCursor::crHandPoint}, {"crDrag", TCursor::crDrag}},
+            [](TControl& o, TCursor v) { o.Cursor = v; });
+        enumProperty<TControl, TAlign>(c, "Align",
+            {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
+             {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}},
+            [](TControl& o, TAlign v) { o.Align = v; });
+        property<TControl>(c, "PopupMenu", [](TControl& o, const PropValue& v, ReadContext& ctx) {
             std::string name = propIdent(v, "PopupMenu");
             ctx.fixups.push_back({name, [&o](TComponent* target) { o.PopupMenu = asPopupMenu(target); }, ctx.line});
         });
-        prop<TControl>(c, "OnClick", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnClick = bindNotify(v, ctx); });
-        prop<TControl>(c, "OnDblClick", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnDblClick = bindNotify(v, ctx); });
-        prop<TControl>(c, "OnMouseDown", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnMouseDown = bindMouse(v, ctx); });
-        prop<TControl>(c, "OnMouseUp", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnMouseUp = bindMouse(v, ctx); });
-        prop<TControl>(c, "OnMouseMove", [](TControl& o, const PropValue& v, ReadContext& ctx) { o.OnMouseMove = bindMouseMove(v, ctx); });
-        accept(c, {"Anchors", "Constraints.MinWidth", "Constraints.MinHeight", "Constraints.MaxWidth",
-                   "Constraints.MaxHeight", "DragCursor", "DragKind", "DragMode", "Hint"});
+        notifyEvent(c, "OnClick", &TControl::OnClick);
+        notifyEvent(c, "OnDblClick", &TControl::OnDblClick);
+        mouseEvent(c, "OnMouseDown", &TControl::OnMouseDown);
+        mouseEvent(c, "OnMouseUp", &TControl::OnMouseUp);
+        mouseMoveEvent(c, "OnMouseMove", &TControl::OnMouseMove);
+        ignored(c, {"Anchors", "Constraints.MinWidth", "Constraints.MinHeight", "Constraints.MaxWidth",
+                    "Constraints.MaxHeight", "DragCursor", "DragKind", "DragMode", "Hint"});
         return c;
     }();
     return info;

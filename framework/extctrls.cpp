@@ -1,4 +1,5 @@
 #include "framework/extctrls.h"
+#include "framework/property_table.h"
 
 #include <stdexcept>
 
@@ -33,13 +34,8 @@ void TImage::Paint() {
 ClassInfo& TImage::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeCreatable<TImage>("TImage", TGraphicControl::staticClassInfo());
-        c.properties["picture.data"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
-            static_cast<TImage&>(o).Picture()->LoadFromData(v.bytes);
-        }};
-        c.properties["stretch"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TImage&>(o).Stretch = propBool(v, "Stretch");
-        }};
+        table::pictureData<TImage>(c);
+        table::boolProperty<TImage>(c, "Stretch", [](TImage& o, bool v) { o.Stretch = v; });
         return c;
     }();
     return info;
@@ -80,17 +76,13 @@ void TTimer::update() {
 ClassInfo& TTimer::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeCreatable<TTimer>("TTimer", TComponent::staticClassInfo());
-        c.properties["interval"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            int ms = propInt(v, "Interval");
+        using namespace table;
+        intProperty<TTimer>(c, "Interval", [](TTimer& t, int ms) {
             if (ms < 0) throw std::invalid_argument("a negative interval");
-            static_cast<TTimer&>(o).SetInterval(ms);
-        }};
-        c.properties["enabled"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TTimer&>(o).SetEnabled(propBool(v, "Enabled"));
-        }};
-        c.properties["ontimer"] = {[](TComponent& o, const PropValue& v, ReadContext& ctx) {
-            static_cast<TTimer&>(o).OnTimer = bindNotify(v, ctx);
-        }};
+            t.SetInterval(ms);
+        });
+        boolProperty<TTimer>(c, "Enabled", [](TTimer& t, bool v) { t.SetEnabled(v); });
+        notifyEvent(c, "OnTimer", &TTimer::OnTimer);
         return c;
     }();
     return info;

@@ -6,6 +6,7 @@
 #include "framework/exception.h"
 #include "framework/form_reader.h"
 #include "framework/menus.h"
+#include "framework/property_table.h"
 
 namespace vcl {
 
@@ -223,6 +224,20 @@ void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
     if (e.button == platform::Button::Right && inside) Application->Guard([&] { contextPopup(c, e.root); });
 }
 
+// The keyboard's menu key: the menu of the control in the window's middle (or
+// else of the topmost control that has one), opened at that middle: the
+// corners of a shaped window may be cut away, its middle is on it.
+void TCustomForm::onContextKey() {
+    core::Size client = Handle().clientSize();
+    TControl* c = ControlAtPos({client.width / 2, client.height / 2});
+    const auto& all = Controls();
+    for (auto it = all.rbegin(); (!c || !c->PopupMenu) && it != all.rend(); ++it)
+        if ((*it)->Visible() && (*it)->PopupMenu) c = *it;
+    if (!c || !c->PopupMenu) return;
+    core::Rect b = window_->bounds();
+    Application->Guard([&] { contextPopup(c, {(b.left + b.right) / 2, (b.top + b.bottom) / 2}); });
+}
+
 void TCustomForm::contextPopup(TControl* c, core::Point root) {
     if (c->PopupMenu) c->PopupMenu->Popup(root.x, root.y);
 }
@@ -230,33 +245,22 @@ void TCustomForm::contextPopup(TControl* c, core::Point root) {
 ClassInfo& TCustomForm::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeClass("TForm", TWinControl::staticClassInfo());
-        auto p = [&c](const char* n, void (*f)(TCustomForm&, const PropValue&, ReadContext&)) {
-            c.properties[lower(n)] = {[f](TComponent& o, const PropValue& v, ReadContext& ctx) { f(static_cast<TCustomForm&>(o), v, ctx); }};
-        };
-        p("Caption", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Caption = propString(v, "Caption"); });
-        p("Color", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Color = propColor(v); });
-        p("ClientWidth", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.SetWidth(propInt(v, "ClientWidth")); });
-        p("ClientHeight", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.SetHeight(propInt(v, "ClientHeight")); });
-        p("BorderStyle", [](TCustomForm& f, const PropValue& v, ReadContext&) {
-            std::string id = lower(propIdent(v, "BorderStyle"));
-            if (id == "bsnone") f.BorderStyle = TBorderStyle::bsNone;
-            else if (id == "bssizeable") f.BorderStyle = TBorderStyle::bsSizeable;
-            else if (id == "bssingle") f.BorderStyle = TBorderStyle::bsSingle;
-            else throw std::invalid_argument("unknown border style '" + v.text + "'");
-        });
-        p("Position", [](TCustomForm& f, const PropValue& v, ReadContext&) {
-            std::string id = lower(propIdent(v, "Position"));
-            if (id == "poscreencenter") f.Position = poScreenCenter;
-            else if (id == "podesigned") f.Position = poDesigned;
-            else throw std::invalid_argument("unknown position '" + v.text + "'");
-        });
-        p("Font.Name", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Font.Name = propString(v, "Font.Name"); });
-        p("Font.Height", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Font.Height = propInt(v, "Font.Height"); });
-        p("Font.Color", [](TCustomForm& f, const PropValue& v, ReadContext&) { f.Font.Color = propColor(v); });
-        p("OnCreate", [](TCustomForm& f, const PropValue& v, ReadContext& ctx) { f.OnCreate = bindNotify(v, ctx); });
-        p("OnShow", [](TCustomForm& f, const PropValue& v, ReadContext& ctx) { f.OnShow = bindNotify(v, ctx); });
-        for (const char* n : {"Font.Charset", "Font.Style", "OldCreateOrder", "PixelsPerInch", "TextHeight"})
-            c.properties[lower(n)] = {[](TComponent&, const PropValue&, ReadContext&) {}};
+        using namespace table;
+        stringProperty<TCustomForm>(c, "Caption", [](TCustomForm& f, std::string v) { f.Caption = std::move(v); });
+        colorProperty<TCustomForm>(c, "Color", [](TCustomForm& f, core::Color v) { f.Color = v; });
+        intProperty<TCustomForm>(c, "ClientWidth", [](TCustomForm& f, int v) { f.SetWidth(v); });
+        intProperty<TCustomForm>(c, "ClientHeight", [](TCustomForm& f, int v) { f.SetHeight(v); });
+        enumProperty<TCustomForm, TBorderStyle>(c, "BorderStyle",
+            {{"bsNone", TBorderStyle::bsNone}, {"bsSizeable", TBorderStyle::bsSizeable}, {"bsSingle", TBorderStyle::bsSingle}},
+            [](TCustomForm& f, TBorderStyle v) { f.BorderStyle = v; });
+        enumProperty<TCustomForm, TCustomForm::TPosition>(c, "Position", {{"poScreenCenter", poScreenCenter}, {"poDesigned", poDesigned}},
+            [](TCustomForm& f, TCustomForm::TPosition v) { f.Position = v; });
+        stringProperty<TCustomForm>(c, "Font.Name", [](TCustomForm& f, std::string v) { f.Font.Name = std::move(v); });
+        intProperty<TCustomForm>(c, "Font.Height", [](TCustomForm& f, int v) { f.Font.Height = v; });
+        colorProperty<TCustomForm>(c, "Font.Color", [](TCustomForm& f, core::Color v) { f.Font.Color = v; });
+        notifyEvent(c, "OnCreate", &TCustomForm::OnCreate);
+        notifyEvent(c, "OnShow", &TCustomForm::OnShow);
+        ignored(c, {"Font.Charset", "Font.Style", "OldCreateOrder", "PixelsPerInch", "TextHeight"});
         return c;
     }();
     return info;

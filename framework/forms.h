@@ -73,6 +73,7 @@ private:
     void onMouse(const platform::MouseEvent& e) override;
     void onMoved(core::Point outerTopLeft) override;
     void onCloseRequest() override;
+    void onContextKey() override;
     void dispatchPress(TControl* c, const platform::MouseEvent& e);
     void dispatchRelease(TControl* c, const platform::MouseEvent& e);
     void contextPopup(TControl* c, core::Point root);

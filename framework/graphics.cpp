@@ -1,7 +1,6 @@
 #include "framework/graphics.h"
 
 #include <cstring>
-#include <map>
 
 #include "framework/exception.h"
 #include "framework/jpeg_image.h"
@@ -33,10 +32,6 @@ void TCanvas::Rectangle(const core::Rect& r) {
 
 void TCanvas::StretchDraw(const core::Rect& r, TGraphic* g) {
     if (g && !r.empty()) g->Draw(*this, r);
-}
-
-void TCanvas::Draw(int x, int y, TGraphic* g) {
-    if (g) StretchDraw({x, y, x + g->Width(), y + g->Height()}, g);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& utf8) {
@@ -74,7 +69,6 @@ void TGraphic::SetTransparent(bool t) {
     Changed();
 }
 
-TBitmap::TBitmap(int w, int h) : pixels_(w, h) {}
 
 std::unique_ptr<TGraphic> TBitmap::clone() const {
     auto b = std::make_unique<TBitmap>();
@@ -138,20 +132,10 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> b) {
 
 // ---- registry of graphic classes ----
 
-namespace {
-std::map<std::string, GraphicFactory>& graphicClasses() {
-    static std::map<std::string, GraphicFactory> m = {
-        {"TBitmap", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TBitmap>(); }},
-        {"TJPEGImage", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TJPEGImage>(); }}};
-    return m;
-}
-}  // namespace
-
-void registerGraphicClass(const std::string& name, GraphicFactory f) { graphicClasses()[name] = f; }
-
 std::unique_ptr<TGraphic> createGraphic(const std::string& name) {
-    auto it = graphicClasses().find(name);
-    return it == graphicClasses().end() ? nullptr : it->second();
+    if (name == "TBitmap") return std::make_unique<TBitmap>();
+    if (name == "TJPEGImage") return std::make_unique<TJPEGImage>();
+    return nullptr;
 }
 
 // ---- TPicture ----

@@ -39,7 +39,6 @@ public:
     void FillRect(const core::Rect& r);
     void Rectangle(const core::Rect& r);              // pen outline, brush inside
     void StretchDraw(const core::Rect& r, TGraphic* g);
-    void Draw(int x, int y, TGraphic* g);
     void TextOut(int x, int y, const std::string& utf8);
     core::Size TextExtent(const std::string& utf8) const;
     // Copies pixels onto the target, scaled into r; key-coloured ones skipped when transparent.
@@ -78,7 +77,6 @@ protected:
 class TBitmap : public TGraphic {
 public:
     TBitmap() = default;
-    TBitmap(int w, int h);
     std::unique_ptr<TGraphic> clone() const override;
     const char* ClassName() const override { return "TBitmap"; }
     int Width() const override { return pixels_.width(); }
@@ -94,8 +92,6 @@ private:
 };
 
 // Makes a graphic from the class name a description stores ("TBitmap", "TJPEGImage").
-using GraphicFactory = std::unique_ptr<TGraphic> (*)();
-void registerGraphicClass(const std::string& name, GraphicFactory f);
 std::unique_ptr<TGraphic> createGraphic(const std::string& name);
 
 class TPicture : public TObject {

@@ -3,6 +3,7 @@
 #include "core/int_parse.h"
 #include "core/profile.h"
 #include "framework/exception.h"
+#include "framework/translation.h"
 
 namespace vcl {
 
@@ -25,7 +26,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
     if (!core::profile::writeString(fileName_, section, ident, value))
-        throw EIniFileException("Unable to write to " + fileName_);
+        throw EIniFileException(FormatMessage("Unable to write to %s", fileName_));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {

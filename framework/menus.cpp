@@ -1,9 +1,11 @@
 #include "framework/menus.h"
+#include "framework/property_table.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "framework/forms.h"
+#include "framework/translation.h"
 #include "platform/platform.h"
 
 namespace vcl {
@@ -28,18 +30,11 @@ void TMenuItem::Click() {
 ClassInfo& TMenuItem::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeCreatable<TMenuItem>("TMenuItem", TComponent::staticClassInfo());
-        c.properties["caption"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TMenuItem&>(o).Caption = propString(v, "Caption");
-        }};
-        c.properties["checked"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TMenuItem&>(o).Checked = propBool(v, "Checked");
-        }};
-        c.properties["enabled"] = {[](TComponent& o, const PropValue& v, ReadContext&) {
-            static_cast<TMenuItem&>(o).Enabled = propBool(v, "Enabled");
-        }};
-        c.properties["onclick"] = {[](TComponent& o, const PropValue& v, ReadContext& ctx) {
-            static_cast<TMenuItem&>(o).OnClick = bindNotify(v, ctx);
-        }};
+        using namespace table;
+        stringProperty<TMenuItem>(c, "Caption", [](TMenuItem& m, std::string v) { m.Caption = std::move(v); });
+        boolProperty<TMenuItem>(c, "Checked", [](TMenuItem& m, bool v) { m.Checked = v; });
+        boolProperty<TMenuItem>(c, "Enabled", [](TMenuItem& m, bool v) { m.Enabled = v; });
+        notifyEvent(c, "OnClick", &TMenuItem::OnClick);
         return c;
     }();
     return info;
@@ -53,15 +48,17 @@ ClassInfo& TPopupMenu::staticClassInfo() {
 }
 
 namespace {
-void describe(const TMenuItem* parent, std::vector<platform::MenuItem>& out, std::vector<TMenuItem*>& byId) {
+// Captions are shown in the user's language; the items keep their source texts.
+void describe(const TMenuItem* parent, const std::vector<std::string>& languages, std::vector<platform::MenuItem>& out,
+              std::vector<TMenuItem*>& byId) {
     for (TMenuItem* i : parent->Items()) {
         platform::MenuItem m;
-        m.caption = i->Caption;
+        m.caption = i->IsLine() ? i->Caption : std::string(Translate(i->Caption, languages));
         m.checked = i->Checked;
         m.enabled = i->Enabled;
         byId.push_back(i);
         m.id = int(byId.size());
-        describe(i, m.items, byId);
+        describe(i, languages, m.items, byId);
         out.push_back(std::move(m));
     }
 }
@@ -70,7 +67,7 @@ void describe(const TMenuItem* parent, std::vector<platform::MenuItem>& out, std
 void TPopupMenu::Popup(int x, int y) {
     std::vector<platform::MenuItem> items;
     std::vector<TMenuItem*> byId;
-    describe(&items_, items, byId);
+    describe(&items_, UserLanguages(), items, byId);
     int chosen = platform::current().popupMenu(items, {x, y});
     if (chosen > 0 && chosen <= int(byId.size()) && byId[chosen - 1]->Items().empty()) byId[chosen - 1]->Click();
 }

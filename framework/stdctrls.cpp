@@ -1,4 +1,5 @@
 #include "framework/stdctrls.h"
+#include "framework/property_table.h"
 
 #include <stdexcept>
 
@@ -42,17 +43,14 @@ void TLabel::Paint() {
 ClassInfo& TLabel::staticClassInfo() {
     static ClassInfo info = [] {
         ClassInfo c = describeCreatable<TLabel>("TLabel", TGraphicControl::staticClassInfo());
-        auto p = [&c](const char* n, void (*f)(TLabel&, const PropValue&)) {
-            c.properties[lower(n)] = {[f](TComponent& o, const PropValue& v, ReadContext&) { f(static_cast<TLabel&>(o), v); }};
-        };
-        p("Caption", [](TLabel& l, const PropValue& v) { l.SetCaption(propString(v, "Caption")); });
-        p("Color", [](TLabel& l, const PropValue& v) { l.Color = propColor(v); });
-        p("Transparent", [](TLabel& l, const PropValue& v) { l.Transparent = propBool(v, "Transparent"); });
-        p("Font.Name", [](TLabel& l, const PropValue& v) { l.Font.Name = propString(v, "Font.Name"); });
-        p("Font.Height", [](TLabel& l, const PropValue& v) { l.Font.Height = propInt(v, "Font.Height"); });
-        p("Font.Color", [](TLabel& l, const PropValue& v) { l.Font.Color = propColor(v); });
-        for (const char* n : {"Font.Charset", "Font.Style", "ParentColor", "ParentFont"})
-            c.properties[lower(n)] = {[](TComponent&, const PropValue&, ReadContext&) {}};
+        using namespace table;
+        stringProperty<TLabel>(c, "Caption", [](TLabel& l, std::string v) { l.SetCaption(v); });
+        colorProperty<TLabel>(c, "Color", [](TLabel& l, core::Color v) { l.Color = v; });
+        boolProperty<TLabel>(c, "Transparent", [](TLabel& l, bool v) { l.Transparent = v; });
+        stringProperty<TLabel>(c, "Font.Name", [](TLabel& l, std::string v) { l.Font.Name = std::move(v); });
+        intProperty<TLabel>(c, "Font.Height", [](TLabel& l, int v) { l.Font.Height = v; });
+        colorProperty<TLabel>(c, "Font.Color", [](TLabel& l, core::Color v) { l.Font.Color = v; });
+        ignored(c, {"Font.Charset", "Font.Style", "ParentColor", "ParentFont"});
         return c;
     }();
     return info;

@@ -66,6 +66,7 @@ public:
     virtual void onMouse(const MouseEvent& e) = 0;
     virtual void onMoved(core::Point outerTopLeft) = 0;  // moved by the window system
     virtual void onCloseRequest() = 0;                   // the window manager's close
+    virtual void onContextKey() = 0;                     // the Menu key or Shift+F10, with the focus
 };
 
 struct WindowParams {

@@ -4,15 +4,16 @@
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
-# and puts the two pictures into app/Unit1.dfm and app/Unit2.dfm when those
-# carry a Picture.Data block. The outputs are committed; the build needs none
-# of the tools below.
+# The outputs are committed; the build needs none of the tools below, and it
+# puts the two pictures into the form descriptions itself (fill_picture.cmake).
 #
 # Debian packages: python3 imagemagick libjpeg-turbo-progs sox fonts-urw-base35
+# The committed bytes come from Debian 12's versions of them (python3 3.11.2,
+# imagemagick 6.9.11.60, libjpeg-turbo-progs 2.1.5, sox 14.4.2, fonts-urw-base35
+# 20200910); tests/scripts/regenerate_resources_test.sh compares every output.
 set -euo pipefail
 
 RES=$(cd "$(dirname "$0")" && pwd)
-TOP=$(dirname "$RES")
 GEN=$RES/gen
 PY=$(command -v /usr/bin/python3 || command -v python3)
 IM=$(command -v /usr/bin/convert || command -v convert)
@@ -71,15 +72,3 @@ sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
 
 # --- icon
 "$PY" "$GEN/icon.py" "$RES"
-
-# --- the pictures inside the form descriptions
-put() {
-  local dfm=$TOP/app/$1
-  if [ -f "$dfm" ] && grep -q 'Picture.Data = {' "$dfm"; then
-    "$PY" "$GEN/put_picture.py" "$dfm" "$2" "$3"
-  else
-    echo "generate.sh: app/$1 has no Picture.Data block yet; skipped" >&2
-  fi
-}
-put Unit1.dfm TBitmap "$RES/watch.bmp"
-put Unit2.dfm TJPEGImage "$RES/greeting.jpg"

@@ -41,7 +41,6 @@ long long daysFromCivil(int y, int m, int d) {
 
 void HeadlessPlatform::setTime(int year, int month, int day, int hour, int minute, int second, int ms) {
     nowMs_ = ((daysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL + ms;
-    for (auto& [id, t] : timers_) t.next = alignedAfter(nowMs_, t.interval);
 }
 
 LocalTime HeadlessPlatform::localTime() {
@@ -52,38 +51,58 @@ LocalTime HeadlessPlatform::localTime() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(nowMs_ % 1000)};
 }
 
+// A timer started or stopped from outside a tick wakes the loop, which then
+// sleeps anew with it in view.
 TimerId HeadlessPlatform::startTimer(int intervalMs, std::function<void()> tick) {
-    TimerId id = nextTimer_++;
-    timers_[id] = {intervalMs, alignedAfter(nowMs_, intervalMs), std::move(tick)};
+    bool wasSleeping = sleeping_;
+    wake();
+    TimerId id = timers_.start(intervalMs * 1'000'000LL, std::move(tick));
+    if (wasSleeping) sleep();
     return id;
 }
 
-void HeadlessPlatform::stopTimer(TimerId id) { timers_.erase(id); }
-
-void HeadlessPlatform::runDueTimers() {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        TimerId id = it->first;
-        if (it->second.next <= nowMs_) {
-            it->second.next = alignedAfter(nowMs_, it->second.interval);  // missed ticks are not made up
-            auto tick = it->second.tick;
-            tick();
-            it = timers_.upper_bound(id);
-        } else {
-            ++it;
-        }
-    }
+void HeadlessPlatform::stopTimer(TimerId id) {
+    bool wasSleeping = sleeping_;
+    wake();
+    timers_.stop(id);
+    if (wasSleeping) sleep();
 }
 
+void HeadlessPlatform::wake() {
+    if (!sleeping_) return;
+    sleeping_ = false;
+    timers_.woke();
+}
+
+void HeadlessPlatform::sleep() {
+    long long ns = timers_.sleepNs();
+    long long ms = ns < 0 ? -1 : (ns + 999'999) / 1'000'000;
+    longestSleepMs = std::max(longestSleepMs, ms);
+    sleepEndMs_ = ms < 0 ? -1 : elapsedMs_ + ms;
+    sleeping_ = true;
+}
+
+void HeadlessPlatform::pass(long long untilElapsedMs) {
+    if (untilElapsedMs <= elapsedMs_) return;
+    nowMs_ += untilElapsedMs - elapsedMs_;
+    elapsedMs_ = untilElapsedMs;
+}
+
+// As the product's loop: run the due ticks, sleep, wake, and again. A sound
+// played by a tick takes its time out of ms.
 void HeadlessPlatform::advance(long long ms) {
-    long long end = nowMs_ + ms;
-    while (!timers_.empty()) {
-        long long next = end + 1;
-        for (auto& [id, t] : timers_) next = std::min(next, t.next);
-        if (next > end) break;
-        nowMs_ = std::max(nowMs_, next);  // a tick that played a sound may have moved the clock on
-        runDueTimers();
+    long long end = elapsedMs_ + ms;
+    if (!sleeping_) {
+        timers_.runDue();
+        sleep();
     }
-    nowMs_ = std::max(nowMs_, end);
+    while (sleepEndMs_ >= 0 && sleepEndMs_ <= end) {
+        pass(sleepEndMs_);
+        wake();
+        timers_.runDue();
+        sleep();
+    }
+    pass(end);
     for (HeadlessWindow* w : windows) w->update();
 }
 
@@ -121,10 +140,13 @@ core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
 }
 
 void HeadlessPlatform::playSound(const core::Wave& w) {
+    wake();  // the program is at work, not asleep
     ++soundAttempts;
     if (!soundWorks || w.frames() == 0) return;
     sounds.push_back({nowMs_, w.frames()});
-    nowMs_ += (long long)(w.frames() * 1000 / w.sampleRate);  // synchronous: the clock goes on while it plays
+    long long ms = (long long)(w.frames() * 1000 / w.sampleRate);  // synchronous: time goes on while it plays
+    nowMs_ += ms;
+    elapsedMs_ += ms;
 }
 
 std::optional<std::string> HeadlessPlatform::getEnv(const std::string& name) {
@@ -161,6 +183,7 @@ void HeadlessPlatform::doubleClick(HeadlessWindow& w, Button b, core::Point pos)
 }
 
 void HeadlessPlatform::close(HeadlessWindow& w) { w.events.onCloseRequest(); }
+void HeadlessPlatform::contextKey(HeadlessWindow& w) { w.events.onContextKey(); }
 
 HeadlessWindow* HeadlessPlatform::find(const std::string& title) const {
     for (HeadlessWindow* w : windows)
@@ -173,7 +196,9 @@ void HeadlessPlatform::forget(HeadlessWindow* w) { windows.erase(std::remove(win
 void HeadlessPlatform::reset() {
     messageBoxes.clear(), menusShown.clear(), menuPositions.clear(), sounds.clear();
     soundAttempts = 0;
-    timers_.clear();
+    timers_ = core::WallTimers(wallClock_);
+    sleeping_ = false;
+    longestSleepMs = 0;
     env_.clear();
     systemMoves = captureReleases = 0;
     menuAnswer = nullptr;

@@ -3,7 +3,9 @@
 // screen through the members below. It is not the product: x11/ is.
 //
 // Implements: windows (bounds, frame metrics, region, visibility, taskbar
-// flag, paints into a surface), timers on a settable wall clock, popup menus
+// flag, paints into a surface), timers on a settable wall clock (the loop's
+// sleeps modelled as the product takes them, so that a clock set while the
+// program sleeps behaves as on a real system), popup menus
 // and message boxes answered by test callbacks, sound recorded (and taking
 // its time on the clock), environment, locale settings.
 // Lacks: real text rendering (text is recorded, each glyph a fixed width).
@@ -12,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "core/wall_timers.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
@@ -52,9 +55,13 @@ public:
 
     // ---- the clock ----
     long long nowMs() const { return nowMs_; }
+    // Sets the wall clock, as a user or NTP does: the program is not told;
+    // a sleep it has begun goes on for as long as it was to last.
     void setTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
+    void stepClock(long long ms) { nowMs_ += ms; }
     // Lets time pass, running every timer tick that falls due on the way.
     void advance(long long ms);
+    long long longestSleepMs = 0;  // the longest sleep of the loop since reset()
 
     // ---- input ----
     void press(HeadlessWindow& w, Button b, core::Point pos, bool doubleClick = false);
@@ -63,6 +70,7 @@ public:
     void click(HeadlessWindow& w, Button b, core::Point pos) { press(w, b, pos); release(w, b, pos); }
     void doubleClick(HeadlessWindow& w, Button b, core::Point pos);
     void close(HeadlessWindow& w);
+    void contextKey(HeadlessWindow& w);  // the keyboard's menu key, the window focused
     HeadlessWindow* find(const std::string& title) const;
     void reset();  // forgets windows' records, timers, environment; time and settings stay
 
@@ -89,14 +97,17 @@ public:
     void forget(HeadlessWindow* w);
 
 private:
-    struct Timer { int interval; long long next; std::function<void()> tick; };
-    std::map<TimerId, Timer> timers_;
-    TimerId nextTimer_ = 1;
-    long long nowMs_ = 0;
+    long long nowMs_ = 0;      // the wall clock
+    long long elapsedMs_ = 0;  // time that has passed, whatever the wall clock says
+    core::WallTimers::Clock wallClock_ = [this] { return nowMs_ * 1'000'000; };
+    core::WallTimers timers_{wallClock_};
+    bool sleeping_ = false;
+    long long sleepEndMs_ = -1;   // on the elapsed time; -1: until an event
     core::Point cursor_;
     std::map<std::string, std::string> env_;
-    long long alignedAfter(long long t, int interval) const { return (t / interval + 1) * interval; }
-    void runDueTimers();
+    void wake();   // the loop's sleep ends (its time is up, or the program has work)
+    void sleep();  // the loop goes to sleep until its next tick
+    void pass(long long untilElapsedMs);
 };
 
 class HeadlessWindow : public Window {

@@ -4,7 +4,9 @@
 // call lasts as long as the sound also on sinks that do not pace (file,
 // null); silence, and no message, without a usable device.
 // libasound is loaded at the first sound, so a clock that never laughs never
-// maps it. Lacks: choosing a device; playing while the program goes on.
+// maps it. The device is driven on a helper (bounded_wait.h) so that a sound
+// system that blocks for ever holds the caller for the sound's length and a
+// second, not longer. Lacks: choosing a device; playing while the program goes on.
 #include "platform/posix/alsa_sound.h"
 
 #include <alsa/asoundlib.h>
@@ -12,6 +14,11 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/posix/bounded_wait.h"
 
 namespace platform::posix {
 
@@ -107,10 +114,8 @@ void waitUntil(const timespec& end) {
     }
 }
 
-}  // namespace
-
-void playWave(const core::Wave& w) {
-    if (!playable(w) || !alsa().loaded) return;
+// Open, write, drain, close: each may block for ever on a sound server that hangs.
+void playBlocking(const core::Wave& w) {
     silenceAlsa();
     snd_pcm_t* pcm = openDefault(w);
     if (!pcm) return;
@@ -120,6 +125,22 @@ void playWave(const core::Wave& w) {
     alsa().drain(pcm);
     alsa().close(pcm);
     waitUntil(after(start, w.seconds()));
+}
+
+// The time a sound may hold its caller beyond its own length.
+constexpr std::chrono::milliseconds kGrace{1000};
+
+}  // namespace
+
+void playWave(const core::Wave& w, int watchFd) {
+    if (!playable(w) || !alsa().loaded) return;
+    // The helper may outlive this call (and the caller's wave): it plays its own copy.
+    auto samples = std::make_shared<std::vector<std::uint8_t>>(w.samples.begin(), w.samples.end());
+    core::Wave own = w;
+    own.samples = *samples;
+    static BoundedRunner runner;
+    const auto length = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(w.seconds()));
+    runner.run([own, samples] { playBlocking(own); }, length + kGrace, watchFd);
 }
 
 }  // namespace platform::posix

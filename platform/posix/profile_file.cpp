@@ -1,30 +1,54 @@
-// Writing the settings file on POSIX, below the seam: core declares it, this
-// file calls the system. A write locks the folder's lock file, reads the file, rewrites the
-// one line in memory, writes a temporary file beside it, syncs it and renames
-// it over the file. A crash or a full disk leaves the old file or the new one,
-// never half of one; two writers in one folder take turns, so neither loses
-// the other's keys. The lock file ".<name>.lock" stays in the folder.
-#include "core/profile.h"
+// The settings file's file layer on POSIX (core/profile_file.h): core does
+// the INI work on byte streams, this file calls the system.
+//
+// A rewrite locks the folder that holds the file (flock on the folder itself,
+// so no lock file is left behind, and nothing planted under a lock file's
+// name can hang or redirect it), removes temporary files a killed writer
+// left (no writer can be using them while the lock is held), creates the new
+// file beside the old one with the old one's permissions before its first
+// byte, syncs it and renames it over the old one. A crash or a full disk
+// leaves the old file or the new one, never half of one; two writers in one
+// folder take turns, so neither loses the other's keys.
+//
+// Links: a symbolic link is followed only when it belongs to the user or to
+// root, as in the kernel's own rule for shared folders; the file it ends at
+// is opened without following a link, so a link swapped in after the check
+// is refused. Each link is checked and read through one descriptor, so it
+// cannot be exchanged between the two.
+//
+// Lacks: locking on file systems without flock on folders (NFS without local
+// locks): writes are refused there.
+#include "core/profile_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <climits>
+#include <optional>
 #include <random>
 #include <utility>
 
-namespace core::profile {
+namespace core::profile::file {
 namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel allows in one path
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = other.release();
+        }
+        return *this;
+    }
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -43,106 +67,184 @@ std::string folderOf(const std::string& path) {
 
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The file a chain of symbolic links ends at, so the link itself survives the rename.
-std::string followLinks(std::string path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
-        fs::path target = fs::read_symlink(path, ec);
-        if (ec) break;
-        path = target.is_absolute() ? target.string() : folderOf(path) + "/" + target.string();
+bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+// The path after the links it may follow; nothing when a link belongs to
+// another user, or the chain is too long or unreadable.
+std::optional<std::string> followTrustedLinks(std::string path) {
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        Fd node(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (node.get() < 0 || ::fstat(node.get(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;  // not a link, or nothing there: opening it decides
+        if (!trustedOwner(info.st_uid)) return std::nullopt;
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = ::readlinkat(node.get(), "", target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
     }
-    return path;
+    return std::nullopt;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// The file name in folder (AT_FDCWD: the current one), opened for reading
+// without following a link and without waiting on a FIFO; only a regular file counts.
+Found openRegular(int folder, const std::string& name, Fd& fd, struct stat& info) {
+    fd = Fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return errno == ENOENT ? Found::missing : Found::refused;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Found::refused;
+    return Found::file;
+}
+
+class FdSource : public Source {
+public:
+    explicit FdSource(Fd fd) : fd_(std::move(fd)) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+        for (;;) {
+            ssize_t n = ::read(fd_.get(), buffer, size);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+    bool rewind() override { return ::lseek(fd_.get(), 0, SEEK_SET) == 0; }
+
+private:
+    Fd fd_;
+};
+
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
-// The whole file; empty when it does not exist, nothing when it cannot be read.
-std::optional<std::string> readAll(const std::string& path, struct stat& info, bool& exists) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));  // no wait on a FIFO
-    exists = fd.get() >= 0;
-    if (!exists) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string text;
-    char chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return text;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
+// Whether name is one of the temporary names below: ".<file>.<digits>.<digits>".
+bool isTemporaryOf(std::string_view name, const std::string& file) {
+    std::string prefix = "." + file + ".";
+    if (name.substr(0, prefix.size()) != prefix) return false;
+    name.remove_prefix(prefix.size());
+    std::size_t dot = name.find('.');
+    auto digits = [](std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; };
+    return dot != name.npos && digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
 }
 
-// A new file beside path, created exclusively under a name no one else uses.
-int createTemporary(const std::string& path, std::string& tempPath) {
+std::string temporaryName(const std::string& file) {
     static std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folderOf(path) + "/." + nameOf(path) + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(random() % 1000000000);
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+    return "." + file + "." + std::to_string(::getpid()) + "." + std::to_string(random() % 1000000000);
 }
 
-// Writes text to a temporary file with the old file's mode (and owner, for
-// root), syncs it and renames it over path. Removes the temporary on failure.
-bool replaceFile(const std::string& path, const std::string& text, const struct stat* old) {
-    std::string tempPath;
-    Fd fd(createTemporary(path, tempPath));
-    if (fd.get() < 0) return false;
-    bool ok = writeAll(fd.get(), text);
-    if (ok && old) ok = ::fchmod(fd.get(), old->st_mode & 07777) == 0;
-    if (ok && old && ::geteuid() == 0) ok = ::fchown(fd.get(), old->st_uid, old->st_gid) == 0;
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = ::close(fd.release()) == 0 && ok;
-    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return false;
+// Under the lock every temporary of the file in its folder is a dead
+// writer's. An empty lock file of earlier versions goes too; anything else
+// under that name is left alone.
+void removeLeftovers(int folder, const std::string& file) {
+    DIR* entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entries) return;
+    while (const dirent* entry = ::readdir(entries)) {
+        std::string_view name = entry->d_name;
+        struct stat info {};
+        if (isTemporaryOf(name, file))
+            ::unlinkat(folder, entry->d_name, 0);
+        else if (name == "." + file + ".lock" && ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISREG(info.st_mode) && info.st_size == 0)
+            ::unlinkat(folder, entry->d_name, 0);
     }
-    Fd folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());  // makes the rename durable; the file is already whole
-    return true;
+    ::closedir(entries);
 }
 
-// Holds the folder's lock for the settings file while it lives.
-int lockFolder(const std::string& path) {
-    std::string lockPath = folderOf(path) + "/." + nameOf(path) + ".lock";
-    Fd fd(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return -1;
-    while (::flock(fd.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return -1;
-    return fd.release();
+class PosixRewrite : public Rewrite {
+public:
+    PosixRewrite(Fd folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+
+    ~PosixRewrite() override {
+        if (!tempName_.empty() && !committed_) ::unlinkat(folder_.get(), tempName_.c_str(), 0);
+        // the lock goes with folder_, after the temporary
+    }
+
+    // Opens the old file and creates the new one; false when the write must be refused.
+    bool open() {
+        Fd fd;
+        struct stat info {};
+        Found found = openRegular(folder_.get(), name_, fd, info);
+        if (found == Found::refused) return false;
+        if (found == Found::file) {
+            if (::faccessat(folder_.get(), name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return false;
+            old_.emplace(std::move(fd));
+        }
+        return createTemporary(found == Found::file ? &info : nullptr);
+    }
+
+    Source* old() override { return old_ ? &*old_ : nullptr; }
+
+    bool write(const char* bytes, std::size_t size) override { return writeAll(temp_.get(), bytes, size); }
+
+    bool commit() override {
+        bool ok = ::fsync(temp_.get()) == 0;
+        ok = ::close(temp_.release()) == 0 && ok;
+        ok = ok && ::renameat(folder_.get(), tempName_.c_str(), folder_.get(), name_.c_str()) == 0;
+        if (!ok) return false;
+        committed_ = true;
+        ::fsync(folder_.get());  // makes the rename durable; the file is already whole
+        return true;
+    }
+
+private:
+    // Created with at most the old file's permission bits (the umask can only
+    // take away) and given them exactly, with its owner for root, before any byte.
+    bool createTemporary(const struct stat* old) {
+        mode_t mode = old ? old->st_mode & 0777 : 0666;
+        for (int attempt = 0; attempt < 100 && temp_.get() < 0; ++attempt) {
+            std::string name = temporaryName(name_);
+            temp_ = Fd(::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (temp_.get() >= 0) tempName_ = name;
+            else if (errno != EEXIST) return false;
+        }
+        if (temp_.get() < 0 || !old) return temp_.get() >= 0;
+        if (::geteuid() == 0 && ::fchown(temp_.get(), old->st_uid, old->st_gid) != 0) return false;
+        return ::fchmod(temp_.get(), old->st_mode & 07777) == 0;
+    }
+
+    Fd folder_;  // holds the lock
+    std::string name_;
+    std::optional<FdSource> old_;
+    Fd temp_;
+    std::string tempName_;
+    bool committed_ = false;
+};
+
+// The folder that holds target, open and locked against other writers.
+Fd lockFolderOf(const std::string& target) {
+    Fd folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return folder;
+    while (::flock(folder.get(), LOCK_EX) != 0)
+        if (errno != EINTR) return Fd();
+    return folder;
 }
 
 }  // namespace
 
-bool writeString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value) {
-    std::string target = followLinks(path);
-    Fd lock(lockFolder(target));
-    if (lock.get() < 0) return false;
+Opened openForReading(const std::string& path) {
+    std::optional<std::string> target = followTrustedLinks(path);
+    if (!target) return {Found::refused, nullptr};
+    Fd fd;
     struct stat info {};
-    bool exists = false;
-    std::optional<std::string> text = readAll(target, info, exists);
-    if (!text) return false;
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    std::optional<std::string> updated = profileSet(*text, section, key, value);
-    if (!updated) return false;
-    if (exists && *updated == *text) return true;  // already stored: nothing to write
-    return replaceFile(target, *updated, exists ? &info : nullptr);
+    Found found = openRegular(AT_FDCWD, *target, fd, info);
+    if (found != Found::file) return {found, nullptr};
+    return {Found::file, std::make_unique<FdSource>(std::move(fd))};
 }
 
-bool flush(const std::string&) { return true; }
+std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
+    std::optional<std::string> target = followTrustedLinks(path);
+    if (!target) return nullptr;
+    Fd folder = lockFolderOf(*target);
+    if (folder.get() < 0) return nullptr;
+    removeLeftovers(folder.get(), nameOf(*target));
+    auto rewrite = std::make_unique<PosixRewrite>(std::move(folder), nameOf(*target));
+    if (!rewrite->open()) return nullptr;
+    return rewrite;
+}
 
-}  // namespace core::profile
+}  // namespace core::profile::file

@@ -1,25 +1,31 @@
 // The X11 context: the display connection, colours and fonts.
 // Implements: opening the display on first use (one line and exit(1) when it
 // cannot be opened or is lost later), pixel values from the default colormap,
-// Xft colours, Xft fonts with family fallback and no antialiasing. The nested
-// loop and event times are the event loop's (x11_event_loop.cpp).
-// Lacks: private colormaps (a full PseudoColor colormap gives black).
+// Xft colours, Xft fonts with family fallback and no antialiasing. On a full
+// colour map (8-bit screens) a colour gets the nearest cell the map holds;
+// the desktop colours of menus and boxes are allocated first, so they never do.
+// The nested loop and event times are the event loop's (x11_event_loop.cpp).
+// Lacks: private colormaps.
 #include "platform/x11/x11_context.h"
 
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <X11/extensions/shape.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/x11/x11_event_loop.h"
+#include "platform/x11/x11_widget_draw.h"
 
 namespace platform::x11 {
 
@@ -49,6 +55,11 @@ public:
         visual = DefaultVisual(dpy, screen);
         colormap = DefaultColormap(dpy, screen);
         depth = DefaultDepth(dpy, screen);
+        int event = 0, error = 0;
+        shape = XShapeQueryExtension(dpy, &event, &error);
+        if (!shape) std::fprintf(stderr, "velmora: the X server has no SHAPE extension: the clock shows its whole rectangle\n");
+        if (visual->c_class != TrueColor)
+            for (core::Color c : widget::Palette) pixel(c);
     }
 
     unsigned long pixel(core::Color c) override {
@@ -65,7 +76,7 @@ public:
         xc.green = core::green(c) * 257;
         xc.blue = core::blue(c) * 257;
         xc.flags = DoRed | DoGreen | DoBlue;
-        unsigned long p = XAllocColor(dpy, colormap, &xc) ? xc.pixel : BlackPixel(dpy, screen);
+        unsigned long p = XAllocColor(dpy, colormap, &xc) ? xc.pixel : nearestCell(c);
         pixels_.emplace(c, p);
         return p;
     }
@@ -77,7 +88,10 @@ public:
                         static_cast<unsigned short>(core::green(c) * 257),
                         static_cast<unsigned short>(core::blue(c) * 257), 0xffff};
         XftColor xc{};
-        XftColorAllocValue(dpy, visual, colormap, &rc, &xc);
+        if (!XftColorAllocValue(dpy, visual, colormap, &rc, &xc)) {
+            xc.pixel = pixel(c);  // a full colour map: the nearest cell
+            xc.color = rc;
+        }
         return xftColors_.emplace(c, xc).first->second;
     }
 
@@ -98,6 +112,26 @@ public:
 
 private:
     std::unordered_map<core::Color, unsigned long> pixels_;
+
+    // The cell of a full colour map nearest to c, shared (counted as ours) when
+    // it is a read-only one, so its owner cannot change it under us.
+    unsigned long nearestCell(core::Color c) {
+        int n = visual->map_entries;
+        if (n <= 0) return BlackPixel(dpy, screen);
+        std::vector<XColor> cells(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) cells[i].pixel = static_cast<unsigned long>(i);
+        XQueryColors(dpy, colormap, cells.data(), n);
+        auto dist = [&](const XColor& x) {
+            long dr = long(x.red >> 8) - long(core::red(c)), dg = long(x.green >> 8) - long(core::green(c)),
+                 db = long(x.blue >> 8) - long(core::blue(c));
+            return 3 * dr * dr + 4 * dg * dg + 2 * db * db;  // green weighs most, blue least, as the eye sees them
+        };
+        XColor best = *std::min_element(cells.begin(), cells.end(),
+                                        [&](const XColor& a, const XColor& b) { return dist(a) < dist(b); });
+        best.flags = DoRed | DoGreen | DoBlue;
+        unsigned long p = best.pixel;
+        return XAllocColor(dpy, colormap, &best) ? best.pixel : p;
+    }
     std::unordered_map<core::Color, XftColor> xftColors_;
     std::map<std::tuple<std::string, int, bool>, XftFont*> fonts_;
 
@@ -111,6 +145,10 @@ private:
         FcPatternAddDouble(p, FC_PIXEL_SIZE, f.pixelHeight > 0 ? f.pixelHeight : 11);
         FcPatternAddInteger(p, FC_WEIGHT, f.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddBool(p, FC_ANTIALIAS, FcFalse);  // crisp and identical on every run
+        // XRender composites glyphs onto colour-mapped pixels with a black box
+        // around each: there, glyphs are drawn by the core protocol in the pixel.
+        const FcBool render = visual->c_class == TrueColor ? FcTrue : FcFalse;
+        FcPatternAddBool(p, XFT_RENDER, render);
         FcResult result;
         FcPattern* match = XftFontMatch(dpy, screen, p, &result);
         FcPatternDestroy(p);
@@ -118,7 +156,7 @@ private:
         if (!font) {
             if (match) FcPatternDestroy(match);
             font = XftFontOpen(dpy, screen, XFT_FAMILY, XftTypeString, "sans", XFT_PIXEL_SIZE, XftTypeDouble,
-                               11.0, nullptr);
+                               11.0, XFT_RENDER, XftTypeBool, render, nullptr);
         }
         return font;
     }

@@ -20,6 +20,9 @@ public:
     Visual* visual = nullptr;
     Colormap colormap = 0;
     int depth = 24;
+    // Whether the server cuts windows to a shape (the SHAPE extension); without
+    // it a window shows its whole rectangle.
+    bool shape = true;
 
     // A pixel value for the colour on this display (allocated once, cached).
     virtual unsigned long pixel(core::Color c) = 0;

@@ -1,9 +1,11 @@
 // The event loop.
-// Implements: poll() on the X connection with a timeout to the next timer
-// deadline (no other wake-ups), repeating timers on whole multiples of their
-// interval of the wall clock (ticks missed while busy are not made up),
-// at most one paint per window per iteration, nested modal loops, quit from
-// any depth. Lacks: other file descriptors, one-shot timers.
+// Implements: ppoll() on the X connection with a relative timeout to the next
+// timer tick (no other wake-ups), recomputed from the wall clock at every
+// wake-up and never longer than the timer's interval, so that a clock set
+// back or forward goes on ticking at once; repeating timers on whole
+// multiples of their interval of the wall clock (ticks missed while busy are
+// not made up), at most one paint per window per iteration, nested modal
+// loops, quit from any depth. Lacks: other file descriptors, one-shot timers.
 #include "platform/x11/x11_event_loop.h"
 
 #include <malloc.h>
@@ -11,29 +13,17 @@
 #include <poll.h>
 #include <time.h>
 
-#include <climits>
-#include <vector>
-
 #include "platform/x11/x11_context.h"
 
 namespace platform::x11 {
 
-namespace {
-
-long long wallUs() {
+// Read at every wake-up; a kernel timer on this clock would not see every
+// way the clock is set (nor a clock faked in the C library, as tests do).
+long long EventLoop::wallNs() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
-
-// A poll may end up to this much before the deadline; such a wake-up counts
-// as the tick instead of costing one more short sleep.
-constexpr long long kEarlyUs = 1000;
-
-// The first multiple of the interval after `t`.
-long long nextMultiple(long long t, long long interval) { return (t / interval + 1) * interval; }
-
-}  // namespace
 
 EventLoop& eventLoop() {
     static EventLoop loop;
@@ -41,13 +31,10 @@ EventLoop& eventLoop() {
 }
 
 TimerId EventLoop::startTimer(int intervalMs, std::function<void()> tick) {
-    long long interval = (intervalMs > 0 ? intervalMs : 1) * 1000LL;
-    TimerId id = nextId_++;
-    timers_[id] = std::make_shared<Timer>(Timer{interval, nextMultiple(wallUs(), interval), std::move(tick)});
-    return id;
+    return timers_.start((intervalMs > 0 ? intervalMs : 1) * 1'000'000LL, std::move(tick));
 }
 
-void EventLoop::stopTimer(TimerId id) { timers_.erase(id); }
+void EventLoop::stopTimer(TimerId id) { timers_.stop(id); }
 
 void EventLoop::removeWindow(::Window w) {
     auto it = handlers_.find(w);
@@ -70,28 +57,13 @@ void EventLoop::modalLoop(const std::function<bool(XEvent&)>& claim, const std::
 // One round: due timers, every queued event, pending paints, then sleep
 // unless something is already waiting.
 void EventLoop::iterate(const std::function<bool(XEvent&)>* claim, const std::function<bool()>& done) {
-    runDueTimers();
+    timers_.runDue();
     if (quitting_ || done()) return;
     dispatchQueued(claim);
     if (quitting_ || done()) return;
     paintAll();
     if (quitting_ || done()) return;
     wait();
-}
-
-void EventLoop::runDueTimers() {
-    long long now = wallUs();
-    std::vector<std::shared_ptr<Timer>> due;
-    for (auto& [id, t] : timers_)
-        if (t->dueUs <= now + kEarlyUs) due.push_back(t);
-    for (auto& t : due) {
-        // The next deadline is set before the tick runs, so a nested loop in
-        // the tick does not run it again, and a long tick skips what it missed.
-        t->dueUs = nextMultiple(wallUs() + kEarlyUs, t->intervalUs);
-        auto tick = t->tick;  // the tick may stop its own timer
-        tick();
-        if (t->dueUs <= wallUs()) t->dueUs = nextMultiple(wallUs() + kEarlyUs, t->intervalUs);
-    }
 }
 
 void EventLoop::dispatchQueued(const std::function<bool(XEvent&)>* claim) {
@@ -118,20 +90,15 @@ void EventLoop::paintAll() {
     }
 }
 
-int EventLoop::timeoutMs() const {
-    if (timers_.empty()) return -1;
-    long long now = wallUs(), soonest = LLONG_MAX;
-    for (auto& [id, t] : timers_) soonest = std::min(soonest, t->dueUs);
-    if (soonest <= now) return 0;
-    return static_cast<int>((soonest - now + 999) / 1000);  // rounded up: never wake before it
-}
-
 void EventLoop::wait() {
     Display* d = context().dpy;
     XFlush(d);
     if (XEventsQueued(d, QueuedAlready) > 0) return;
+    long long ns = timers_.sleepNs();
+    timespec timeout{ns / 1'000'000'000, ns % 1'000'000'000};
     pollfd p{ConnectionNumber(d), POLLIN, 0};
-    poll(&p, 1, timeoutMs());
+    ppoll(&p, 1, ns < 0 ? nullptr : &timeout, nullptr);
+    timers_.woke();
     ++wakeups_;
 }
 

@@ -3,12 +3,12 @@
 #pragma once
 #include <X11/Xlib.h>
 
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "core/wall_timers.h"
 #include "platform/platform.h"
 
 namespace platform::x11 {
@@ -37,29 +37,22 @@ public:
     void requestPaint(EventHandler* h) { paints_.insert(h); }
 
     Time lastEventTime() const { return lastTime_; }
-    unsigned long wakeups() const { return wakeups_; }  // returns from poll(), for measurements
+    unsigned long wakeups() const { return wakeups_; }  // returns from ppoll(), for measurements
 
 private:
-    struct Timer {
-        long long intervalUs;
-        long long dueUs;
-        std::function<void()> tick;
-    };
-    std::map<TimerId, std::shared_ptr<Timer>> timers_;
-    TimerId nextId_ = 1;
+    core::WallTimers timers_{wallNs};
     std::map<::Window, EventHandler*> handlers_;
     std::set<EventHandler*> paints_;
     Time lastTime_ = CurrentTime;
     bool quitting_ = false;
     unsigned long wakeups_ = 0;
 
+    static long long wallNs();
     void iterate(const std::function<bool(XEvent&)>* claim, const std::function<bool()>& done);
-    void runDueTimers();
     void dispatchQueued(const std::function<bool(XEvent&)>* claim);
     void dispatch(XEvent& e);
     void paintAll();
     void wait();
-    int timeoutMs() const;
     void noteTime(const XEvent& e);
 };
 

@@ -1,15 +1,19 @@
-// Mouse input of top-level windows.
+// Mouse and key input of top-level windows.
 // Implements: press, release and motion as WindowEvents::onMouse with window
 // and root positions, modifier and button state (as it is after the event,
 // like the system this program was made for), double-click detection from
-// server times, motion compression. The implicit grab of a held button is
-// the capture. Lacks: wheel (buttons 4-7 ignored), crossing events, keys.
+// server times, motion compression; the keyboard focus taken by a click when
+// no window manager gives it; the Menu key and Shift+F10 as
+// WindowEvents::onContextKey. The implicit grab of a held button is the
+// capture. Lacks: wheel (buttons 4-7 ignored), crossing events, other keys.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_window.h"
+#include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
 
@@ -47,6 +51,9 @@ unsigned toShift(unsigned state) {
     return s;
 }
 
+// The modifiers that make another key of a key: Shift, Ctrl, Alt, Super.
+constexpr unsigned kKeyModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+
 }  // namespace
 
 void WindowX11::onButton(const XButtonEvent& e) {
@@ -65,6 +72,8 @@ void WindowX11::onButton(const XButtonEvent& e) {
                    std::abs(m.root.y - lastPress_.root.y) <= kDoubleClickSlop;
         if (dbl) m.shift |= DoubleClick;
         lastPress_ = {e.time, e.button, m.root, dbl};
+        // A window manager focuses what is clicked; without one, focus follows the pointer unless taken.
+        if (!wmRunning()) XSetInputFocus(context().dpy, win_, RevertToPointerRoot, e.time);
     }
     events_.onMouse(m);
 }
@@ -86,6 +95,12 @@ void WindowX11::onMotion(XMotionEvent& e) {
     m.pos = {e.x, e.y};
     m.root = {e.x_root, e.y_root};
     events_.onMouse(m);
+}
+
+void WindowX11::onKey(XKeyEvent& e) {
+    KeySym k = XLookupKeysym(&e, 0);
+    unsigned mods = e.state & kKeyModifiers;
+    if ((k == XK_Menu && mods == 0) || (k == XK_F10 && mods == ShiftMask)) events_.onContextKey();
 }
 
 }  // namespace platform::x11

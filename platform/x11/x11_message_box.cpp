@@ -1,6 +1,7 @@
 // Message box of the X11 backend, drawn in the classic grey 3D look.
 // Implements: a managed, fixed-size dialog window (title, WM_CLASS, dialog
-// type, no taskbar or pager entry, WM_DELETE_WINDOW), centred on the pointer's
+// type, no taskbar or pager entry, on every desktop, no minimise,
+// WM_DELETE_WINDOW), centred on the pointer's
 // monitor; error and information icons; text split at newlines and wrapped at
 // word boundaries; a default OK button with a focus frame, pressed with the
 // mouse (press and release on it) or closed by any key; focus taken after the
@@ -17,6 +18,7 @@
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_widget_draw.h"
+#include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
 namespace {
@@ -60,8 +62,6 @@ private:
     void onMotion(const XMotionEvent& m);
     void onKey(XKeyEvent& k);
     void onClientMessage(const XClientMessageEvent& c);
-    bool wmRunning() const;
-    Atom atom(const char* name) const { return XInternAtom(cx_.dpy, name, False); }
     int fits(const std::string& s) const { return textWidth(cx_, font_, s) <= WrapWidth; }
 
     Context& cx_;
@@ -171,57 +171,18 @@ void MessageBox::setProperties(const std::string& title) {
     Atom dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(cx_.dpy, win_, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
-    Atom states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    XChangeProperty(cx_.dpy, win_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), 2);
-    // Move and close only: no minimise, maximise or resize buttons.
-    long mwm[5] = {1 /* functions */, 4 | 32 /* move, close */, 0, 0, 0};
-    Atom mwmAtom = atom("_MOTIF_WM_HINTS");
-    XChangeProperty(cx_.dpy, win_, mwmAtom, mwmAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(mwm), 5);
-    XWMHints* wm = XAllocWMHints();
-    wm->flags = InputHint | StateHint;
-    wm->input = True;
-    wm->initial_state = NormalState;
-    XSetWMHints(cx_.dpy, win_, wm);
-    XFree(wm);
+    // Off the taskbar, so on every desktop, and with a frame that offers to move and close only.
+    setPresence(win_, false);
+    setMotifHints(win_, true, false);
+    setInputHints(win_);
 }
 
-void MessageBox::setSizeHints(core::Point pos) {
-    XSizeHints* sh = XAllocSizeHints();
-    sh->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
-    sh->x = pos.x;
-    sh->y = pos.y;
-    sh->min_width = sh->max_width = size_.width;
-    sh->min_height = sh->max_height = size_.height;
-    sh->win_gravity = NorthWestGravity;  // a window manager puts its frame there: the box sits a caption lower
-    XSetWMNormalHints(cx_.dpy, win_, sh);
-    XFree(sh);
-}
-
-bool MessageBox::wmRunning() const {
-    Atom type;
-    int format;
-    unsigned long n = 0, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(cx_.dpy, cx_.root, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                       &format, &n, &after, &data);
-    if (data) XFree(data);
-    return n == 1;
-}
+// North-west gravity: a window manager puts its frame there, the box sits a caption lower.
+void MessageBox::setSizeHints(core::Point pos) { setFixedGeometryHints(win_, pos.x, pos.y, size_.width, size_.height); }
 
 void MessageBox::takeFocus() {
     focused_ = true;
-    if (wmRunning()) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = win_;
-        e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;  // from an application
-        e.xclient.data.l[1] = long(cx_.lastEventTime());
-        XSendEvent(cx_.dpy, cx_.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        return;
-    }
+    if (wmRunning()) return sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1 /* from an application */, long(cx_.lastEventTime()));
     // No window manager: focus follows the pointer root, so a key would miss the box.
     XWindowAttributes wa;
     if (XGetWindowAttributes(cx_.dpy, win_, &wa) && wa.map_state == IsViewable)

@@ -1,15 +1,17 @@
 // The painter of the back buffer.
 // Implements: rectangles in allocated pixels, surfaces converted once into
 // server pixmaps for the visual's masks (16 and 24/32 bits per pixel written
-// directly, other layouts through XPutPixel) and copied, Xft text with the
-// cell's top-left at (x, y), dashed frames.
-// Lacks: colour-mapped visuals for images (only TrueColor masks are used).
+// directly, other layouts through XPutPixel) and copied; on colour-mapped
+// screens (8 bits and fewer) each picture reduced to 236 colours, allocated
+// in the colour map, Xft text with the cell's top-left at (x, y), dashed frames.
+// Lacks: dithering on colour-mapped screens.
 #include "platform/x11/x11_painter.h"
 
 #include <bit>
 #include <cstring>
 #include <list>
 
+#include "core/palette.h"
 #include "platform/x11/x11_context.h"
 
 namespace platform::x11 {
@@ -30,9 +32,28 @@ unsigned long visualPixel(core::Color c, const Channel& r, const Channel& g, con
 // The source pixel under the centre of destination pixel i, as core scales.
 int nearest(int i, int srcLen, int dstLen) { return static_cast<int>((2LL * i + 1) * srcLen / (2LL * dstLen)); }
 
+// On a colour-mapped screen: src in at most 236 colours, each an allocated
+// cell (or the nearest the full map holds), scaled by nearest source pixel.
+void fillMappedImage(XImage* img, const core::Surface& src) {
+    Context& c = context();
+    const auto& px = src.data();
+    core::ReducedColors reduced = core::reduceColors(px);
+    std::vector<unsigned long> cells;
+    cells.reserve(reduced.palette.size());
+    for (core::Color col : reduced.palette) cells.push_back(c.pixel(col));
+    for (int y = 0; y < img->height; ++y) {
+        int sy = nearest(y, src.height(), img->height);
+        for (int x = 0; x < img->width; ++x) {
+            int sx = nearest(x, src.width(), img->width);
+            XPutPixel(img, x, y, cells[reduced.slot.at(px[sy * src.width() + sx])]);
+        }
+    }
+}
+
 // Fills img (w x h) with src scaled by nearest source pixel.
 void fillImage(XImage* img, const core::Surface& src) {
     Visual* v = context().visual;
+    if (v->c_class != TrueColor) return fillMappedImage(img, src);
     Channel r(v->red_mask), g(v->green_mask), b(v->blue_mask);
     const auto& px = src.data();
     bool native = img->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);

@@ -86,7 +86,13 @@ public:
         return {gi.xOff, font->ascent + font->descent};
     }
 
-    void playSound(const core::Wave& w) override { posix::playWave(w); }
+    // The wait watches the display connection: a display lost during a laugh
+    // ends the clock at once (the loop's next read), not after the sound.
+    void playSound(const core::Wave& w) override {
+        x11::Context& c = x11::context();
+        XFlush(c.dpy);  // what the tick drew shows while the sound holds the loop
+        posix::playWave(w, ConnectionNumber(c.dpy));
+    }
     LocalTime localTime() override { return posix::readLocalTime(); }
     core::TimeFormatSettings timeFormat() override { return posix::readTimeFormat(); }
 

@@ -23,6 +23,9 @@ constexpr core::Color DarkShadow = core::rgb(0x40, 0x40, 0x40); // outer shaded 
 constexpr core::Color Text = core::rgb(0, 0, 0);
 constexpr core::Color Highlight = core::rgb(0x0A, 0x24, 0x6A);  // selected menu item
 constexpr core::Color HighlightText = core::rgb(0xFF, 0xFF, 0xFF);
+// All of them: on a colour-mapped screen they are allocated before any picture
+// can fill the map, so menus and boxes keep their exact colours.
+constexpr core::Color Palette[] = {Face, Light, Shadow, DarkShadow, Text, Highlight, HighlightText};
 
 // A back buffer the size of one window: everything is drawn here, then copied
 // in one request so the window never shows a half-painted state.

@@ -1,11 +1,14 @@
 // Top-level windows.
 // Implements: unmapped creation at the asked root position (may be negative),
-// WM hints (position, gravity, class, UTF-8 title, pid, delete protocol,
-// Motif decorations, skip taskbar/pager before the first map), SHAPE regions
+// WM hints (position, fixed size, gravity, input, class, UTF-8 title, pid,
+// delete protocol, Motif decorations and functions, skip taskbar/pager and
+// sticky before each map; see x11_wm.h), SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
-// Mouse input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
-// Lacks: size constraints, icons, keyboard input.
+// Positions and sizes are limited to what X can carry (16 bits); the window
+// keeps the size the program gives it, whatever other clients send or do.
+// Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
+// Lacks: resizing by the user (the size is fixed), icons.
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xatom.h>
@@ -25,10 +28,26 @@ namespace platform::x11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask;
+                            PointerMotionMask | KeyPressMask;
 constexpr std::size_t kAskedKept = 8;  // unconfirmed moves remembered
 
-int atLeast1(int v) { return v > 0 ? v : 1; }
+// X carries window coordinates as signed 16 bits and sizes as 16 bits that
+// servers keep below 32768. A stored place beyond them would wrap (y = 40000
+// would open at -25536): it is limited so that the whole rectangle, right and
+// bottom edges too, stays representable.
+constexpr int kCoordMin = -32768, kCoordMax = 32767;
+
+int limitSize(int v) { return std::clamp(v, 1, kCoordMax); }
+
+// An edge's distance taken modulo 2^32: a rectangle placed near INT_MAX, whose
+// right edge has wrapped round, still gives its width.
+int span(int from, int to) { return static_cast<int>(static_cast<unsigned>(to) - static_cast<unsigned>(from)); }
+
+core::Size sizeOf(const core::Rect& r) { return {limitSize(span(r.left, r.right)), limitSize(span(r.top, r.bottom))}; }
+
+core::Point limitPosition(core::Point p, core::Size s) {
+    return {std::clamp(p.x, kCoordMin, kCoordMax - s.width), std::clamp(p.y, kCoordMin, kCoordMax - s.height)};
+}
 
 core::Rect unite(const core::Rect& a, const core::Rect& b) {
     if (a.empty()) return b;
@@ -40,8 +59,8 @@ core::Rect unite(const core::Rect& a, const core::Rect& b) {
 }  // namespace
 
 WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
-    : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar),
-      pos_{p.bounds.left, p.bounds.top}, size_{atLeast1(p.bounds.width()), atLeast1(p.bounds.height())} {
+    : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar), size_(sizeOf(p.bounds)) {
+    pos_ = limitPosition({p.bounds.left, p.bounds.top}, size_);
     Context& c = context();
     XSetWindowAttributes a{};
     a.background_pixmap = None;      // nothing cleared before our paint: no flicker
@@ -58,6 +77,7 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     setDecorations();
     setStateProperty();
     eventLoop().addWindow(win_, this);
+    if (!(pos_ == core::Point{p.bounds.left, p.bounds.top})) events_.onMoved(pos_);  // the program learns the real place
 }
 
 WindowX11::~WindowX11() {
@@ -72,15 +92,8 @@ WindowX11::~WindowX11() {
 
 void WindowX11::setHints() {
     Context& c = context();
-    XSizeHints* sh = XAllocSizeHints();
-    sh->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
-    sh->x = pos_.x;
-    sh->y = pos_.y;
-    sh->width = size_.width;
-    sh->height = size_.height;
-    sh->win_gravity = NorthWestGravity;
-    XSetWMNormalHints(c.dpy, win_, sh);
-    XFree(sh);
+    setFixedGeometryHints(win_, pos_.x, pos_.y, size_.width, size_.height);
+    setInputHints(win_);
     XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
     XSetClassHint(c.dpy, win_, &ch);
     long pid = getpid();
@@ -108,25 +121,18 @@ void WindowX11::setIcon(const core::IconImage& icon) {
 
 // A window with a region, or asked without a frame, gets none from the WM.
 void WindowX11::setDecorations() {
-    struct { unsigned long flags, functions, decorations; long inputMode; unsigned long status; } mwm{};
-    mwm.flags = 2;  // MWM_HINTS_DECORATIONS
-    mwm.decorations = decorated_ && !region_ ? 1 : 0;
-    Atom a = atom("_MOTIF_WM_HINTS");
-    XChangeProperty(context().dpy, win_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&mwm), 5);
+    setMotifHints(win_, decorated_ && !region_, !skipTaskbar_);
 }
 
 void WindowX11::setStateProperty() {
-    Atom states[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    XChangeProperty(context().dpy, win_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), skipTaskbar_ ? 2 : 0);
+    setPresence(win_, !skipTaskbar_);
 }
 
 void WindowX11::setSkipTaskbar(bool skip) {
     skipTaskbar_ = skip;
+    setDecorations();
     if (!visible_ || !wmRunning()) return setStateProperty();
-    // A managed window's state belongs to the WM: ask it.
-    sendToRoot(win_, "_NET_WM_STATE", skip ? 1 : 0, atom("_NET_WM_STATE_SKIP_TASKBAR"),
-               atom("_NET_WM_STATE_SKIP_PAGER"), 1);
+    changePresence(win_, !skip);  // a managed window's state belongs to the WM: ask it
 }
 
 core::Rect WindowX11::bounds() const {
@@ -134,16 +140,21 @@ core::Rect WindowX11::bounds() const {
 }
 
 void WindowX11::setBounds(const core::Rect& outer) {
-    core::Size size{atLeast1(outer.width()), atLeast1(outer.height())};
+    core::Size size = sizeOf(outer);
     bool resized = !(size == size_);
     size_ = size;
-    moveTo({outer.left, outer.top}, false);
+    if (resized) foreignSize_ = {};  // a size refused before may be answered again
+    core::Point asked{outer.left, outer.top}, p = limitPosition(asked, size_);
+    moveTo(p, false);
+    if (!everMapped_ || resized) setHints();  // the WM places a new window from these, and keeps the size
     XMoveResizeWindow(context().dpy, win_, pos_.x, pos_.y, size_.width, size_.height);
-    if (!everMapped_) setHints();  // the WM places a new window from these
     if (resized) invalidate({0, 0, size_.width, size_.height});
+    // Limited: the program's own idea of its place follows the window's.
+    if (!(p == asked)) events_.onMoved(p);
 }
 
 void WindowX11::moveTo(core::Point p, bool report) {
+    placeAt_ = p;
     asked_.push_back(p);
     if (asked_.size() > kAskedKept) asked_.pop_front();
     bool changed = !(p == pos_);
@@ -156,7 +167,9 @@ void WindowX11::seePosition(core::Point p) {
     auto it = std::find(asked_.begin(), asked_.end(), p);
     if (it != asked_.end()) {
         asked_.erase(asked_.begin(), it + 1);
-        return;
+        // An older request's answer is stale; the newest one's is where the
+        // window is, also when a WM's own report came in between.
+        if (!asked_.empty()) return;
     }
     if (p == pos_) return;
     pos_ = p;
@@ -179,6 +192,7 @@ void WindowX11::setRegion(const core::Region* r) {
 }
 
 void WindowX11::applyShape() {
+    if (!context().shape) return;  // the server said so once at start
     Display* d = context().dpy;
     if (!region_) {
         XShapeCombineMask(d, win_, ShapeBounding, 0, 0, None, ShapeSet);
@@ -200,6 +214,7 @@ void WindowX11::setVisible(bool visible) {
     Display* d = context().dpy;
     if (visible) {
         setStateProperty();  // a WM drops the state of a withdrawn window: it is ours to give again
+        placeAt_ = pos_;
         XMapWindow(d, win_);
         everMapped_ = true;
         invalidate({0, 0, size_.width, size_.height});
@@ -289,8 +304,10 @@ void WindowX11::handleEvent(XEvent& e) {
     case Expose: onExpose(e.xexpose); break;
     case ConfigureNotify: onConfigure(e.xconfigure); break;
     case ReparentNotify: parent_ = e.xreparent.parent; break;
+    case MapNotify: keepPlace(); break;
     case ButtonPress: case ButtonRelease: onButton(e.xbutton); break;
     case MotionNotify: onMotion(e.xmotion); break;
+    case KeyPress: onKey(e.xkey); break;
     case ClientMessage: onClientMessage(e.xclient); break;
     default: break;
     }
@@ -300,16 +317,39 @@ void WindowX11::onExpose(const XExposeEvent& e) {
     invalidate({e.x, e.y, e.x + e.width, e.y + e.height});
 }
 
+// Any client can send a ConfigureNotify (send_event set). Window managers do,
+// to report a move in root coordinates (ICCCM 4.1.5): its position is taken,
+// its size never, so nobody can shrink the painted area to nothing or make the
+// back buffer huge. The size is the one the program gives the window.
 void WindowX11::onConfigure(const XConfigureEvent& e) {
-    core::Size size{e.width, e.height};
-    if (!(size == size_)) {
-        size_ = size;
-        invalidate({0, 0, size_.width, size_.height});
+    if (e.send_event) return seePosition({e.x, e.y});
+    keepSize({e.width, e.height});
+    // An unparented window's real event is in root coordinates; one inside a
+    // WM frame is relative to the frame.
+    seePosition(parent_ == context().root ? core::Point{e.x, e.y} : queryPosition());
+}
+
+// Resized by someone else (another client, a WM): ask for our size again, once
+// for each size we are given, so a WM that insists is not answered for ever.
+// Painting and the back buffer go on at our size; the server clips.
+void WindowX11::keepSize(core::Size real) {
+    if (real == size_) {
+        foreignSize_ = {};
+        return;
     }
-    // Synthetic events and those of an unparented window carry root
-    // coordinates; a real one inside a WM frame is relative to the frame.
-    core::Point p = e.send_event || parent_ == context().root ? core::Point{e.x, e.y} : queryPosition();
-    seePosition(p);
+    if (real == foreignSize_) return;
+    foreignSize_ = real;
+    XResizeWindow(context().dpy, win_, size_.width, size_.height);
+    invalidate({0, 0, size_.width, size_.height});
+}
+
+// Some window managers (i3) place a new floating window as if it had their
+// frame, and only then drop the frame: once mapped, it is asked back to the
+// place it was shown at.
+void WindowX11::keepPlace() {
+    if (parent_ == context().root || queryPosition() == placeAt_) return;
+    moveTo(placeAt_, true);
+    XMoveWindow(context().dpy, win_, pos_.x, pos_.y);
 }
 
 void WindowX11::onClientMessage(const XClientMessageEvent& e) {

@@ -37,6 +37,8 @@ public:
     void handleEvent(XEvent& e) override;
     void paintPending() override;
 
+    Pixmap backBuffer() const { return buffer_; }  // none before the first paint
+
 private:
     ::Window win_ = 0;
     WindowEvents& events_;
@@ -45,9 +47,11 @@ private:
     bool visible_ = false;
     bool everMapped_ = false;
     core::Point pos_;                  // root position of the window's top-left
-    core::Size size_;
+    core::Size size_;                  // as the program set it: never taken from events
+    core::Size foreignSize_;           // a size someone else gave the window, already refused
     std::deque<core::Point> asked_;    // positions we asked for and have not seen confirmed
     ::Window parent_ = 0;              // the WM's frame once reparented
+    core::Point placeAt_;              // where the window was shown or last moved by us
     std::optional<core::Region> region_;
     core::Rect damage_;
     Pixmap buffer_ = 0;
@@ -69,11 +73,14 @@ private:
     void moveTo(core::Point p, bool report);   // our own move, remembered as asked
     void seePosition(core::Point p);           // a position the server reported
     core::Point queryPosition() const;
+    void keepPlace();
 
     void onExpose(const XExposeEvent& e);
     void onConfigure(const XConfigureEvent& e);
+    void keepSize(core::Size real);
     void onButton(const XButtonEvent& e);
     void onMotion(XMotionEvent& e);
+    void onKey(XKeyEvent& e);
     void onClientMessage(const XClientMessageEvent& e);
 
     void wmMove(const MouseEvent& press);

@@ -1,10 +1,13 @@
 // Atoms and window-manager facts.
 // Implements: atom cache, EWMH check window and _NET_SUPPORTED queries, root
-// client messages. Lacks: change notification (each query reads the root
-// properties again, so a window manager started later is seen).
+// client messages; the hints of our top-level windows: fixed size and own
+// position, Motif frame and functions, taskbar, pager, sticky and desktop
+// state. Lacks: change notification (each query reads the root properties
+// again, so a window manager started later is seen).
 #include "platform/x11/x11_wm.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <map>
 #include <string>
@@ -18,7 +21,8 @@ namespace {
 const char* const kKnownAtoms[] = {
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED",
     "_NET_SUPPORTING_WM_CHECK", "_NET_WM_ICON", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE",
-    "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP",
+    "_NET_CURRENT_DESKTOP", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_MOVERESIZE", "_VELMORA_TEXT",
 };
 
@@ -43,16 +47,20 @@ Atom atom(const char* name) {
 
 namespace {
 
-// The first WINDOW value of the property, or 0.
-::Window windowProperty(::Window w, Atom prop) {
+// The first 32-bit value of the property of that type, or `none`.
+unsigned long cardinalProperty(::Window w, Atom prop, Atom wanted, unsigned long none) {
     Atom type; int format; unsigned long n, after; unsigned char* data = nullptr;
-    ::Window result = 0;
-    if (XGetWindowProperty(context().dpy, w, prop, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+    unsigned long result = none;
+    if (XGetWindowProperty(context().dpy, w, prop, 0, 1, False, wanted, &type, &format, &n, &after,
                            &data) == Success && data && n == 1 && format == 32)
         result = *reinterpret_cast<unsigned long*>(data);
     if (data) XFree(data);
     return result;
 }
+
+::Window windowProperty(::Window w, Atom prop) { return cardinalProperty(w, prop, XA_WINDOW, 0); }
+
+constexpr long kAllDesktops = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -91,6 +99,58 @@ void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, lon
     for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
     XSendEvent(c.dpy, c.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(c.dpy);
+}
+
+void setPresence(::Window w, bool taskbarEntry) {
+    Display* d = context().dpy;
+    Atom states[3] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"),
+                      atom("_NET_WM_STATE_STICKY")};
+    XChangeProperty(d, w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), taskbarEntry ? 0 : 3);
+    long all = kAllDesktops;
+    if (taskbarEntry) XDeleteProperty(d, w, atom("_NET_WM_DESKTOP"));
+    else XChangeProperty(d, w, atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<unsigned char*>(&all), 1);
+}
+
+void changePresence(::Window w, bool taskbarEntry) {
+    long action = taskbarEntry ? 0 : 1;  // _NET_WM_STATE_REMOVE / _ADD
+    sendToRoot(w, "_NET_WM_STATE", action, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"), 1);
+    sendToRoot(w, "_NET_WM_STATE", action, atom("_NET_WM_STATE_STICKY"), 0, 1);
+    long desktop = taskbarEntry ? long(cardinalProperty(context().root, atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 0))
+                                : kAllDesktops;
+    sendToRoot(w, "_NET_WM_DESKTOP", desktop, 1);
+}
+
+void setMotifHints(::Window w, bool decorated, bool taskbarEntry) {
+    constexpr unsigned long FunctionsFlag = 1, DecorationsFlag = 2, FuncMove = 4, FuncClose = 32;
+    struct { unsigned long flags, functions, decorations; long inputMode; unsigned long status; } mwm{};
+    mwm.flags = DecorationsFlag | (taskbarEntry ? 0 : FunctionsFlag);
+    mwm.functions = FuncMove | FuncClose;  // no resize, minimise or maximise
+    mwm.decorations = decorated ? 1 : 0;
+    Atom a = atom("_MOTIF_WM_HINTS");
+    XChangeProperty(context().dpy, w, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&mwm), 5);
+}
+
+void setFixedGeometryHints(::Window w, int x, int y, int width, int height) {
+    XSizeHints* sh = XAllocSizeHints();
+    sh->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+    sh->x = x;
+    sh->y = y;
+    sh->width = sh->min_width = sh->max_width = width;
+    sh->height = sh->min_height = sh->max_height = height;
+    sh->win_gravity = NorthWestGravity;
+    XSetWMNormalHints(context().dpy, w, sh);
+    XFree(sh);
+}
+
+void setInputHints(::Window w) {
+    XWMHints* wm = XAllocWMHints();
+    wm->flags = InputHint | StateHint;
+    wm->input = True;
+    wm->initial_state = NormalState;
+    XSetWMHints(context().dpy, w, wm);
+    XFree(wm);
 }
 
 }  // namespace platform::x11

@@ -1,5 +1,6 @@
 // Facts about the X server and the window manager the backend asks often:
-// interned atoms and the EWMH features the running window manager supports.
+// interned atoms and the EWMH features the running window manager supports;
+// and what every top-level window of ours tells the window manager.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -11,5 +12,24 @@ bool wmSupports(const char* name);  // the name is in the root's _NET_SUPPORTED
 
 // Sends a 32-bit client message about `about` to the root window, as EWMH asks.
 void sendToRoot(::Window about, const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0, long l4 = 0);
+
+// A window without a taskbar entry has no way back but being where the user
+// is: it stands on every desktop (sticky) and offers no minimise. These set
+// the properties a window manager reads when the window is mapped (it drops
+// them when the window is withdrawn, so they are given anew at each map) ...
+void setPresence(::Window w, bool taskbarEntry);
+// ... and ask the window manager to change them for a mapped window.
+void changePresence(::Window w, bool taskbarEntry);
+
+// _MOTIF_WM_HINTS: with or without frame and caption; without a taskbar entry
+// the window manager offers to move and close it only.
+void setMotifHints(::Window w, bool decorated, bool taskbarEntry);
+
+// WM_NORMAL_HINTS: the program's own position (so a window manager keeps the
+// place) and a fixed size, min = max, which tiling window managers float.
+void setFixedGeometryHints(::Window w, int x, int y, int width, int height);
+
+// WM_HINTS: the window takes the keyboard focus when the window manager gives it.
+void setInputHints(::Window w);
 
 }  // namespace platform::x11

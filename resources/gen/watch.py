@@ -6,7 +6,9 @@ The window takes its shape from this picture: every pixel that is exactly the
 key colour (36, 36, 36) becomes transparent, so the key appears only in the
 background around the watch, and no colour inside the watch falls into the
 key's 5-6-5 cell either (a 16-bit display would punch holes there otherwise).
-Every shape is evaluated at 4 x 4 samples per pixel for smooth edges.
+The face carries no hands and no hour marks: the readout that stands over
+the display window is the watch's time, and a dial showing one of its own
+would contradict it. Every shape is evaluated at 4 x 4 samples per pixel for smooth edges.
 
 usage: watch.py OUT.bmp [PREVIEW.ppm]
 """
@@ -73,69 +75,6 @@ def metal(nx, ny, base=(186, 190, 198), shine=1.0):
     f = 0.38 + 0.62 * env
     return (clamp(base[0] * f / 255 + s) * 255, clamp(base[1] * f / 255 + s) * 255,
             clamp(base[2] * f / 255 + s) * 255)
-
-
-# ---------------------------------------------------------------- hands
-
-def hand_frame(x, y, angle_deg):
-    """Position along a hand pointing at angle_deg (clockwise from 12) and across it."""
-    a = math.radians(angle_deg)
-    ux, uy = math.sin(a), -math.cos(a)
-    dx, dy = x - CX, y - CY
-    return dx * ux + dy * uy, -dx * uy + dy * ux
-
-
-def dauphine(along, across, length, width, tail):
-    """Inside test for a faceted dauphine hand; returns the facet (+1/-1) or 0."""
-    if along < -tail or along > length:
-        return 0
-    if along < 0:
-        hw = width * 0.55
-    else:
-        hw = width * (1.0 - along / length) if along > length * 0.12 else width
-    if abs(across) > hw:
-        return 0
-    return 1 if across >= 0 else -1
-
-
-HOUR_ANGLE = (10 + 10 / 60) * 30.0      # 10:10 leaves the dial and logo clear
-MINUTE_ANGLE = 10 * 6.0
-SECOND_ANGLE = 44 * 6.0
-
-
-def hands(x, y):
-    """Colour of the hands at (x, y), or None."""
-    dx, dy = x - CX, y - CY
-    r2 = dx * dx + dy * dy
-    if r2 < 2.4 ** 2:                        # centre cap
-        return metal(dx / 3.0, dy / 3.0, (200, 60, 55), 0.8) if r2 < 1.5 ** 2 else (150, 30, 28)
-    al, ac = hand_frame(x, y, SECOND_ANGLE)
-    if -13 <= al <= 44 and abs(ac) < (0.55 if al > 0 else 0.75):
-        return (214, 44, 40)
-    w = (al + 9) ** 2 + ac * ac                 # counterweight ring on the tail
-    if w < 2.3 ** 2:
-        return (196, 36, 34) if w > 1.1 ** 2 else (120, 22, 22)
-    for angle, length, width in ((MINUTE_ANGLE, 42.0, 3.6), (HOUR_ANGLE, 28.0, 4.6)):
-        al, ac = hand_frame(x, y, angle)
-        f = dauphine(al, ac, length, width, 5.0)
-        if f:
-            # lume strip down the middle of each hand, facets either side
-            if 8 < al < length - 7 and abs(ac) < width * (1.0 - al / length) * 0.5:
-                return (222, 228, 214)
-            a = math.radians(angle)
-            nx = math.cos(a) * f * 0.7          # facet normal across the hand
-            ny = math.sin(a) * f * 0.7
-            return metal(nx, ny, (205, 208, 214))
-    return None
-
-
-def in_hand_shadow(x, y):
-    for angle, length, width in ((MINUTE_ANGLE, 42.0, 3.6), (HOUR_ANGLE, 28.0, 4.6)):
-        al, ac = hand_frame(x, y, angle)
-        if dauphine(al, ac, length, width, 5.0):
-            return True
-    al, ac = hand_frame(x, y, SECOND_ANGLE)
-    return -13 <= al <= 44 and abs(ac) < 0.6
 
 
 # ---------------------------------------------------------------- dial
@@ -206,56 +145,40 @@ def display(x, y):
     return (14, 18, 26)
 
 
-def hour_marker(x, y, dx, dy, r):
-    """Applied baton indices; returns a colour or None."""
-    if not 34.5 <= r <= 43.5:
-        return None
-    ang = math.degrees(math.atan2(dx, -dy)) % 360.0
-    h = round(ang / 30.0) % 12
-    a = math.radians(h * 30.0)
-    ux, uy = math.sin(a), -math.cos(a)
-    along = dx * ux + dy * uy
-    across = -dx * uy + dy * ux
-    offsets = (-2.1, 2.1) if h == 0 else (0.0,)
-    half = 1.1 if h == 0 else 1.5 if h % 3 == 0 else 1.15
-    lo = 34.5 if h % 3 == 0 else 36.5
-    if not lo <= along <= 43.5:
-        return None
-    for off in offsets:
-        c = across - off
-        if abs(c) <= half:
-            # a ridge down each baton: one side bright, one side dark
-            side = c / half
-            return metal(ux * 0 + side * uy * -0.6, side * ux * 0.6, (214, 216, 222))
-    return None
+R_FLANGE = 42.5                      # sloped outer ring of the dial with the minute scale
 
 
 def dial(x, y, dx, dy, r):
-    c = hands(x, y)
-    if c:
-        return c
+    """A digital watch's face: no hands and no hour marks, since the display
+    window shows the time; nothing on the dial reads as a time of its own."""
     c = display(x, y)
     if c:
         return c
-    c = hour_marker(x, y, dx, dy, r)
-    if c:
-        return c
-    if 44.6 <= r <= 46.4:                       # minute track
-        ang = math.degrees(math.atan2(dx, -dy)) % 360.0
-        frac = (ang / 6.0) % 1.0
-        if min(frac, 1.0 - frac) * r * math.radians(6.0) < 0.35:
-            return (170, 178, 196)
+    if r >= R_FLANGE:
+        # flange sloping up to the rehaut, with sixty fine marks
+        t = (r - R_FLANGE) / (R_DIAL - R_FLANGE)
+        col = scale((36, 62, 112), 0.8 + 0.25 * t - 0.08 * (dx + dy) / (1.41 * r))
+        if 43.8 <= r <= 46.2:
+            ang = math.degrees(math.atan2(dx, -dy)) % 360.0
+            frac = (ang / 6.0) % 1.0
+            if min(frac, 1.0 - frac) * r * math.radians(6.0) < 0.33:
+                return (176, 186, 206)
+        return col
+    if r >= R_FLANGE - 0.9:                     # polished ring at the flange's foot
+        return metal(dx / r * 0.4, dy / r * 0.4, (170, 180, 204), 0.5)
     if in_logo(x, y):
-        return (222, 224, 230)
-    # sunburst blue: a bright band through the centre towards the light
-    ang = math.atan2(dy, dx)
-    burst = 0.5 + 0.5 * math.cos(2.0 * (ang - math.atan2(LIGHT[1], LIGHT[0])))
-    shade = 0.62 + 0.38 * burst * (0.4 + 0.6 * r / R_DIAL)
-    shade *= 1.0 - 0.25 * (r / R_DIAL) ** 4       # darker at the rim, under the bezel
-    if in_hand_shadow(x - 1.4, y - 1.8):
-        shade *= 0.6
-    base = (26, 54, 104)
-    col = scale(base, shade)
+        return metal(0.0, -0.25, (226, 228, 234))
+    if in_logo(x - 0.7, y - 0.9):               # the applied letters' shadow
+        shadow = 0.55
+    else:
+        shadow = 1.0
+    # fume blue: bright in the middle, smoky towards the rim, a soft light
+    # from the upper left, and fine concentric turning
+    t = r / R_FLANGE
+    shade = 1.0 - 0.5 * t * t
+    shade *= 1.0 - 0.07 * (dx + dy) / (1.41 * R_FLANGE)
+    shade *= 1.0 - 0.04 * clamp(r / 12.0) * (0.5 + 0.5 * math.cos(r / 2.6 * 2.0 * math.pi))
+    col = scale((42, 82, 152), shade * shadow)
     # reflection of the crystal: a soft crescent in the upper left
     gx, gy = dx + 14, dy + 16
     g = math.sqrt(gx * gx + gy * gy)

@@ -46,6 +46,31 @@ TEST_F(MenuTest, TheMenuOpensAtTheCursorWithItsItemsInOrder) {
     EXPECT_EQ(sys.menusShown.size(), 2u) << "the readout has the same menu";
 }
 
+// The Menu key or Shift+F10 on the focused clock: the same menu, opened at
+// the middle of the watch, wherever the clock stands; its items work as by mouse.
+TEST_F(MenuTest, TheKeyboardsMenuKeyOpensTheMenuAtTheMiddleOfTheWatch) {
+    writeFile(ini(), "[Position]\nX=300\nY=-40\n");
+    start();
+    sys.menuAnswer = [](const std::vector<platform::MenuItem>& items, core::Point) { return items[0].items[0].id; };
+    sys.contextKey(clock());
+    ASSERT_EQ(sys.menusShown.size(), 1u);
+    EXPECT_EQ(sys.menuPositions[0], (core::Point{300 + 186 / 2, -40 + 297 / 2}));
+    EXPECT_EQ(sys.menusShown[0].size(), 5u);
+    EXPECT_EQ(sys.menusShown[0][4].caption, "Закрыть");
+    EXPECT_FALSE(vcl::laugh) << "the chosen item ran";
+    EXPECT_EQ(readFile(ini()), "[Position]\nX=300\nY=-40\n[Options]\nlaugh=0\n");
+
+    sys.menuAnswer = [](auto&, auto) { return 0; };
+    sys.click(clock(), Button::Right, {80, 100});
+    sys.contextKey(clock());
+    EXPECT_EQ(sys.menusShown.size(), 3u) << "the key again, after a right-click";
+    EXPECT_EQ(sys.menuPositions[2], sys.menuPositions[0]);
+    vcl::Form2->Show();
+    ASSERT_NE(sys.find(" Привет"), nullptr);
+    sys.contextKey(*sys.find(" Привет"));
+    EXPECT_EQ(sys.menusShown.size(), 3u) << "the about window has no menu";
+}
+
 TEST_F(MenuTest, TheLaughItemTurnsOverMarkAndFlagAndWritesEachTime) {
     writeFile(ini(), "; keep me\n[Position]\nX=10\nY=10\n");
     start();

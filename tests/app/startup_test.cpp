@@ -13,7 +13,7 @@ TEST_F(ClockTest, StartsInOrderAndShowsTheShapedWatchWithoutTaskbarEntry) {
     // at the design position, before FormCreate moved it to the default place.
     EXPECT_EQ(w.params.bounds, (core::Rect{192, 114, 192 + 186, 114 + 297}));
     EXPECT_EQ(w.bounds(), (core::Rect{10, 10, 10 + 186, 10 + 297}));
-    EXPECT_EQ(Form1->ImageShape1->shapeSteps, 1);
+    EXPECT_EQ(w.regionSets, 1);  // the shape step ran once, while the description was read
     EXPECT_TRUE(w.hadRegionAtFirstShow);
     EXPECT_TRUE(w.skipTaskbarAtFirstShow);
     EXPECT_TRUE(w.shown);

@@ -112,5 +112,53 @@ TEST_F(TickTest, ALaughJustBeforeTheHourThatCoversItsFirstSecondSkipsIt) {
     EXPECT_EQ(sys.sounds.size(), 1u) << "no tick ran during 14:00:00";
 }
 
+// The system time set while the clock sleeps, as a user or NTP does it: the
+// readout turns to the new time at its next half second, never later than one
+// interval after the sleep under way, and goes on from there.
+TEST_F(TickTest, TheReadoutFollowsTheSystemTimeSetBackOrForward) {
+    struct Case {
+        long long stepMs;
+        long long waitMs;       // after the step, to the first tick of the new time
+        const char* first;      // the readout then
+        const char* secondLater;
+    };
+    const Case cases[] = {
+        {-30'000, 300, " 10:19:31 ", " 10:19:32 "},     // 10:20:01.2 -> 10:19:31.2: next tick at .5
+        {-3'600'000, 300, " 09:20:01 ", " 09:20:02 "},
+        {-1'600, 400, " 10:20:00 ", " 10:20:01 "},      // 10:19:59.6: the sleep under way ends at .9
+        {3'600'000, 300, " 11:20:01 ", " 11:20:02 "},
+        {30'250, 550, " 10:20:32 ", " 10:20:33 "},      // 10:20:31.45: its sleep ends at .75, the next tick is 32.0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("set by " + std::to_string(c.stepMs) + " ms");
+        sys.setTime(2026, 12, 22, 10, 20, 0, 200);
+        start();
+        sys.advance(1'000);
+        ASSERT_EQ(readout(), " 10:20:01 ");
+        sys.stepClock(c.stepMs);
+        sys.advance(c.waitMs - 1);
+        EXPECT_EQ(readout(), " 10:20:01 ") << "not before the sleep under way has ended";
+        sys.advance(1);
+        EXPECT_EQ(readout(), c.first);
+        sys.advance(1'000);
+        EXPECT_EQ(readout(), c.secondLater);
+        EXPECT_LE(sys.longestSleepMs, 500) << "no sleep longer than the timer's interval";
+        app.reset();
+        sys.reset();
+    }
+}
+
+// Set back across the top of the hour, the clock shows the hour again and laughs.
+TEST_F(TickTest, AClockSetBackAcrossTheHourLaughsAtIt) {
+    sys.setTime(2026, 12, 22, 14, 0, 5, 200);
+    start();
+    sys.advance(1'000);
+    ASSERT_TRUE(sys.sounds.empty());
+    sys.stepClock(-30'000);  // 13:59:36.2
+    sys.advance(30'000);
+    ASSERT_EQ(sys.sounds.size(), 1u);
+    EXPECT_EQ(sys.sounds[0].atMs % 86'400'000, 14LL * 3600 * 1000);
+}
+
 }  // namespace
 }  // namespace test

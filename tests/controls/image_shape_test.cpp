@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ protected:
     void TearDown() override { app.reset(); }
 
     HeadlessWindow& window() { return static_cast<HeadlessWindow&>(form->Handle()); }
+    // How often the shape step gave the window a region.
+    int steps() { return form->HandleAllocated() ? window().regionSets : 0; }
     Point formAt() const { return {form->Left(), form->Top()}; }
     // Moves the cursor to a screen position; the window reports it in its own coordinates.
     void cursorTo(Point root) {
@@ -71,8 +74,7 @@ protected:
 // ---- when the handler and the shape step run ----
 
 TEST_F(ImageShapeTest, ConstructionAppliesNoShape) {
-    EXPECT_EQ(shape->pictureChanges, 0);
-    EXPECT_EQ(shape->shapeSteps, 0);
+    EXPECT_EQ(steps(), 0);
     TImageShape fresh(nullptr);
     EXPECT_EQ(fresh.Width(), 105);
     EXPECT_EQ(fresh.Height(), 105);
@@ -94,16 +96,13 @@ TEST_F(ImageShapeTest, SettingTheStoredValueDoesNothing) {
         for (bool v : {false, true}) {
             if ((shape->*s.get)() != v) (shape->*s.set)(v);
             window().pending = {};
-            int changes = shape->pictureChanges, steps = shape->shapeSteps, sets = window().regionSets;
+            int sets = window().regionSets;
             (shape->*s.set)(v);
             EXPECT_TRUE(window().pending.empty()) << s.name << " = " << v << " again: a repaint was asked for";
-            EXPECT_EQ(shape->pictureChanges, changes) << s.name << " = " << v;
-            EXPECT_EQ(shape->shapeSteps, steps) << s.name << " = " << v;
             EXPECT_EQ(window().regionSets, sets) << s.name << " = " << v;
             // A new value does all three.
             (shape->*s.set)(!v);
             EXPECT_FALSE(window().pending.empty()) << s.name << " = " << !v;
-            EXPECT_GT(shape->shapeSteps, steps) << s.name << " = " << !v;
             EXPECT_GT(window().regionSets, sets) << s.name << " = " << !v;
             (shape->*s.set)(v);
         }
@@ -113,36 +112,36 @@ TEST_F(ImageShapeTest, SettingTheStoredValueDoesNothing) {
 
 TEST_F(ImageShapeTest, TransparentRunsTheHandlerAgainFromInside) {
     shape->Picture()->SetGraphic(inkBitmap(20, 20));
-    int changes = shape->pictureChanges, steps = shape->shapeSteps;
+    int before = steps();
     shape->SetTransparent(true);
-    EXPECT_EQ(shape->pictureChanges - changes, 2);
-    EXPECT_EQ(shape->shapeSteps - steps, 2);
+    EXPECT_EQ(steps() - before, 2);  // the outer run and the one the graphic's change report started
     EXPECT_TRUE(shape->Picture()->Graphic()->Transparent());
 }
 
 TEST_F(ImageShapeTest, EveryPictureNotificationRunsTheStepOnce) {
     shape->Picture()->SetGraphic(inkBitmap(20, 20));
-    EXPECT_EQ(shape->shapeSteps, 1);
+    EXPECT_EQ(steps(), 1);
     static_cast<vcl::TBitmap*>(shape->Picture()->Graphic())->setPixels(core::Surface(8, 8, core::PixelFormat::Rgb24, kInk));
-    EXPECT_EQ(shape->shapeSteps, 2);
+    EXPECT_EQ(steps(), 2);
     vcl::TPicture other;
     other.SetGraphic(inkBitmap(5, 5));
     shape->SetPicture(&other);
-    EXPECT_EQ(shape->shapeSteps, 3);
-    shape->SetPicture(nullptr);  // no graphic: the handler runs, the step does not
-    EXPECT_EQ(shape->pictureChanges, 4);
-    EXPECT_EQ(shape->shapeSteps, 3);
+    EXPECT_EQ(steps(), 3);
+    window().pending = {};
+    shape->SetPicture(nullptr);  // no graphic: the handler runs (it repaints), the step does not
+    EXPECT_FALSE(window().pending.empty());
+    EXPECT_EQ(steps(), 3);
 }
 
 TEST_F(ImageShapeTest, MovingOrResizingTakesNoNewShape) {
     shape->Picture()->SetGraphic(inkBitmap(20, 20));
-    int steps = shape->shapeSteps;
+    int before = steps();
     shape->SetBounds(20, 5, 40, 40);
     form->SetLeft(300);
     shape->Movable = false;
     shape->IncrementalDisplay = true;
     shape->SetAutoSize(true);
-    EXPECT_EQ(shape->shapeSteps, steps);
+    EXPECT_EQ(steps(), before);
 }
 
 // ---- painting ----
@@ -231,6 +230,42 @@ TEST_F(ImageShapeTest, EventsFireBeforeTheControlsOwnStep) {
     cursorTo({start.x + 8, start.y});
     releaseHere();
     EXPECT_EQ(seen, (std::vector<std::string>{"down dragging=0", "move at 100", "move at 105", "up dragging=1"}));
+}
+
+// A mouse-up event that fails (a settings file that cannot be written) still
+// runs first, its error still reaches the error box, and the drag is over:
+// later moves with no button held leave the window where it is.
+TEST_F(ImageShapeTest, AFailingMouseUpStillEndsTheDrag) {
+    for (Button b : {Button::Left, Button::Right, Button::Middle}) {
+        SetUp();
+        shape->Picture()->SetGraphic(inkBitmap(60, 60));
+        std::vector<bool> draggingInEvent;
+        shape->OnMouseUp = [&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+            draggingInEvent.push_back(shape->Dragging());
+            throw std::runtime_error("Unable to write to /ro/Zamtrel.ini");
+        };
+        pressAt({30, 30}, b);
+        Point start = sys.cursorPos();
+        cursorTo({start.x + 10, start.y + 5});
+        releaseHere(b);
+        EXPECT_EQ(draggingInEvent, std::vector<bool>{true}) << int(b);
+        EXPECT_FALSE(shape->Dragging()) << int(b);
+        ASSERT_EQ(sys.messageBoxes.size(), 1u) << int(b);
+        EXPECT_EQ(sys.messageBoxes[0].text, "Unable to write to /ro/Zamtrel.ini.");
+        EXPECT_EQ(formAt(), (Point{110, 55})) << int(b);
+        for (Point d : {Point{40, 30}, Point{-25, 70}, Point{3, -2}}) cursorTo({start.x + d.x, start.y + d.y});
+        EXPECT_EQ(formAt(), (Point{110, 55})) << "moves after the failed release, button " << int(b);
+        EXPECT_EQ(sys.messageBoxes.size(), 1u) << "moves raise nothing, button " << int(b);
+        // The next drag starts afresh from its own press.
+        pressAt({20, 20}, b);
+        Point again = sys.cursorPos();
+        cursorTo({again.x + 4, again.y + 4});
+        EXPECT_EQ(formAt(), (Point{114, 59})) << int(b);
+        releaseHere(b);
+        EXPECT_FALSE(shape->Dragging()) << int(b);
+        EXPECT_EQ(sys.messageBoxes.size(), 2u) << int(b);
+        TearDown();
+    }
 }
 
 // ---- size and style ----

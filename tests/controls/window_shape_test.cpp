@@ -156,7 +156,9 @@ TEST_F(WindowShape, ZeroWidthOrHeightEmptiesTheWindowRegion) {
         auto* s = control(5, 5, 20, 20);
         s->Picture()->SetGraphic(bitmapOf({"##", ".#"}));
         ASSERT_FALSE(window().shape->empty());
-        s->Picture()->SetGraphic(std::make_unique<vcl::TBitmap>(w, h));
+        auto empty = std::make_unique<vcl::TBitmap>();
+        empty->setPixels(core::Surface(w, h));
+        s->Picture()->SetGraphic(std::move(empty));
         ASSERT_TRUE(window().shape.has_value()) << w << "x" << h;
         EXPECT_TRUE(window().shape->empty()) << w << "x" << h << ": " << describe(window().shape);
         TearDown();

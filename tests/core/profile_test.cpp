@@ -2,6 +2,8 @@
 // (atomic replacement, failures that lose nothing, two writers, hostile files).
 #include "core/int_parse.h"
 #include "core/profile.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,11 @@
 
 namespace fs = std::filesystem;
 using core::profile::profileGet;
+using test::dropPrivileges;
+using test::inChild;
+using test::slurp;
+using test::spit;
+using test::TempDir;
 using core::profile::profileSet;
 
 namespace {
@@ -41,6 +48,8 @@ struct LayoutCase {
 
 const std::string kLong(3000, 'a');
 const std::string kCapped(core::profile::kMaxValue, 'a');
+const std::string kLong200k(200000, 'b');  // longer than one read of a file
+const std::string kBom = "\xEF\xBB\xBF";
 using namespace std::string_literals;
 
 const LayoutCase kLayout[] = {
@@ -97,6 +106,24 @@ const LayoutCase kLayout[] = {
     {"refused: empty key", "", Op::Set, "A", "", "1", std::nullopt},
     {"refused: bracket in section", "", Op::Set, "A]x", "k", "1", std::nullopt},
     {"refused: blank-padded key", "", Op::Set, "A", " k", "1", std::nullopt},
+
+    // A UTF-8 byte-order mark belongs to no line: read past, kept on writing.
+    {"mark before the first section", kBom + "[Position]\r\nX=5\r\n", Op::Get, "Position", "X", "", "5"},
+    {"mark before a key of no section", kBom + "X=5\n[Position]\n", Op::Get, "Position", "X", "", std::nullopt},
+    {"half a mark is part of the line", "\xEF\xBB[Position]\nX=5\n", Op::Get, "Position", "X", "", std::nullopt},
+    {"a mark later is part of its line", "[S]\n" + kBom + "k=1\n", Op::Get, "S", "k", "", std::nullopt},
+    {"mark kept, value replaced in place", kBom + "[Position]\r\nX=1\r\n", Op::Set, "position", "x", "2",
+     kBom + "[Position]\r\nX=2\r\n"},
+    {"mark kept, key added to its section", kBom + "[Position]\nX=1\n", Op::Set, "Position", "Y", "3",
+     kBom + "[Position]\nX=1\nY=3\n"},
+    {"mark alone: section right after it", kBom, Op::Set, "Position", "X", "1", kBom + "[Position]\nX=1\n"},
+    {"half a mark is an open line", "\xEF\xBB", Op::Set, "S", "k", "1", "\xEF\xBB\n[S]\nk=1\n"},
+
+    // Lines longer than a read: the rewrite copies around a change in any chunk.
+    {"long line replaced across chunks", "[S]\nk=" + kLong200k + "\nz=1\n", Op::Set, "S", "k", "2", "[S]\nk=2\nz=1\n"},
+    {"key added after a long line", "[S]\nk=" + kLong200k + "\n[T]\n", Op::Set, "S", "j", "2",
+     "[S]\nk=" + kLong200k + "\nj=2\n[T]\n"},
+    {"section added after a long open line", "; " + kLong200k, Op::Set, "S", "k", "1", "; " + kLong200k + "\n[S]\nk=1\n"},
 };
 
 TEST(ProfileLayoutTest, TableOfCases) {
@@ -119,76 +146,13 @@ TEST(ProfileLayoutTest, TableOfCases) {
 
 // ---- Files.
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "profile_test.XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::all, ec);
-        for (auto& entry : fs::recursive_directory_iterator(path_, ec)) fs::permissions(entry.path(), fs::perms::all, ec);
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Names in a folder other than the settings file and its lock: leftover temporaries.
+// Names in a folder other than the settings file: leftover temporaries, or a lock file.
 std::vector<std::string> strayFiles(const std::string& folder, const std::string& name) {
-    std::vector<std::string> stray;
-    for (auto& entry : fs::directory_iterator(folder)) {
-        std::string n = entry.path().filename().string();
-        if (n != name && n != "." + name + ".lock") stray.push_back(n);
-    }
+    std::vector<std::string> stray = test::namesIn(folder);
+    stray.erase(std::remove(stray.begin(), stray.end(), name), stray.end());
     return stray;
 }
 
-// Runs body in a child process and returns its report: empty when all went
-// well, "SKIP: why" when the case cannot be set up here.
-std::string inChild(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "pipe failed";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::string report = body();
-        (void)!::write(pipeFds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child died: " + report;
-    return report;
-}
-
-// Permission bits do not stop root: run as nobody.
-std::string dropPrivileges() {
-    if (::geteuid() != 0) return "";
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return "SKIP: cannot become nobody";
-    return "";
-}
-
-#define CHILD_CHECK(cond) \
-    if (!(cond)) return std::string("failed: " #cond)
 
 class ProfileFileTest : public ::testing::Test {
 protected:
@@ -308,8 +272,7 @@ std::string fullDisk(const TempDir& dir) {
         return "SKIP: no private mount namespace here";
     if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) return "SKIP: cannot mount a tmpfs here";
     spit(mnt + "/Zamtrel.ini", kOld);
-    core::profile::writeString(mnt + "/Zamtrel.ini", "Position", "X", "1");  // leaves its lock file
-    int fd = ::open((mnt + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      int fd = ::open((mnt + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
     std::string block(4096, 'f');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
@@ -463,6 +426,114 @@ TEST_F(ProfileFileTest, WriterKeepsAHugeLineWhole) {
     ASSERT_TRUE(core::profile::writeString(ini, "Position", "Y", "5"));
     EXPECT_EQ(slurp(ini), "[Position]\nX=" + kTenMegabytes + "\r\nY=5\n; end\r\n");
     EXPECT_EQ(core::readInteger(core::profile::readString(ini, "Position", "X", ""), 10), 10);
+}
+
+// ---- A write that changes no value touches nothing: no lock, no file, no
+// failure even where nothing could be written.
+
+struct UnchangedCase {
+    const char* what;
+    std::string stored;
+    const char* value;
+    bool unchanged;  // otherwise the write is refused in the read-only folder
+};
+
+const UnchangedCase kUnchanged[] = {
+    {"same line", "[Position]\nX=5\nY=7\n", "5", true},
+    {"same value, other spacing", "[position]\r\n  x =  5  \r\n", "5", true},
+    {"same value, quoted", "[Position]\nX=\"5\"\n", "5", true},
+    {"after a byte-order mark", kBom + "[Position]\nX=5\n", "5", true},
+    {"first of two lines counts", "[Position]\nX=5\nX=6\n", "5", true},
+    {"another value", "[Position]\nX=6\n", "5", false},
+    {"value only begins the same", "[Position]\nX=55\n", "5", false},
+    {"key missing", "[Position]\nY=5\n", "5", false},
+    {"key only in a later duplicate section", "[Position]\n[Position]\nX=5\n", "5", false},
+};
+
+TEST(ProfileUnchangedWriteTest, NothingIsCreatedOrRefusedInAReadOnlyFolder) {
+    for (const auto& c : kUnchanged) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+        std::string folder = dir.file("ro");
+        fs::create_directory(folder);
+        std::string ini = folder + "/Zamtrel.ini";
+        spit(ini, c.stored);
+        fs::permissions(folder, static_cast<fs::perms>(0555));
+        struct stat before {};
+        ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+        std::string report = inChild([&]() -> std::string {
+            std::string drop = dropPrivileges();
+            if (!drop.empty()) return drop;
+            CHILD_CHECK(core::profile::writeString(ini, "Position", "X", c.value) == c.unchanged);
+            return "";
+        });
+        EXPECT_EQ(report, "");
+        struct stat after {};
+        ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(slurp(ini), c.stored);
+        EXPECT_EQ(test::namesIn(folder), std::vector<std::string>{"Zamtrel.ini"});
+    }
+}
+
+TEST_F(ProfileFileTest, UnchangedValueInAWritableFolderLeavesTheFileAsItIs) {
+    spit(ini, "[Position]\nX = 5\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+    ASSERT_TRUE(core::profile::writeString(ini, "Position", "X", "5"));
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(slurp(ini), "[Position]\nX = 5\n");
+    EXPECT_TRUE(strayFiles(dir.path(), "Zamtrel.ini").empty());
+}
+
+// ---- A byte-order mark an editor wrote: the first section is found, and
+// writes keep the mark and the one section.
+
+TEST_F(ProfileFileTest, ByteOrderMarkIsReadPastAndKept) {
+    spit(ini, kBom + "[Position]\r\nX=100\r\nY=120\r\n");
+    EXPECT_EQ(core::profile::readString(ini, "Position", "X", "10"), "100");
+    EXPECT_EQ(core::profile::readString(ini, "Position", "Y", "10"), "120");
+    ASSERT_TRUE(core::profile::writeString(ini, "Position", "X", "140"));
+    ASSERT_TRUE(core::profile::writeString(ini, "Position", "Y", "150"));
+    ASSERT_TRUE(core::profile::writeString(ini, "Options", "laugh", "0"));
+    EXPECT_EQ(slurp(ini), kBom + "[Position]\r\nX=140\r\nY=150\r\n[Options]\r\nlaugh=0\r\n");
+}
+
+// ---- Memory: a write of a 100 MB file copies it through a bounded buffer.
+
+// One memory figure of this process in KiB from /proc: "VmRSS" now, "VmHWM" the peak since the last reset.
+long memoryKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+TEST_F(ProfileFileTest, WritingAHundredMegabyteFileKeepsMemoryBounded) {
+    hundredMegabytes(ini);
+    long growthKiB = -1;
+    std::string report = inChild([&]() -> std::string {
+        long before = memoryKiB("VmRSS");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        CHILD_CHECK(core::profile::writeString(ini, "Position", "Y", "8"));
+        CHILD_CHECK(core::profile::writeString(ini, "Position", "X", "9"));
+        long peak = memoryKiB("VmHWM");
+        CHILD_CHECK(before > 0 && peak > 0);
+        return "growth " + std::to_string(peak - before);
+    });
+    ASSERT_EQ(report.rfind("growth ", 0), 0u) << report;
+    growthKiB = std::stol(report.substr(7));
+    EXPECT_LT(growthKiB, 16 * 1024) << "a write of 100 MB grew the writer by " << growthKiB << " KiB";
+    EXPECT_EQ(fs::file_size(ini), (100u << 20) + 28 + 4) << "Y=8 added, X=7 became X=9";
+    EXPECT_EQ(core::profile::readString(ini, "Position", "X", ""), "9");
+    EXPECT_EQ(core::profile::readString(ini, "Position", "Y", ""), "8");
+    EXPECT_EQ(core::profile::readString(ini, "Other", "X", ""), "1");
+    EXPECT_TRUE(strayFiles(dir.path(), "Zamtrel.ini").empty());
 }
 
 }  // namespace

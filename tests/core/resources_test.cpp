@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <string>
@@ -187,9 +191,11 @@ std::optional<std::vector<std::uint8_t>> pictureData(Bytes form) {
     return out;
 }
 
-// The picture file inside a Picture.Data value after its class-name prefix and byte count.
+// The picture file inside a Picture.Data value after its class-name prefix
+// and byte count; a description without one fails the calling test.
 std::vector<std::uint8_t> pictureFile(const char* form, std::string_view className) {
     std::optional<std::vector<std::uint8_t>> data = pictureData(core::findResource("RCDATA", form));
+    EXPECT_TRUE(data) << form << " carries no Picture.Data";
     if (!data) return {};
     Bytes d(*data);
     EXPECT_GT(d.size(), 1 + className.size() + 4);
@@ -202,9 +208,40 @@ std::vector<std::uint8_t> pictureFile(const char* form, std::string_view classNa
     return {data->begin() + start, data->end()};
 }
 
-#define SKIP_WITHOUT_PICTURE(form)                                                \
-    if (!pictureData(core::findResource("RCDATA", form)))                        \
-    GTEST_SKIP() << form " has no Picture.Data yet"
+std::vector<std::uint8_t> sourceFile(const char* relative) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../.." / relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The build puts each picture file into its description: the embedded
+// pictures are the committed files, byte for byte.
+TEST(FormPictures, AreTheResourceFiles) {
+    struct Case {
+        const char* form;
+        const char* className;
+        const char* file;
+    };
+    for (const Case& c : {Case{"TFORM1", "TBitmap", "resources/watch.bmp"},
+                          Case{"TFORM2", "TJPEGImage", "resources/greeting.jpg"}}) {
+        SCOPED_TRACE(c.form);
+        std::vector<std::uint8_t> file = sourceFile(c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        EXPECT_TRUE(pictureFile(c.form, c.className) == file) << "embedded picture differs from " << c.file;
+    }
+}
+
+// The integer value of `Name = N` in the object named `object` of a form description.
+int formInt(const char* form, std::string_view object, std::string_view name) {
+    Bytes f = core::findResource("RCDATA", form);
+    std::string_view t(reinterpret_cast<const char*>(f.data()), f.size());
+    std::size_t at = t.find("object " + std::string(object) + ":");
+    EXPECT_NE(at, std::string_view::npos) << object;
+    if (at == std::string_view::npos) return -1;
+    std::size_t p = t.find("\n    " + std::string(name) + " = ", at);
+    EXPECT_NE(p, std::string_view::npos) << object << "." << name;
+    if (p == std::string_view::npos) return -1;
+    return std::stoi(std::string(t.substr(p + 8 + name.size(), 8)));
+}
 
 struct Rgb {
     int r, g, b;
@@ -216,7 +253,6 @@ class WatchPicture : public ::testing::Test {
 protected:
     static constexpr int kW = 154, kH = 240, kStride = 464;
     void SetUp() override {
-        SKIP_WITHOUT_PICTURE("TFORM1");
         bmp = pictureFile("TFORM1", "TBitmap");
         ASSERT_EQ(bmp.size(), 111414u);
     }
@@ -288,9 +324,19 @@ TEST_F(WatchPicture, KeyColourOnlyInBackgroundReachingTheBorder) {
     EXPECT_GT(watch, kW * kH / 3) << "a watch, not an empty picture";
 }
 
-TEST_F(WatchPicture, DisplayWindowIsDarkAndFramed) {
-    for (int y = 129; y <= 141; ++y)
-        for (int x = 53; x <= 100; ++x) {
+TEST_F(WatchPicture, DisplayWindowIsDarkWhereTheReadoutStands) {
+    // the readout's rectangle, from the clock window's description, in picture coordinates
+    int left = formInt("TFORM1", "Label1", "Left") - formInt("TFORM1", "ImageShape1", "Left");
+    int top = formInt("TFORM1", "Label1", "Top") - formInt("TFORM1", "ImageShape1", "Top");
+    int right = left + formInt("TFORM1", "Label1", "Width") - 1;
+    int bottom = top + formInt("TFORM1", "Label1", "Height") - 1;
+    EXPECT_EQ(left, 53);
+    EXPECT_EQ(top, 129);
+    EXPECT_EQ(right, 100);
+    EXPECT_EQ(bottom, 141);
+    ASSERT_TRUE(left >= 0 && top >= 0 && right < kW && bottom < kH);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
             Rgb c = at(x, y);
             EXPECT_LT(std::max({c.r, c.g, c.b}), 64) << x << "," << y;
             EXPECT_NE(c, kKey);
@@ -300,10 +346,27 @@ TEST_F(WatchPicture, DisplayWindowIsDarkAndFramed) {
     EXPECT_GT(dial.r + dial.g + dial.b, 3 * 30);
 }
 
+// The readout is the watch's time, so the dial shows none of its own: no
+// hand runs out from the centre. Every ring round the centre, inside the
+// display window's frame, is of one shade; a hand would cross each of them
+// as a stripe far brighter or darker than the dial.
+TEST_F(WatchPicture, DialShowsNoHands) {
+    constexpr double kCx = 77, kCy = 112;
+    for (double r : {2.0, 4.0, 7.0, 10.0, 13.0}) {
+        int lo = 3 * 255, hi = 0;
+        for (int step = 0; step < 720; ++step) {
+            double a = step * std::numbers::pi / 360;
+            Rgb c = at(int(std::lround(kCx + r * std::sin(a))), int(std::lround(kCy - r * std::cos(a))));
+            lo = std::min(lo, c.r + c.g + c.b);
+            hi = std::max(hi, c.r + c.g + c.b);
+        }
+        EXPECT_LE(hi - lo, 60) << "ring of radius " << r << " from " << lo << " to " << hi;
+    }
+}
+
 class GreetingPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SKIP_WITHOUT_PICTURE("TFORM2");
         jpg = pictureFile("TFORM2", "TJPEGImage");
         ASSERT_GT(jpg.size(), 4000u);
     }

@@ -50,11 +50,20 @@ const LangInfoCase kLangInfo[] = {
     {"en_GB.UTF-8", "%T", "%l:%M:%S %P %Z", "am", "pm", settings(false, true, false, ":", "am", "pm")},
     {"de_DE.UTF-8", "%T", "", "", "", settings(false, true, false, ":", "", "")},
     {"ru_RU.UTF-8", "%T", "", "", "", settings(false, true, false, ":", "", "")},
+    // A different text after each field: no one separator, so ":".
     {"ja_JP.UTF-8", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後",
-     settings(false, true, false, "時", "午前", "午後")},
+     settings(false, true, false, ":", "午前", "午後")},
     {nullptr, "%H.%M.%S", "", "", "", settings(false, true, false, ".", "", "")},
+    {nullptr, "%H.%M.%S Uhr", "", "", "", settings(false, true, false, ".", "", "")},  // text after the seconds
+    {nullptr, "%H.%M:%S", "", "", "", settings(false, true, false, ":", "", "")},
+    {nullptr, "%H:%M.%S", "", "", "", settings(false, true, false, ":", "", "")},
+    {nullptr, "%H時%M", "", "", "", settings(false, true, false, "時", "", "")},       // no seconds: one text
+    {nullptr, "%H時%M時%S", "", "", "", settings(false, true, false, "時", "", "")},
+    {nullptr, "%H%M:%S", "", "", "", settings(false, true, false, ":", "", "")},
+    {nullptr, "%H:%M%S", "", "", "", settings(false, true, false, ":", "", "")},
+    {nullptr, "%H%M%p%S", "", "", "", settings(false, true, false, ":", "", "")},
     // The Japanese 12-hour format: designator first, without a blank.
-    {nullptr, "%p%I時%M分%S秒", "", "午前", "午後", settings(true, true, true, "時", "午前", "午後")},
+    {nullptr, "%p%I時%M分%S秒", "", "午前", "午後", settings(true, true, true, ":", "午前", "午後")},
     {nullptr, "%l:%M:%S %p", "", "AM", "PM", settings(true, false, false, ":")},
     {nullptr, "%p %I:%M:%S", "", "AM", "PM", settings(true, true, true, ":")},
     {nullptr, "%-I:%M %p", "", "AM", "PM", settings(true, false, false, ":")},
@@ -118,6 +127,32 @@ TEST(TimeSettings, TableMatchesInstalledLocales) {
         ++checked;
     }
     if (checked == 0) GTEST_SKIP() << "none of the named locales is installed";
+}
+
+// From the locale's format to what the clock shows, at 14:05:03.
+TEST(TimeSettings, ReadoutOfLocaleFormats) {
+    struct Case {
+        const char* tFmt;
+        const char* am;
+        const char* pm;
+        const char* readout;
+    };
+    const Case cases[] = {
+        {"%H:%M:%S", "AM", "PM", " 14:05:03 "},
+        {"%H時%M分%S秒", "午前", "午後", " 14:05:03 "},           // ja_JP
+        {"%p%I時%M分%S秒", "午前", "午後", " 午後 02:05:03 "},     // ja_JP, 12-hour
+        {"%H.%M.%S", "", "", " 14.05.03 "},
+        {"%H.%M.%S Uhr", "", "", " 14.05.03 "},
+        {"%H.%M:%S", "", "", " 14:05:03 "},
+        {"%H h %M min %S s", "", "", " 14:05:03 "},
+        {"%H%M%S", "", "", " 140503 "},
+        {"%I:%M:%S %p", "AM", "PM", " 02:05:03 PM "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tFmt);
+        core::TimeFormatSettings s = core::timeSettingsFromLangInfo(c.tFmt, "", c.am, c.pm);
+        EXPECT_EQ(core::readoutText(s, 14, 5, 3), c.readout);
+    }
 }
 
 struct TextCase {

@@ -157,7 +157,7 @@ TEST(Wave, EveryPrefixOfASmallFile) {
 
 TEST(Wave, EmbeddedLaugh) {
     std::span<const std::uint8_t> laugh = core::findResource("WAVE", "LAUGH");
-    if (laugh.empty()) GTEST_SKIP() << "the laugh resource is still an empty placeholder";
+    ASSERT_FALSE(laugh.empty()) << "the laugh resource is missing or empty";
     std::optional<core::Wave> w = core::parseWave(laugh);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->channels, 1);

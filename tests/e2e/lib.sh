@@ -88,6 +88,23 @@ e2e_pos() {  # e2e_pos WIN -> "X Y"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
 
+# e2e_ini_pos DIR: "X Y" of the [Position] section of DIR's settings file.
+e2e_ini_pos() {
+  awk -F= '/^\[/ { s = tolower($0) } s == "[position]" && tolower($1) == "x" { x = $2 }
+           s == "[position]" && tolower($1) == "y" { y = $2 } END { print x, y }' "$1/Zamtrel.ini" 2>/dev/null
+}
+
+# e2e_drag AT DX DY: a left-button drag of the clock $WIN from its point AT ("x y") by DX,DY in four steps.
+e2e_drag() {
+  local ax ay x y i
+  read -r ax ay <<<"$1"
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + ax)) $((y + ay)) sleep 0.1 mousedown 1 sleep 0.1
+  for i in 1 2 3 4; do xdotool mousemove $((x + ax + $2 * i / 4)) $((y + ay + $3 * i / 4)) sleep 0.1; done
+  xdotool mouseup 1
+  sleep 0.5
+}
+
 # The texts the clock's window drew in its last paint (the readout).
 e2e_readout() { xprop -id "$1" _VELMORA_TEXT 2>/dev/null | sed -n 's/^_VELMORA_TEXT(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 

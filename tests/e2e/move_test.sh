@@ -5,7 +5,8 @@
 # root position; plain and double clicks on the readout leave it in place and
 # never let it follow the released pointer; Escape during a readout move puts
 # it back; and a settings folder the user cannot write shows the error box,
-# which a key closes, after which the clock goes on ticking where it was put.
+# which a key closes, after which the clock goes on ticking where it was put
+# and no longer follows the pointer.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_sound.sh"
 
@@ -13,23 +14,6 @@ PICTURE="85 105"  # on the dial, away from the readout
 READOUT="82 140"  # the middle of the label at (58,134) 48x13
 
 reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
-
-# ini_pos DIR: "X Y" of the [Position] section of DIR's settings file.
-ini_pos() {
-  awk -F= '/^\[/ { s = tolower($0) } s == "[position]" && tolower($1) == "x" { x = $2 }
-           s == "[position]" && tolower($1) == "y" { y = $2 } END { print x, y }' "$1/Zamtrel.ini" 2>/dev/null
-}
-
-# drag AT DX DY: a left-button drag from window point AT ("x y") by DX,DY in four steps.
-drag() {
-  local ax ay x y i
-  read -r ax ay <<<"$1"
-  read -r x y <<<"$(e2e_pos "$WIN")"
-  xdotool mousemove $((x + ax)) $((y + ay)) sleep 0.1 mousedown 1 sleep 0.1
-  for i in 1 2 3 4; do xdotool mousemove $((x + ax + $2 * i / 4)) $((y + ay + $3 * i / 4)) sleep 0.1; done
-  xdotool mouseup 1
-  sleep 0.5
-}
 
 # clicks AT N: N quick left clicks on window point AT, then the pointer moves on;
 # the window must stay where it was.
@@ -57,12 +41,12 @@ for wm in "" --wm; do
     IFS='|' read -r part at by <<<"$drag_case"
     read -r dx dy <<<"$by"
     read -r x0 y0 <<<"$(e2e_pos "$WIN")"
-    drag "$at" "$dx" "$dy"
+    e2e_drag "$at" "$dx" "$dy"
     read -r x1 y1 <<<"$(e2e_pos "$WIN")"
     check "$how: a drag of the $part by $dx,$dy moves the window by it ($x0,$y0 -> $x1,$y1)" \
       [ "$((x1 - x0)) $((y1 - y0))" = "$dx $dy" ]
-    check "$how: after the $part drag the file holds the real position ($(ini_pos "$dir") vs $x1 $y1)" \
-      [ "$(ini_pos "$dir")" = "$x1 $y1" ]
+    check "$how: after the $part drag the file holds the real position ($(e2e_ini_pos "$dir") vs $x1 $y1)" \
+      [ "$(e2e_ini_pos "$dir")" = "$x1 $y1" ]
   done
 
   for n in 1 2; do
@@ -71,7 +55,7 @@ for wm in "" --wm; do
     clicks "$READOUT" $n
     check "$how: $what on the readout leaves the window in place and not following ($pos0 -> $(e2e_pos "$WIN"))" \
       [ "$(e2e_pos "$WIN")" = "$pos0" ]
-    check "$how: after $what the file holds that place ($(ini_pos "$dir"))" [ "$(ini_pos "$dir")" = "$pos0" ]
+    check "$how: after $what the file holds that place ($(e2e_ini_pos "$dir"))" [ "$(e2e_ini_pos "$dir")" = "$pos0" ]
     check "$how: the clock ticks after $what" ticking
   done
 
@@ -87,7 +71,7 @@ for wm in "" --wm; do
   sleep 0.5
   check "$how: the readout move follows the pointer ($pos0 -> $during)" [ "$during" = "$((x + 50)) $y" ]
   check "$how: Escape puts the window back ($(e2e_pos "$WIN"), was $pos0)" [ "$(e2e_pos "$WIN")" = "$pos0" ]
-  check "$how: after Escape the file holds the old position ($(ini_pos "$dir"))" cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/before.ini"
+  check "$how: after Escape the file holds the old position ($(e2e_ini_pos "$dir"))" cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/before.ini"
   xdotool mousemove_relative 40 40
   sleep 0.3
   check "$how: after Escape the window does not follow the pointer" [ "$(e2e_pos "$WIN")" = "$pos0" ]
@@ -108,7 +92,7 @@ else
     e2e_launch "$dir" setpriv --reuid=65534 --regid=65534 --clear-groups || { fail "$how: no window as nobody"; reset_x; continue; }
     check "$how: the clock runs as the unprivileged user" [ "$(stat -c %u /proc/$APP_PID)" = 65534 ]
     read -r x0 y0 <<<"$(e2e_pos "$WIN")"
-    drag "$PICTURE" 60 40
+    e2e_drag "$PICTURE" 60 40
     M=
     for i in $(seq 1 50); do M=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$M" ] && break; sleep 0.1; done
     check "$how: a drag with an unwritable folder shows the box 'Velmora'" [ -n "$M" ]
@@ -121,6 +105,17 @@ else
     fi
     check "$how: the clock ticks after the error" ticking
     check "$how: still where it was moved ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
+    # The failed save ended the drag: the pointer moves over the watch with no
+    # button held and the watch stays put.
+    read -r px py <<<"$PICTURE"
+    xdotool mousemove $((x0 + 60 + px)) $((y0 + 40 + py)) sleep 0.2
+    for step in "30 10" "-20 40" "45 -35" "-50 -15"; do
+      read -r sx sy <<<"$step"
+      xdotool mousemove_relative -- "$sx" "$sy" sleep 0.15
+    done
+    sleep 0.3
+    check "$how: after the box the watch does not follow the pointer ($(e2e_pos "$WIN"))" \
+      [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
     check "$how: no settings file made" [ ! -e "$dir/Zamtrel.ini" ]
     check "$how: the clock still runs" kill -0 "$APP_PID"
     reset_x

@@ -3,7 +3,11 @@
 # defaults without a file (and no file made by running), stored positions
 # read as written (hex, negative, partly off the screen, with and without
 # openbox), the laugh option against the top of the hour under faketime with
-# ALSA playing into a file, and a drag that changes only the two values.
+# ALSA playing into a file, a drag that changes only the two values, and the
+# folder as another user would try it: a read-only folder where a click that
+# changes nothing shows no box, drags that leave nothing beside the program
+# (no lock file, no temporary copy), a FIFO planted under the old lock file's
+# name, a byte-order mark, and another user's link in a shared folder.
 . "$(dirname "$0")/lib.sh"
 
 FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
@@ -107,4 +111,98 @@ else
   check "no file: still none after the laugh" [ ! -e "$on/Zamtrel.ini" ]
   reset_x
 fi
+# box_shown: the error box "Velmora" is on the screen within about a second.
+box_shown() {
+  local i
+  for i in $(seq 1 10); do xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+no_box() { ! box_shown; }
+close_box() { sleep 0.3; xdotool key Return; sleep 0.5; }
+# click_at DX DY BUTTON: one click on window point DX,DY without moving.
+click_at() {
+  local x y
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + $1)) $((y + $2)) sleep 0.2 click "$3"
+  sleep 0.5
+}
+listing() { LC_ALL=C ls -A "$1" | tr '\n' ' '; }
+readout_moves() { local a; a=$(e2e_readout "$WIN"); sleep 1.2; [ "$(e2e_readout "$WIN")" != "$a" ]; }
+NOBODY="setpriv --reuid=65534 --regid=65534 --clear-groups"
+
+# --- a root-owned 0555 folder, the clock run as nobody: clicks that change
+# nothing write nothing, so no box; only a drag, which must be stored, shows it
+chmod 755 "$E2E_TMP"
+e2e_start
+dir=$(e2e_app_dir ro-same)
+printf '[Position]\nX=100\nY=120\n' >"$dir/Zamtrel.ini"
+cp "$dir/Zamtrel.ini" "$E2E_TMP/ro-same.before"
+chmod 644 "$dir/Zamtrel.ini"; chmod 755 "$dir/velmora"; chmod 0555 "$dir"
+if $NOBODY test -w "$dir"; then
+  fail "read-only folder: nobody can write it, nothing to test"
+elif e2e_launch "$dir" $NOBODY; then
+  check "read-only folder: the clock runs as nobody" [ "$(stat -c %u /proc/$APP_PID)" = 65534 ]
+  check "read-only folder: opens at 100,120 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "100 120" ]
+  click_at 85 105 1
+  check "read-only folder: a click on the watch shows no box" no_box
+  click_at 85 105 3
+  check "read-only folder: a right-click shows no box" no_box
+  xdotool key Escape; sleep 0.3
+  drag_by 40 30
+  if box_shown; then pass "read-only folder: a drag that moves the clock shows the box"; close_box
+  else fail "read-only folder: a drag that moves the clock shows no box"; fi
+  check "read-only folder: the file is as it was" cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/ro-same.before"
+  check "read-only folder: nothing else in it ($(listing "$dir"))" [ "$(listing "$dir")" = "Zamtrel.ini velmora " ]
+else
+  fail "read-only folder: no window as nobody"
+fi
+reset_x
+
+# --- drags in a writable folder: a byte-order mark read past and kept, and
+# nothing left beside the program but the program and its settings
+e2e_start
+dir=$(e2e_app_dir litter)
+printf '\xef\xbb\xbf[Position]\r\nX=100\r\nY=120\r\n' >"$dir/Zamtrel.ini"
+e2e_launch "$dir" && check "byte-order mark: opens at 100,120 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "100 120" ]
+drag_by 40 30
+drag_by -20 10
+check "byte-order mark: dragged to 120,160 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "120 160" ]
+printf '\xef\xbb\xbf[Position]\r\nX=120\r\nY=160\r\n' >"$E2E_TMP/litter.want"
+if cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/litter.want"; then pass "byte-order mark: kept, one [Position], the two values changed"
+else fail "byte-order mark: the file is not as it should be:"; od -c "$dir/Zamtrel.ini" | head >&2; fi
+check "after drags: only the program and its settings ($(listing "$dir"))" [ "$(listing "$dir")" = "Zamtrel.ini velmora " ]
+reset_x
+
+# --- a FIFO planted under the old lock file's name holds nothing up
+e2e_start
+dir=$(e2e_app_dir fifo)
+mkfifo "$dir/.Zamtrel.ini.lock"
+e2e_launch "$dir" && drag_by 40 30
+check "FIFO beside the file: the drag was stored" [ "$(cat "$dir/Zamtrel.ini" 2>/dev/null)" = "$(printf '[Position]\nX=50\nY=40')" ]
+check "FIFO beside the file: the clock ticks" readout_moves
+check "FIFO beside the file: left as it was" [ -p "$dir/.Zamtrel.ini.lock" ]
+reset_x
+
+# --- another user's link in a shared sticky folder: not followed, neither to
+# read nor to write; the box shows and the link's target stays as it was
+e2e_start
+dir=$E2E_TMP/shared
+mkdir -p "$dir" "$E2E_TMP/home4242"
+chmod 1777 "$dir"
+cp "$E2E_BIN" "$dir/velmora"; chmod 755 "$dir/velmora"
+printf '[Position]\nX=300\nY=300\n' >"$E2E_TMP/home4242/precious"
+chown -R 4242:4242 "$E2E_TMP/home4242"
+cp "$E2E_TMP/home4242/precious" "$E2E_TMP/precious.before"
+setpriv --reuid=5555 --regid=5555 --clear-groups ln -s "$E2E_TMP/home4242/precious" "$dir/Zamtrel.ini"
+if e2e_launch "$dir" setpriv --reuid=4242 --regid=4242 --clear-groups; then
+  check "another user's link: not read, the clock opens at 10,10 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "10 10" ]
+  drag_by 40 30
+  if box_shown; then pass "another user's link: a drag shows the box"; close_box
+  else fail "another user's link: a drag shows no box"; fi
+  check "another user's link: its target untouched" cmp -s "$E2E_TMP/home4242/precious" "$E2E_TMP/precious.before"
+  check "another user's link: still the link" [ -L "$dir/Zamtrel.ini" ]
+else
+  fail "another user's link: no window as uid 4242"
+fi
+reset_x
 e2e_finish

@@ -13,6 +13,7 @@
 #include "framework/forms.h"
 #include "framework/menus.h"
 #include "framework/stdctrls.h"
+#include "framework/property_table.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -73,11 +74,12 @@ public:
     const Published* published() const override {
         static const Published p = [] {
             Published t;
-            t.handlers = {{"label1click", notifyHandler(&TTestForm::Label1Click)},
-                          {"label1mousedown", mouseHandler(&TTestForm::Label1MouseDown)},
-                          {"n1click", notifyHandler(&TTestForm::N1Click)}};
-            t.fields = {{"label1", field(&TTestForm::Label1)}, {"popupmenu1", field(&TTestForm::PopupMenu1)},
-                        {"n1", field(&TTestForm::N1)}};
+            table::handler(t, "Label1Click", &TTestForm::Label1Click);
+            table::handler(t, "Label1MouseDown", &TTestForm::Label1MouseDown);
+            table::handler(t, "N1Click", &TTestForm::N1Click);
+            table::field(t, "Label1", &TTestForm::Label1);
+            table::field(t, "PopupMenu1", &TTestForm::PopupMenu1);
+            table::field(t, "N1", &TTestForm::N1);
             return t;
         }();
         return &p;

@@ -12,7 +12,7 @@ namespace {
 using platform::Button;
 
 struct Recorder : vcl::TGraphicControl {
-    explicit Recorder(vcl::TComponent* o, std::vector<std::string>& log) : TGraphicControl(o), log(log) {}
+    explicit Recorder(vcl::TComponent* o, std::vector<std::string>& into) : TGraphicControl(o), log(into) {}
     std::vector<std::string>& log;
     void MouseDown(vcl::TMouseButton b, vcl::TShiftState s, int x, int y) override {
         log.push_back(Name + " down " + std::to_string(int(b)) + (s & vcl::ssDouble ? " double" : "") + " " + std::to_string(x) + "," + std::to_string(y));

@@ -75,8 +75,10 @@ TEST(Bitmap, RefusesBrokenFilesWithAClearError) {
 }
 
 Bytes stored(const std::string& cls, const Bytes& file) {
-    Bytes d{std::uint8_t(cls.size())};
-    d.insert(d.end(), cls.begin(), cls.end());
+    Bytes d;
+    d.reserve(1 + cls.size() + 4 + file.size());
+    d.push_back(std::uint8_t(cls.size()));
+    for (char c : cls) d.push_back(std::uint8_t(c));
     Bytes n(4);
     put32(n, 0, std::uint32_t(file.size()));
     d.insert(d.end(), n.begin(), n.end());

@@ -332,7 +332,7 @@ Bytes embeddedJpeg(std::span<const std::uint8_t> form) {
 
 TEST(JpegDecode, EmbeddedGreetingDecodesAtItsSize) {
     const Bytes jpeg = embeddedJpeg(core::findResource("RCDATA", "TFORM2"));
-    if (jpeg.empty()) GTEST_SKIP() << "TFORM2 holds no TJPEGImage Picture.Data yet";
+    ASSERT_FALSE(jpeg.empty()) << "TFORM2 holds no TJPEGImage Picture.Data";
     EXPECT_EQ(vcl::jpeg::readHeader(jpeg), (core::Size{215, 192}));
     const core::Surface s = vcl::jpeg::decode(jpeg, false);
     EXPECT_EQ(difference(pictureOf(s), djpeg(jpeg, false)), "");

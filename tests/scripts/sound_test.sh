@@ -1,5 +1,6 @@
 #!/bin/bash
-# ALSA playback into a file sink and onto a missing card, and the clock under
+# ALSA playback into a file sink, into a file sink on a FIFO that nobody reads
+# (a sound system that hangs) and onto a missing card, and the clock under
 # faketime and two locales: the Sound* and Clock* cases of x11_tests, which
 # need no display. $1 source dir, $2 build dir.
 set -u
@@ -14,11 +15,12 @@ failed=0
 run() {
     local name=$1 filter=$2
     shift 2
-    if ! env "$@" "$bin" --gtest_filter="$filter" >"$tmp/$name.out" 2>"$tmp/$name.err" ||
+    # a sound that hangs must fail the run, not stall it
+    if ! timeout -k 5 120 env "$@" "$bin" --gtest_filter="$filter" >"$tmp/$name.out" 2>"$tmp/$name.err" ||
         grep -q '^\[  SKIPPED \]' "$tmp/$name.out"; then
         echo "FAIL $name"; cat "$tmp/$name.out" "$tmp/$name.err"; failed=1; return 1
     fi
-    grep -E '^\[  PASSED  \]|stand-in|^played' "$tmp/$name.out" | sed "s/^/$name: /"
+    grep -E '^\[  PASSED  \]|stand-in|^played|^a stuck' "$tmp/$name.out" | sed "s/^/$name: /"
 }
 
 cat >"$tmp/capture.conf" <<CONF
@@ -31,6 +33,17 @@ pcm.!default {
 CONF
 run capture 'Sound.Captured*:Sound.NothingToPlay*' \
     ALSA_CONFIG_PATH="$tmp/capture.conf" VELMORA_SOUND_CAPTURE="$tmp/out.raw"
+# A file sink on a FIFO that nobody reads: the picture of a sound server that hangs.
+mkfifo "$tmp/stuck.fifo"
+cat >"$tmp/stuck.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm { type null }
+    file "$tmp/stuck.fifo"
+    format "raw"
+}
+CONF
+run stuck 'Sound.StuckSink*' ALSA_CONFIG_PATH="$tmp/stuck.conf" VELMORA_SOUND_FIFO="$tmp/stuck.fifo"
 # Missing cards, by number and by name (libasound would print about the name).
 # The whole process must stay silent on stderr, not only the play call.
 for card in number:99 name:'"nonexistent"'; do

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The X11 backend's tests under private X servers: 24 bits without a window
-# manager, 24 bits with openbox, 16 bits without a window manager.
+# manager, 24 bits with openbox, 16 and 8 bits (colour-mapped) without one.
 # $1: source dir, $2: build dir. Fails when a server cannot be started.
 set -u
 BUILD=${2:?build dir}
@@ -15,6 +15,18 @@ cleanup() {
   WPID= XPID=
 }
 trap 'cleanup; rm -rf "$TMP"' EXIT
+
+# faked_clock: the timer tests again with the wall clock set while they run
+# (libfaketime reading its offset from a file; the monotonic clock stays real).
+faked_clock() {
+  local lib
+  lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+  [ -n "$lib" ] || { echo "x11_backend_test: libfaketime not found" >&2; return 1; }
+  echo +0 >"$TMP/faketime"
+  echo "== x11_tests: timers with the wall clock set while they run"
+  LD_PRELOAD=$lib FAKETIME_TIMESTAMP_FILE="$TMP/faketime" FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 \
+    VELMORA_FAKETIME_FILE="$TMP/faketime" timeout -k 5 180 "$TESTS" --gtest_brief=1 --gtest_filter='Timer.*'
+}
 
 # session NAME DEPTH WM: starts the server (and WM), runs the tests, stops them.
 session() {
@@ -41,6 +53,7 @@ session() {
   # A test that hangs (a grab never given up, an event never coming) must fail, not stall CI.
   timeout -k 5 180 "$TESTS" --gtest_brief=1
   rc=$?
+  if [ "$name" = plain ]; then faked_clock || rc=1; fi
   cleanup
   return $rc
 }
@@ -49,4 +62,5 @@ RC=0
 session plain 24 0 || RC=1
 session openbox 24 1 || RC=1
 session depth16 16 0 || RC=1
+session depth8 8 0 || RC=1
 exit $RC

@@ -61,6 +61,24 @@ TEST(Input, PositionsButtonsAndStateOfAPressAndRelease) {
     EXPECT_EQ(r.mice.back().shift, unsigned(platform::ShiftKey));
 }
 
+// A click gives the window the keyboard focus (with or without a WM); then the
+// Menu key and Shift+F10, and only these, ask for the context menu.
+TEST(Input, TheMenuKeyAndShiftF10OfTheFocusedWindowAskForTheContextMenu) {
+    Observer o;
+    struct Case { const char* keys; int want; } cases[] = {
+        {"shift+F10", 1}, {"Menu", 1}, {"F10", 0}, {"ctrl+shift+F10", 0}, {"alt+Menu", 0},
+        {"shift+F9", 0}, {"Escape", 0}, {"Menu shift+F10", 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Recorder r;
+        auto s = show(o, r, "keys-" + std::to_string(n++), {300, 300, 400, 400});
+        // Clicked, then the pointer leaves: without a WM the focus would follow it unless taken.
+        drive("mousemove 350 350 sleep 0.2 click 1 sleep 0.2 mousemove 10 10 sleep 0.2 key " + std::string(c.keys));
+        EXPECT_EQ(r.contextKeys, c.want) << c.keys;
+    }
+}
+
 namespace {
 
 // A window that begins the system move on every press, as the readout does.

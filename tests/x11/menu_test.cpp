@@ -130,6 +130,13 @@ private:
 
     bool isColour(XImage* img, int x, int y, int r, int g, int b) {
         unsigned long p = XGetPixel(img, x, y);
+        if (!img->red_mask) {  // a colour-mapped screen: the pixel is a cell of the map
+            XColor c{};
+            c.pixel = p;
+            XQueryColor(dpy_, DefaultColormap(dpy_, 0), &c);
+            return std::abs((c.red >> 8) - r) <= 8 && std::abs((c.green >> 8) - g) <= 8 &&
+                   std::abs((c.blue >> 8) - b) <= 8;
+        }
         auto chan = [&](unsigned long mask) {
             int shift = __builtin_ctzl(mask);
             unsigned long max = mask >> shift;

@@ -1,7 +1,12 @@
 // Paints through the back buffer, read back from the server as pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "tests/x11/x11_test_support.h"
 
@@ -9,12 +14,28 @@ using namespace x11test;
 
 namespace {
 
+bool colourMapped(Observer& o) { return DefaultVisual(o.d, 0)->c_class != TrueColor; }
+
+// The colour a colour-mapped screen shows for a pixel: its cell in the map.
+core::Color cellColour(Observer& o, unsigned long pixel) {
+    XColor xc{};
+    xc.pixel = pixel;
+    XQueryColor(o.d, DefaultColormap(o.d, 0), &xc);
+    return core::rgb(xc.red >> 8, xc.green >> 8, xc.blue >> 8);
+}
+
 // The colour of a pixel read back, in the 8-bit channels of core::Color.
 struct Reader {
     Observer& o;
     XImage* img = nullptr;
+    std::vector<core::Color> map;  // a colour-mapped screen's cells, read once
     Reader(Observer& obs, ::Window w, int width, int height) : o(obs) {
         img = XGetImage(o.d, w, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!colourMapped(o)) return;
+        std::vector<XColor> cells(DefaultVisual(o.d, 0)->map_entries);
+        for (std::size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
+        XQueryColors(o.d, DefaultColormap(o.d, 0), cells.data(), int(cells.size()));
+        for (const XColor& c : cells) map.push_back(core::rgb(c.red >> 8, c.green >> 8, c.blue >> 8));
     }
     ~Reader() { if (img) XDestroyImage(img); }
     static unsigned channel(unsigned long p, unsigned long mask) {
@@ -23,14 +44,31 @@ struct Reader {
         return bits >= 8 ? v >> (bits - 8) : v << (8 - bits);
     }
     core::Color at(int x, int y) const {
-        Visual* v = DefaultVisual(o.d, 0);
         unsigned long p = XGetPixel(img, x, y);
+        if (!map.empty()) return p < map.size() ? map[p] : core::CLR_INVALID;
+        Visual* v = DefaultVisual(o.d, 0);
         return core::rgb(channel(p, v->red_mask), channel(p, v->green_mask), channel(p, v->blue_mask));
     }
 };
 
-// What a pixel of this screen keeps of c: the top bits of each channel.
+// What the server makes of c as an allocated colour (it rounds on 5-6-5; a
+// colour map with room holds it exactly).
+core::Color allocated(Observer& o, core::Color c) {
+    XColor xc{};
+    xc.red = core::red(c) * 257, xc.green = core::green(c) * 257, xc.blue = core::blue(c) * 257;
+    xc.flags = DoRed | DoGreen | DoBlue;
+    if (!XAllocColor(o.d, DefaultColormap(o.d, 0), &xc)) return c;
+    if (colourMapped(o)) return cellColour(o, xc.pixel);
+    Visual* v = DefaultVisual(o.d, 0);
+    return core::rgb(Reader::channel(xc.pixel, v->red_mask), Reader::channel(xc.pixel, v->green_mask),
+                     Reader::channel(xc.pixel, v->blue_mask));
+}
+
+// What a pixel of this screen keeps of c: the top bits of each channel; on a
+// colour map, the allocated colour of what the screen's surfaces keep (a
+// picture of few colours keeps them all).
 core::Color kept(Observer& o, core::Color c) {
+    if (colourMapped(o)) return allocated(o, core::quantize(c, platform::current().screen().format()));
     Visual* v = DefaultVisual(o.d, 0);
     auto top = [](unsigned ch, unsigned long mask) {
         unsigned bits = std::popcount(mask);
@@ -40,15 +78,9 @@ core::Color kept(Observer& o, core::Color c) {
                      top(core::blue(c), v->blue_mask));
 }
 
-// What the server makes of c as an allocated colour (it rounds on 5-6-5).
-core::Color allocated(Observer& o, core::Color c) {
-    XColor xc{};
-    xc.red = core::red(c) * 257, xc.green = core::green(c) * 257, xc.blue = core::blue(c) * 257;
-    xc.flags = DoRed | DoGreen | DoBlue;
-    XAllocColor(o.d, DefaultColormap(o.d, 0), &xc);
-    Visual* v = DefaultVisual(o.d, 0);
-    return core::rgb(Reader::channel(xc.pixel, v->red_mask), Reader::channel(xc.pixel, v->green_mask),
-                     Reader::channel(xc.pixel, v->blue_mask));
+int channelDistance(core::Color a, core::Color b) {
+    return std::max({std::abs(int(core::red(a)) - int(core::red(b))), std::abs(int(core::green(a)) - int(core::green(b))),
+                     std::abs(int(core::blue(a)) - int(core::blue(b)))});
 }
 
 platform::ScreenInfo screenInfo() { return platform::current().screen(); }
@@ -88,6 +120,50 @@ TEST(Paint, FilledRectanglesAndScaledImagesReachTheWindow) {
         EXPECT_EQ(px.at(p.x, p.y), kept(o, p.want)) << "at " << p.x << "," << p.y;
 }
 
+// A picture of more colours than a colour map holds (the watch has
+// thousands) shows close to its own colours on every screen: exactly on true-colour
+// screens, from at most 236 cells of the map on 8-bit ones, never black.
+TEST(Paint, PicturesOfManyColoursShowCloseToTheirColours) {
+    Observer o;
+    Recorder r;
+    const int w = 154, h = 240;
+    const core::Color key = core::rgb(255, 0, 255);
+    core::Surface pic(w, h, screenInfo().format(), key);
+    for (int y = 20; y < h - 20; ++y)
+        for (int x = 10; x < w - 10; ++x)  // smooth ramps, as a photograph's
+            pic.setPixel(x, y, core::rgb(40 + x, 30 + y * 3 / 4, 200 - (x + y) / 3));
+    std::set<core::Color> colours(pic.data().begin(), pic.data().end());
+    ASSERT_GT(colours.size(), 2 * 236u) << "too few colours to need reducing";
+    r.paintFn = [&](platform::Painter& p, const core::Rect&) { p.drawImage(pic, {0, 0, w, h}); };
+    auto s = show(o, r, "paint-many-colours", {400, 200, 400 + w, 200 + h});
+    Reader px(o, s.xid, w, h);
+    ASSERT_NE(px.img, nullptr);
+    long long sum = 0;
+    int worst = 0, black = 0;
+    std::set<unsigned long> cells;
+    std::map<core::Color, core::Color> want;  // kept() asks the server
+    for (core::Color c : colours) want[c] = kept(o, c);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int d = channelDistance(px.at(x, y), want.at(pic.pixel(x, y)));
+            sum += d, worst = std::max(worst, d);
+            black += px.at(x, y) == core::rgb(0, 0, 0);
+            cells.insert(XGetPixel(px.img, x, y));
+        }
+    const double mean = double(sum) / (w * h);
+    std::printf("depth %d: mean channel error %.2f, worst %d, %zu pixel values\n", screenInfo().depth, mean, worst,
+                cells.size());
+    EXPECT_EQ(black, 0);
+    if (colourMapped(o)) {
+        EXPECT_LE(cells.size(), 236u);
+        EXPECT_LE(mean, 6.0);
+        EXPECT_LE(worst, 32);
+        EXPECT_EQ(px.at(0, 0), allocated(o, key)) << "a colour of the picture's own is kept exactly";
+    } else {
+        EXPECT_EQ(worst, 0);
+    }
+}
+
 TEST(Paint, AChangedSurfaceIsConvertedAgain) {
     Observer o;
     Recorder r;
@@ -124,12 +200,13 @@ TEST(Paint, InvalidationsOfOneRoundBecomeOnePaintOfTheirBounds) {
 }
 
 TEST(Paint, TextIsDrawnAndPublishedForTesting) {
+    const core::Color paper = core::rgb(0xD4, 0xD0, 0xC8);  // the menu's face
     Observer o;
     Recorder r;
     const platform::Font font{"MS Sans Serif", 11, false};
     std::string readout = " 12:34:56 ";
     r.paintFn = [&](platform::Painter& p, const core::Rect&) {
-        p.fillRect({0, 0, 100, 30}, core::rgb(255, 255, 255));
+        p.fillRect({0, 0, 100, 30}, paper);
         p.drawText(font, 2, 3, readout, core::rgb(0, 0, 0));
         p.drawText(font, 2, 16, "Смех", core::rgb(0, 0, 0));
     };
@@ -141,7 +218,7 @@ TEST(Paint, TextIsDrawnAndPublishedForTesting) {
     int inkTop = 100, inkBottom = -1, inkLeft = 100, inkRight = -1;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 100; ++x)
-            if (px.at(x, y) != allocated(o, core::rgb(255, 255, 255))) {
+            if (px.at(x, y) != allocated(o, paper)) {
                 inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
                 inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
             }
@@ -149,6 +226,12 @@ TEST(Paint, TextIsDrawnAndPublishedForTesting) {
     EXPECT_LT(inkBottom, 3 + ext.height);
     EXPECT_GE(inkLeft, 2);
     EXPECT_LT(inkRight, 2 + ext.width);
+    // Glyphs, not boxes: the background shows between and inside the letters.
+    int ink = 0, box = 0;
+    for (int y = inkTop; y <= inkBottom; ++y)
+        for (int x = inkLeft; x <= inkRight; ++x, ++box) ink += px.at(x, y) != allocated(o, paper);
+    EXPECT_GT(box, 0);
+    EXPECT_LT(ink * 2, box) << ink << " of " << box << " pixels of the text's box are ink";
 
     readout = " 12:34:57 ";
     s.w->invalidate({0, 0, 100, 30});

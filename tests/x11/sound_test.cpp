@@ -1,10 +1,18 @@
 // ALSA playback, run by tests/scripts/sound_test.sh with ALSA pointed at a
-// file sink (VELMORA_SOUND_CAPTURE names the file) or at a card that does
-// not exist (VELMORA_SOUND_NODEVICE=1). Needs no display.
+// file sink (VELMORA_SOUND_CAPTURE names the file), at a file sink on a FIFO
+// that nobody reads (VELMORA_SOUND_FIFO names it) or at a card that does not
+// exist (VELMORA_SOUND_NODEVICE=1); and the bounded wait the sound plays
+// under. Needs no display.
 #include "platform/posix/alsa_sound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +24,7 @@
 
 #include "core/resources.h"
 #include "core/wave.h"
+#include "platform/posix/bounded_wait.h"
 
 namespace {
 
@@ -55,10 +64,14 @@ std::span<const std::uint8_t> laughBytes() {
     return standIn;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 double secondsToPlay(const core::Wave& w) {
     auto start = std::chrono::steady_clock::now();
     platform::posix::playWave(w);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return secondsSince(start);
 }
 
 Bytes readFile(const std::string& path) {
@@ -123,6 +136,122 @@ TEST(Sound, NoDeviceIsQuickAndSilent) {
     unlink(errPath);
     EXPECT_EQ(err, "");
     EXPECT_LT(took, w->seconds() / 2) << "waited for a sound that was not played";
+}
+
+// A sink that never takes the samples (a file sink on a FIFO nobody reads,
+// the picture of a sound server that hangs) holds the call for the sound's
+// length and a second, not for ever; while that sound is stuck, a second one
+// is not started and the call returns at once; once the sink takes the
+// samples, only the first sound comes out, and sounds play again.
+TEST(Sound, StuckSinkHoldsTheCallerOnlyForTheSoundAndASecond) {
+    const char* fifo = std::getenv("VELMORA_SOUND_FIFO");
+    if (!fifo || !*fifo) GTEST_SKIP() << "run by tests/scripts/sound_test.sh (VELMORA_SOUND_FIFO)";
+    static const Bytes file = makeWaveFile(1, 11025, 8, 11025);  // one second
+    std::optional<core::Wave> w = core::parseWave(file);
+    ASSERT_TRUE(w);
+    const Bytes pcm(w->samples.begin(), w->samples.end());
+
+    double first = secondsToPlay(*w);
+    std::printf("a stuck sound of %.3f s held the call %.3f s\n", w->seconds(), first);
+    EXPECT_GE(first, w->seconds()) << "a stuck sound must still hold the clock for its length";
+    EXPECT_LT(first, w->seconds() + 1 + 5) << "the wait for a stuck sound is bounded";
+    double second = secondsToPlay(*w);
+    EXPECT_LT(second, w->seconds() / 2) << "a second sound waited behind the stuck one";
+
+    // Now read: the stuck sound comes out, and only it (a second writer would keep the FIFO open).
+    auto drain = [fifo] {
+        Bytes got;
+        int fd = open(fifo, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return got;
+        std::uint8_t buf[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) break;  // a writer that never ends: give up, the test fails
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        close(fd);
+        return got;
+    };
+    EXPECT_EQ(drain(), pcm) << "exactly the first sound, once";
+
+    // With a reader, the next sound plays whole and lasts its length again. The
+    // stuck one may take a moment to let go after its last byte: until then
+    // the call returns at once, and is tried again.
+    int fd = open(fifo, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    double third = 0;
+    for (int i = 0; i < 100 && third < w->seconds() / 2; ++i) {
+        third = secondsToPlay(*w);
+        if (third < w->seconds() / 2) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Bytes again(pcm.size() + 1);  // the sound fits the FIFO's buffer: nothing waited for the reader
+    ssize_t n = read(fd, again.data(), again.size());
+    again.resize(n > 0 ? std::size_t(n) : 0);
+    close(fd);
+    EXPECT_EQ(again, pcm);
+    EXPECT_GE(third, w->seconds() - 0.15);
+}
+
+// The bounded wait itself, with work we hold and release.
+struct Gate {
+    int fd[2] = {-1, -1};
+    Gate() { EXPECT_EQ(pipe(fd), 0); }
+    ~Gate() { close(fd[0]); close(fd[1]); }
+    void wait() const { char c; (void)!read(fd[0], &c, 1); }
+    void open() const { (void)!write(fd[1], "x", 1); }
+};
+
+TEST(BoundedWait, WorkThatEndsIsWaitedForAndWorkThatHangsIsNot) {
+    using platform::posix::WaitEnd;
+    using namespace std::chrono_literals;
+    platform::posix::BoundedRunner runner;
+    std::atomic<int> ran{0};
+    EXPECT_EQ(runner.run([&] { std::this_thread::sleep_for(200ms); ++ran; }, 30s), WaitEnd::Done);
+    EXPECT_EQ(ran, 1) << "Done before the work ended";
+
+    Gate gate;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.run([&] { gate.wait(); ++ran; }, 300ms), WaitEnd::TimedOut);
+    EXPECT_GE(secondsSince(start), 0.3);
+    EXPECT_LT(secondsSince(start), 10.0) << "the limit did not end the wait";
+    EXPECT_TRUE(runner.busy());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(runner.run([&] { ran += 100; }, 30s), WaitEnd::Busy);
+
+    gate.open();
+    for (int i = 0; i < 1000 && runner.busy(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(runner.busy()) << "the released work never ended";
+    EXPECT_EQ(ran, 2) << "work refused while busy must never run";
+    EXPECT_EQ(runner.run([&] { ++ran; }, 30s), WaitEnd::Done);
+    EXPECT_EQ(ran, 3);
+}
+
+// The display connection as the watched descriptor: events arriving on it
+// leave the wait alone, the peer going away ends it at once.
+TEST(BoundedWait, TheWatchedConnectionEndsTheWaitOnlyWhenItsPeerGoesAway) {
+    using platform::posix::WaitEnd;
+    using namespace std::chrono_literals;
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    platform::posix::BoundedRunner runner;
+    Gate gate;
+    ASSERT_EQ(write(sv[1], "event", 5), 5);  // pending input, unread
+    EXPECT_EQ(runner.run([&] { gate.wait(); }, 300ms, sv[0]), WaitEnd::TimedOut);
+    gate.open();
+    for (int i = 0; i < 1000 && runner.busy(); ++i) std::this_thread::sleep_for(10ms);
+
+    Gate stuck;
+    std::thread peer([&] { std::this_thread::sleep_for(200ms); close(sv[1]); });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.run([&] { stuck.wait(); }, 60s, sv[0]), WaitEnd::HungUp);
+    EXPECT_LT(secondsSince(start), 30.0) << "the lost peer was noticed only at the limit";
+    peer.join();
+    stuck.open();
+    char buf[8];
+    EXPECT_EQ(read(sv[0], buf, sizeof buf), 5) << "the wait must not read what came in";
+    close(sv[0]);
+    for (int i = 0; i < 1000 && runner.busy(); ++i) std::this_thread::sleep_for(10ms);
 }
 
 }  // namespace

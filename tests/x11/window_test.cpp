@@ -4,7 +4,10 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <climits>
 
+#include "platform/x11/x11_context.h"
+#include "platform/x11/x11_window.h"
 #include "tests/x11/x11_test_support.h"
 
 using namespace x11test;
@@ -35,6 +38,71 @@ core::Region disc(int cx, int cy, int radius) {
     }
     return b.finish();
 }
+
+core::Size geometryOf(const Observer& o, Drawable d) {
+    ::Window root;
+    int x, y;
+    unsigned w = 0, h = 0, bw, depth;
+    if (!d || !XGetGeometry(o.d, d, &root, &x, &y, &w, &h, &bw, &depth)) return {};
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+Drawable backBufferOf(const platform::Window& w) {
+    auto* x = dynamic_cast<const platform::x11::WindowX11*>(&w);
+    return x ? x->backBuffer() : 0;
+}
+
+// Two raw pixels of a window: its top-left and bottom-right corners.
+std::pair<unsigned long, unsigned long> corners(const Observer& o, ::Window w, core::Size s) {
+    XImage* img = XGetImage(o.d, w, 0, 0, s.width, s.height, AllPlanes, ZPixmap);
+    if (!img) return {~0ul, ~0ul};
+    std::pair<unsigned long, unsigned long> v{XGetPixel(img, 0, 0), XGetPixel(img, s.width - 1, s.height - 1)};
+    XDestroyImage(img);
+    return v;
+}
+
+// The WM's close request, as a WM sends it.
+void sendCloseRequest(const Observer& o, ::Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = o.atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(o.atom("WM_DELETE_WINDOW"));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(o.d, w, False, NoEventMask, &e);
+    XFlush(o.d);
+}
+
+// A window that paints itself in one colour with a text, like the readout
+// that changes each tick; repaint() draws the next text in the next colour.
+struct Ticking {
+    Observer& o;
+    Recorder r;
+    Shown s;
+    core::Size size;
+    int tick = 0;
+    Ticking(Observer& obs, const std::string& title, core::Rect at) : o(obs), size{at.width(), at.height()} {
+        r.paintFn = [this](platform::Painter& p, const core::Rect&) {
+            p.fillRect({0, 0, size.width, size.height}, tick % 2 ? core::rgb(200, 40, 40) : core::rgb(40, 40, 200));
+            p.drawText({"Liberation Sans", 11}, 2, 2, "tick " + std::to_string(tick), core::rgb(255, 255, 255));
+        };
+        s = show(o, r, title, at);
+    }
+    // True when the next text reached the window's property.
+    bool repaint() {
+        ++tick;
+        s.w->invalidate({0, 0, size.width, size.height});
+        std::string want = "tick " + std::to_string(tick);
+        return pump([&] { return o.text(s.xid, "_VELMORA_TEXT") == want; });
+    }
+    // Every event sent before it has been handled once the close request arrives.
+    bool drain() {
+        int before = r.closes;
+        sendCloseRequest(o, s.xid);
+        return pump([&] { return r.closes > before; });
+    }
+};
 
 }  // namespace
 
@@ -138,6 +206,27 @@ TEST(Window, RemovingTheRegionUnshapesTheWindow) {
     EXPECT_FALSE(w->region().has_value());
 }
 
+// On a server without the SHAPE extension (the flag the context sets at start)
+// the window keeps its whole rectangle and sends no shape requests.
+TEST(Window, WithoutTheShapeExtensionTheWindowShowsItsRectangle) {
+    Observer o;
+    Recorder r;
+    platform::x11::context().shape = false;
+    auto w = platform::current().createWindow({{10, 10, 110, 110}, false, true, "no-shape"}, r);
+    core::Region small({10, 10, 20, 20});
+    w->setRegion(&small);
+    settle(20);
+    platform::x11::context().shape = true;
+    ::Window x = o.find("no-shape");
+    ASSERT_NE(x, 0u);
+    Bool bShaped = True, cShaped = True;
+    int bx, by, cx, cy;
+    unsigned bw, bh, cw, ch;
+    XShapeQueryExtents(o.d, x, &bShaped, &bx, &by, &bw, &bh, &cShaped, &cx, &cy, &cw, &ch);
+    EXPECT_FALSE(bShaped);
+    EXPECT_EQ(*w->region(), small);  // the region is still the window's, for painting and input
+}
+
 TEST(Window, ShapedWindowOffTheScreenEdgeReportsNegativePosition) {
     Observer o;
     Recorder r;
@@ -171,19 +260,149 @@ TEST(Window, MoveByAnotherClientIsReported) {
     EXPECT_EQ(r.moves.back(), (core::Point{140, 120}));
 }
 
+// Any client may send a ConfigureNotify. Window managers send them to tell a
+// move (ICCCM): the position is taken; the size never is, so neither a tiny
+// size (the readout would stop showing) nor a huge one (a back buffer of
+// gigabytes in the server) reaches the painting.
+TEST(Window, SyntheticConfigureNotifyMovesButNeverResizes) {
+    Observer o;
+    const core::Rect at{100, 100, 220, 190};
+    struct Case { int width, height; core::Point pos; } cases[] = {
+        {1, 1, {100, 100}}, {0, 0, {100, 100}}, {100, 100, {100, 100}}, {32767, 32767, {100, 100}},
+        {120, 90, {140, 120}}, {1, 1, {-30, 250}}};
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string what = "synthetic " + std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                           std::to_string(c.pos.x) + "," + std::to_string(c.pos.y);
+        Ticking t(o, "synthetic-" + std::to_string(n++), at);
+        ASSERT_NE(t.s.xid, 0u) << what;
+        ASSERT_TRUE(t.repaint()) << what;
+        auto before = corners(o, t.s.xid, t.size);
+
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = e.xconfigure.window = t.s.xid;
+        e.xconfigure.x = c.pos.x, e.xconfigure.y = c.pos.y;
+        e.xconfigure.width = c.width, e.xconfigure.height = c.height;
+        XSendEvent(o.d, t.s.xid, False, StructureNotifyMask, &e);
+        XFlush(o.d);
+        ASSERT_TRUE(t.drain()) << what;
+
+        EXPECT_EQ(t.s.w->bounds(), (core::Rect{c.pos.x, c.pos.y, c.pos.x + 120, c.pos.y + 90})) << what;
+        EXPECT_EQ(t.s.w->clientSize(), t.size) << what;
+        auto moved = c.pos == core::Point{100, 100} ? std::vector<core::Point>{} : std::vector<core::Point>{c.pos};
+        EXPECT_EQ(t.r.moves, moved) << what;
+
+        // The readout goes on painting the whole window from a buffer of the window's size.
+        ASSERT_TRUE(t.repaint()) << what << ": the next paint never showed";
+        EXPECT_EQ(t.r.paints.back(), (core::Rect{0, 0, 120, 90})) << what;
+        EXPECT_EQ(geometryOf(o, backBufferOf(*t.s.w)), t.size) << what;
+        EXPECT_EQ(geometryOf(o, t.s.xid), t.size) << what;
+        auto after = corners(o, t.s.xid, t.size);
+        EXPECT_EQ(after.first, after.second) << what << ": the far corner was not painted";
+        EXPECT_NE(after.second, before.second) << what << ": the far corner kept the old paint";
+    }
+}
+
+// Another client (or a WM) that really resizes the window: the program asks
+// for its own size again, and paints at that size meanwhile.
+TEST(Window, ResizedByAnotherClientTakesItsOwnSizeBack) {
+    Observer o;
+    const core::Size sizes[] = {{1, 1}, {300, 40}, {32767, 32767}};
+    int n = 0;
+    for (core::Size to : sizes) {
+        std::string what = "resized to " + std::to_string(to.width) + "x" + std::to_string(to.height);
+        Ticking t(o, "resized-" + std::to_string(n++), {100, 100, 220, 190});
+        ASSERT_NE(t.s.xid, 0u) << what;
+        XSelectInput(o.d, t.s.xid, StructureNotifyMask);
+        XResizeWindow(o.d, t.s.xid, to.width, to.height);
+        XFlush(o.d);
+        bool seen = false;
+        XEvent e;
+        EXPECT_TRUE(pump([&] {
+            while (XCheckTypedWindowEvent(o.d, t.s.xid, ConfigureNotify, &e))
+                if (!e.xconfigure.send_event && core::Size{e.xconfigure.width, e.xconfigure.height} == to) seen = true;
+            return seen && geometryOf(o, t.s.xid) == t.size;
+        })) << what << ": now " << geometryOf(o, t.s.xid).width << "x" << geometryOf(o, t.s.xid).height;
+        EXPECT_TRUE(seen) << what << ": the resize never happened";
+        ASSERT_TRUE(t.repaint()) << what;
+        EXPECT_EQ(t.r.paints.back(), (core::Rect{0, 0, 120, 90})) << what;
+        EXPECT_EQ(t.s.w->clientSize(), t.size) << what;
+        EXPECT_EQ(geometryOf(o, backBufferOf(*t.s.w)), t.size) << what;
+        // A WM may also move a window it was asked to make larger than the screen: that place is its own.
+        core::Point p{t.s.w->bounds().left, t.s.w->bounds().top};
+        EXPECT_TRUE(pump([&] { p = {t.s.w->bounds().left, t.s.w->bounds().top}; return p == o.rootPos(t.s.xid); }))
+            << what << ": the window thinks it is at " << p.x << "," << p.y;
+        if (!o.wmRunning()) {
+            EXPECT_EQ(p, (core::Point{100, 100})) << what;
+        }
+    }
+}
+
+// X coordinates are 16-bit: a stored place is taken as it is, without a test
+// against the screen, but limited so that the window's rectangle stays
+// representable (left >= -32768, right <= 32767); it never wraps. The program
+// is told where the window really is.
+TEST(Window, PositionsAreLimitedToWhatXCanPlace) {
+    Observer o;
+    constexpr int kW = 120, kH = 90;
+    struct Case { int stored, placedX, placedY; } cases[] = {
+        {100, 100, 100},          {-20, -20, -20},          {40000, 32767 - kW, 32767 - kH},
+        {-40000, -32768, -32768}, {32767, 32767 - kW, 32767 - kH}, {32647, 32647, 32647},
+        {-32768, -32768, -32768}, {INT_MAX, 32767 - kW, 32767 - kH}, {INT_MIN, -32768, -32768}};
+    // The right and bottom edges as the framework gives them: left + width, in
+    // two's complement near INT_MAX.
+    auto rect = [](int x, int y) {
+        auto end = [](int v, int d) { return static_cast<int>(static_cast<unsigned>(v) + static_cast<unsigned>(d)); };
+        return core::Rect{x, y, end(x, kW), end(y, kH)};
+    };
+    auto realPos = [&](::Window x) {
+        ::Window root, child;
+        int px = 0, py = 0;
+        unsigned w, h, bw, depth;
+        XGetGeometry(o.d, x, &root, &px, &py, &w, &h, &bw, &depth);
+        XTranslateCoordinates(o.d, x, root, 0, 0, &px, &py, &child);
+        return core::Point{px, py};
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const char* which = axis ? "Y=" : "X=";
+            std::string what = which + std::to_string(c.stored);
+            core::Point want = axis ? core::Point{10, c.placedY} : core::Point{c.placedX, 10};
+            core::Rect asked = axis ? rect(10, c.stored) : rect(c.stored, 10);
+            bool limited = !(want == core::Point{asked.left, asked.top});
+
+            // At creation.
+            Recorder r;
+            std::string title = "placed-" + std::to_string(n++);
+            auto w = platform::current().createWindow({asked, false, true, title}, r);
+            settle(10);
+            ::Window x = o.find(title);
+            ASSERT_NE(x, 0u) << what;
+            EXPECT_EQ(w->bounds(), (core::Rect{want.x, want.y, want.x + kW, want.y + kH})) << "created at " << what;
+            EXPECT_EQ(realPos(x), want) << "created at " << what;
+            EXPECT_EQ(r.moves, limited ? std::vector<core::Point>{want} : std::vector<core::Point>{}) << what;
+
+            // Moved there later, as the settings file is read after the window exists.
+            Recorder r2;
+            auto w2 = platform::current().createWindow({rect(50, 50), false, true, title + "b"}, r2);
+            w2->setBounds(asked);
+            ::Window x2 = 0;
+            EXPECT_TRUE(pump([&] { return (x2 = o.find(title + "b")) && realPos(x2) == want; }))
+                << "moved to " << what << ": at " << realPos(x2).x << "," << realPos(x2).y;
+            EXPECT_EQ(w2->bounds(), (core::Rect{want.x, want.y, want.x + kW, want.y + kH})) << "moved to " << what;
+            EXPECT_EQ(w2->clientSize(), (core::Size{kW, kH})) << what;
+            EXPECT_EQ(r2.moves, limited ? std::vector<core::Point>{want} : std::vector<core::Point>{}) << what;
+        }
+    }
+}
+
 TEST(Window, DeleteProtocolIsACloseRequest) {
     Observer o;
     Recorder r;
     auto s = show(o, r, "closing", {0, 0, 50, 50});
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = s.xid;
-    e.xclient.message_type = o.atom("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(o.atom("WM_DELETE_WINDOW"));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(o.d, s.xid, False, NoEventMask, &e);
-    XFlush(o.d);
+    sendCloseRequest(o, s.xid);
     EXPECT_TRUE(pump([&] { return r.closes == 1; }));
 }
 

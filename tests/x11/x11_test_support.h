@@ -113,6 +113,7 @@ struct Recorder : platform::WindowEvents {
     std::vector<core::Point> moves;
     std::vector<core::Rect> paints;
     int closes = 0;
+    int contextKeys = 0;
 
     void onPaint(platform::Painter& p, const core::Rect& dirty) override {
         paints.push_back(dirty);
@@ -124,6 +125,7 @@ struct Recorder : platform::WindowEvents {
     }
     void onMoved(core::Point p) override { moves.push_back(p); }
     void onCloseRequest() override { ++closes; }
+    void onContextKey() override { ++contextKeys; }
 
     std::vector<platform::MouseEvent> presses() const {
         std::vector<platform::MouseEvent> v;

@@ -1,40 +1,54 @@
-// Writing the settings file on Windows, below the seam: core declares it,
-// this file calls the system through its wide-character functions, so a
-// folder named in any script works. A write takes the folder's lock for the
-// file (LockFileEx on a hidden ".<name>.lock" beside it), reads the file,
-// rewrites the one line in memory, writes a new file beside the old one,
-// flushes it and puts it in place in one step (MoveFileExW, replacing and
-// writing through). Any failure leaves the old file as it was; two clocks
-// in one folder take turns, so neither loses the other's keys.
+// The settings file's file layer on Windows, below the seam: core streams
+// through it (core/profile_file.h); this file calls the system, always
+// through its wide-character functions, so a folder named in any script
+// keeps its settings (the ANSI functions lose every name outside the
+// system's code page).
+//
+// A rewrite of an existing file locks that file itself (LockFileEx), so the
+// lock leaves no file of its own; a writer that got the lock of a file
+// already replaced under the same name tries again on the present one, so
+// two clocks in one folder take turns and neither loses the other's keys.
+// The new contents go to a hidden file beside it, are flushed, and replace
+// the old file in one step (ReplaceFileW, which works while others hold the
+// old file open and gives the new file the old one's attributes and
+// permissions). A first file is moved into place only if the name is still
+// free, so a clock that created it meanwhile is never overwritten: that
+// write is refused instead.
+#include "core/profile_file.h"
+
 #include <windows.h>
 
 #include <random>
-#include <string>
 
-#include "core/profile.h"
 #include "platform/win32/system/wide.h"
 
-namespace core::profile {
+namespace core::profile::file {
 namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class Handle {
 public:
     explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    ~Handle() { close(); }
+    Handle(Handle&& o) noexcept : h_(o.h_) { o.h_ = INVALID_HANDLE_VALUE; }
     Handle& operator=(Handle&& o) noexcept {
-        close();
-        h_ = o.release();
+        if (this != &o) {
+            close();
+            h_ = o.h_;
+            o.h_ = INVALID_HANDLE_VALUE;
+        }
         return *this;
     }
+    ~Handle() { close(); }
     HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
     HANDLE release() {
         HANDLE h = h_;
         h_ = INVALID_HANDLE_VALUE;
         return h;
     }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
     bool close() {
         if (!valid()) return true;
         bool ok = CloseHandle(h_) != 0;
@@ -57,93 +71,178 @@ std::wstring nameOf(const std::wstring& path) {
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+bool missingError(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
 
-// Holds the folder's lock for the settings file while the handle lives.
-HANDLE lockFolder(const std::wstring& path) {
-    std::wstring lockPath = folderOf(path) + L"." + nameOf(path) + L".lock";
-    Handle h(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (!h.valid()) return INVALID_HANDLE_VALUE;
-    OVERLAPPED at{};
-    if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return INVALID_HANDLE_VALUE;
-    return h.release();
+// Only a plain file on a disk is read: no folder, device or pipe.
+bool plainFile(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The whole file; "" when it does not exist, false when it cannot be read.
-bool readAll(const std::wstring& path, std::string& text, bool& exists, DWORD& attributes) {
-    text.clear();
-    Handle h(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
-    exists = h.valid();
-    if (!exists) {
-        DWORD e = GetLastError();
-        return e == ERROR_FILE_NOT_FOUND;
+class HandleSource final : public Source {
+public:
+    explicit HandleSource(HANDLE h) : h_(h) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+        DWORD n = 0;
+        DWORD want = size > (1u << 30) ? (1u << 30) : DWORD(size);
+        if (!ReadFile(h_, buffer, want, &n, nullptr)) return -1;
+        return std::ptrdiff_t(n);
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    bool rewind() override {
+        LARGE_INTEGER zero{};
+        return SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN) != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+// A source that owns its handle.
+class FileSource final : public Source {
+public:
+    explicit FileSource(HANDLE h) : h_(h), src_(h) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override { return src_.read(buffer, size); }
+    bool rewind() override { return src_.rewind(); }
+
+private:
+    Handle h_;
+    HandleSource src_;
+};
+
+bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+class RewriteWin32 final : public Rewrite {
+public:
+    // locked: the old file, locked; none when there is no old file.
+    RewriteWin32(std::wstring path, Handle locked, bool oldHidden)
+        : path_(std::move(path)), locked_(std::move(locked)), old_(locked_.get()), wasHidden_(oldHidden) {}
+
+    ~RewriteWin32() override {
+        if (!tempPath_.empty()) {
+            temp_.close();
+            DeleteFileW(tempPath_.c_str());
+        }
+        // Closing the old file's handle releases the lock.
+    }
+
+    bool start() {
+        if (locked_.valid()) sweep();
+        static std::mt19937_64 random{std::random_device{}()};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            tempPath_ = folderOf(path_) + L"." + nameOf(path_) + L"." + std::to_wstring(GetCurrentProcessId()) +
+                        L"-" + std::to_wstring(random() % 1000000000) + L".new";
+            temp_ = Handle(CreateFileW(tempPath_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_HIDDEN, nullptr));
+            if (temp_.valid()) return true;
+            if (GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        tempPath_.clear();
         return false;
-    attributes = info.dwFileAttributes;
-    char chunk[1 << 16];
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(h.get(), chunk, sizeof chunk, &n, nullptr)) return false;
-        if (n == 0) return true;
-        text.append(chunk, n);
     }
-}
 
-bool writeAll(HANDLE h, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD n = 0;
-        DWORD want = bytes.size() > (1u << 30) ? (1u << 30) : DWORD(bytes.size());
-        if (!WriteFile(h, bytes.data(), want, &n, nullptr) || n == 0) return false;
-        bytes.remove_prefix(n);
-    }
-    return true;
-}
+    Source* old() override { return locked_.valid() ? &old_ : nullptr; }
 
-// Writes text to a new file beside path, flushes it and moves it over path.
-// Removes the new file on failure.
-bool replaceFile(const std::wstring& path, const std::string& text, DWORD attributes) {
-    static std::mt19937_64 random{std::random_device{}()};
-    std::wstring temp;
-    Handle h;
-    for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
-        temp = folderOf(path) + L"." + nameOf(path) + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
-               std::to_wstring(random() % 1000000000);
-        // The final attributes from the start: the move keeps the new file's.
-        h = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-        if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS) return false;
+    bool write(const char* bytes, std::size_t size) override {
+        while (size > 0) {
+            DWORD n = 0;
+            DWORD want = size > (1u << 30) ? (1u << 30) : DWORD(size);
+            if (!WriteFile(temp_.get(), bytes, want, &n, nullptr) || n == 0) return false;
+            bytes += n;
+            size -= n;
+        }
+        return true;
     }
-    if (!h.valid()) return false;
-    bool ok = writeAll(h.get(), text) && FlushFileBuffers(h.get());
-    ok = h.close() && ok;
-    ok = ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileW(temp.c_str());
-    return ok;
-}
+
+    bool commit() override {
+        if (!temp_.valid()) return false;
+        bool ok = FlushFileBuffers(temp_.get()) != 0;
+        ok = temp_.close() && ok;
+        if (locked_.valid())
+            ok = ok && ReplaceFileW(path_.c_str(), tempPath_.c_str(), nullptr,
+                                    REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        else
+            ok = ok && MoveFileExW(tempPath_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH);  // no replace
+        if (!ok) return false;
+        tempPath_.clear();
+        // The new file goes visible like the one it replaced.
+        DWORD attributes = GetFileAttributesW(path_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) && !wasHidden_)
+            SetFileAttributesW(path_.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN));
+        return true;
+    }
+
+private:
+    std::wstring path_;
+    Handle locked_;
+    HandleSource old_;
+    bool wasHidden_;
+    std::wstring tempPath_;
+    Handle temp_;
+
+    // New files of writers that died before committing: only the lock's
+    // holder writes one beside an existing file, so every one found now is
+    // left over.
+    void sweep() {
+        std::wstring pattern = folderOf(path_) + L"." + nameOf(path_) + L".*.new";
+        WIN32_FIND_DATAW f;
+        HANDLE find = FindFirstFileW(pattern.c_str(), &f);
+        if (find == INVALID_HANDLE_VALUE) return;
+        do {
+            if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folderOf(path_) + f.cFileName).c_str());
+        } while (FindNextFileW(find, &f));
+        FindClose(find);
+    }
+};
 
 }  // namespace
 
-bool writeString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value) {
-    std::wstring target = platform::win32::widen(path);
-    Handle lock(lockFolder(target));
-    if (!lock.valid()) return false;
-    std::string text;
-    bool exists = false;
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    if (!readAll(target, text, exists, attributes)) return false;
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return false;  // the system would refuse the write
-    std::optional<std::string> updated = profileSet(text, section, key, value);
-    if (!updated) return false;
-    if (exists && *updated == text) return true;  // already stored: nothing to write
-    DWORD keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    return replaceFile(target, *updated, keep ? keep : FILE_ATTRIBUTE_NORMAL);
+Opened openForReading(const std::string& path) {
+    std::wstring wide = platform::win32::widen(path);
+    Handle h(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
+    Opened out;
+    if (!h.valid()) {
+        out.found = missingError(GetLastError()) ? Found::missing : Found::refused;
+        return out;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!plainFile(h.get(), info)) {
+        out.found = Found::refused;
+        return out;
+    }
+    out.source = std::make_unique<FileSource>(h.release());  // the source owns it now
+    out.found = Found::file;
+    return out;
 }
 
-bool flush(const std::string&) { return true; }
+std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
+    std::wstring wide = platform::win32::widen(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Handle h(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
+        if (!h.valid()) {
+            if (!missingError(GetLastError())) return nullptr;
+            auto r = std::make_unique<RewriteWin32>(wide, Handle(), false);
+            if (!r->start()) return nullptr;
+            return r;
+        }
+        BY_HANDLE_FILE_INFORMATION mine;
+        if (!plainFile(h.get(), mine) || (mine.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) return nullptr;
+        OVERLAPPED whole{};
+        if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return nullptr;
+        // The lock counts only while the name still leads to this file: a
+        // writer before us may have replaced it while we waited.
+        Handle now(CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        BY_HANDLE_FILE_INFORMATION there;
+        if (!now.valid() || !GetFileInformationByHandle(now.get(), &there) || !sameFile(mine, there)) continue;
+        auto r = std::make_unique<RewriteWin32>(wide, std::move(h), (mine.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0);
+        if (!r->start()) return nullptr;
+        return r;
+    }
+    return nullptr;
+}
 
-}  // namespace core::profile
+}  // namespace core::profile::file

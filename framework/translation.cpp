@@ -1,0 +1,91 @@
+#include "framework/translation.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr std::string_view kSourceLanguage = "ru";  // the form descriptions' texts
+
+// ll[_CC][.codeset][@modifier] -> ll_CC@modifier, ll@modifier, ll_CC, ll; the
+// codeset does not matter, every catalog is UTF-8.
+void addForms(std::string_view name, std::vector<std::string>& out) {
+    std::string_view modifier, rest = name;
+    if (auto at = rest.find('@'); at != rest.npos) modifier = rest.substr(at), rest = rest.substr(0, at);
+    rest = rest.substr(0, rest.find('.'));
+    std::string_view language = rest.substr(0, rest.find('_'));
+    if (language.empty()) return;
+    std::vector<std::string> forms;
+    if (!modifier.empty()) forms = {std::string(rest) + std::string(modifier), std::string(language) + std::string(modifier)};
+    forms.push_back(std::string(rest));
+    forms.push_back(std::string(language));
+    for (auto& f : forms)
+        if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(std::move(f));
+}
+
+std::string localeName(const EnvLookup& env) {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (auto v = env(var); v && !v->empty()) return *v;
+    return "C";
+}
+
+const Catalog* findCatalog(std::span<const Catalog> catalogs, std::string_view language) {
+    for (const Catalog& c : catalogs)
+        if (c.language == language) return &c;
+    return nullptr;
+}
+
+std::optional<std::string_view> lookUp(const Catalog& c, std::string_view msgid) {
+    auto it = std::lower_bound(c.entries.begin(), c.entries.end(), msgid,
+                               [](const CatalogEntry& e, std::string_view id) { return e.msgid < id; });
+    if (it != c.entries.end() && it->msgid == msgid) return it->msgstr;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> MessageLanguages(const EnvLookup& env) {
+    std::string locale = localeName(env);
+    std::vector<std::string> out;
+    if (locale == "C" || locale == "POSIX") return out;
+    std::string list = env("LANGUAGE").value_or("");
+    if (list.empty()) list = locale;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t colon = std::min(list.find(':', start), list.size());
+        addForms(std::string_view(list).substr(start, colon - start), out);
+        start = colon + 1;
+    }
+    return out;
+}
+
+std::string_view Translate(std::string_view msgid, const std::vector<std::string>& languages,
+                           std::span<const Catalog> catalogs) {
+    for (const std::string& language : languages) {
+        if (language == kSourceLanguage) return msgid;
+        if (const Catalog* c = findCatalog(catalogs, language))
+            if (auto text = lookUp(*c, msgid)) return *text;
+    }
+    return msgid;
+}
+
+std::vector<std::string> UserLanguages() {
+    return MessageLanguages([](const std::string& name) { return platform::current().getEnv(name); });
+}
+
+std::string FormatMessage(std::string_view msgid, std::string_view arg) {
+    std::string_view format = Translate(msgid, UserLanguages());
+    std::string out;
+    bool placed = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        bool conversion = format[i] == '%' && i + 1 < format.size();
+        if (conversion && format[i + 1] == '%') out += '%', ++i;
+        else if (conversion && format[i + 1] == 's' && !placed) out += arg, ++i, placed = true;
+        else out += format[i];
+    }
+    return out;
+}
+
+}  // namespace vcl

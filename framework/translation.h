@@ -1,0 +1,42 @@
+// The user's language. The texts of the form descriptions and the program's
+// own messages are the source texts; catalogs compiled in from po/*.po give
+// them in other languages, chosen from the environment as gettext does.
+#pragma once
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+struct CatalogEntry {
+    std::string_view msgid, msgstr;
+};
+struct Catalog {
+    std::string_view language;            // "de", "pt_BR"
+    std::span<const CatalogEntry> entries;  // sorted by msgid, byte order
+};
+std::span<const Catalog> Catalogs();      // generated from po/*.po at build time
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// The languages to try, most wanted first: LANGUAGE (a colon list) unless the
+// locale is C or POSIX, else the locale of LC_ALL, LC_MESSAGES or LANG (the
+// first set); each name followed by its shorter forms (de_AT.UTF-8@euro:
+// de_AT@euro, de@euro, de_AT, de). Empty: the source texts.
+std::vector<std::string> MessageLanguages(const EnvLookup& env);
+
+// The text in the first language that has it; the source language and every
+// language without it give the text unchanged.
+std::string_view Translate(std::string_view msgid, const std::vector<std::string>& languages,
+                           std::span<const Catalog> catalogs = Catalogs());
+
+// The languages of this process's user (through the platform's environment).
+std::vector<std::string> UserLanguages();
+
+// A message in the user's language with its "%s" replaced by arg.
+std::string FormatMessage(std::string_view msgid, std::string_view arg);
+
+}  // namespace vcl

@@ -1,0 +1,140 @@
+// Timers on the wall clock while the clock is set back and forward during a
+// sleep of the loop: no sleep outlasts one interval, and the ticks go on
+// from the next multiple of the new time.
+#include "core/wall_timers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long kMs = 1'000'000;
+constexpr long long kBase = 1'797'940'800'000 * kMs;  // 2026-12-22 12:00:00 UTC, a multiple of every interval
+
+// A loop as the product runs it: run the due ticks, sleep as long as the
+// timers say, wake. The wall clock steps once, in the middle of a sleep, and
+// the sleep goes on for as long as it was to last.
+struct Loop {
+    long long elapsed = 0;  // time that has passed
+    long long wall = kBase;
+    core::WallTimers timers{[this] { return wall; }};
+    long long longestSleep = 0;
+    long long stepAt = -1, step = 0;  // on the elapsed time
+    long long wakeAfterStep = -1;     // the wall clock when the first sleep after the step ended
+
+    void run(long long until) {
+        while (elapsed < until) {
+            timers.runDue();
+            long long d = timers.sleepNs();
+            ASSERT_GE(d, 0);
+            longestSleep = std::max(longestSleep, d);
+            long long end = elapsed + d;
+            if (stepAt >= elapsed && stepAt < end) {
+                wall += stepAt - elapsed + step;
+                elapsed = stepAt;
+                stepAt = -1;
+                wall += end - elapsed;
+                wakeAfterStep = wall;
+            } else {
+                wall += d;
+            }
+            elapsed = end;
+            timers.woke();
+        }
+    }
+};
+
+long long multipleAtOrAfter(long long t, long long interval) { return (t + interval - 1) / interval * interval; }
+
+struct StepCase {
+    long long intervalMs;
+    long long startMs;   // the wall clock's start, past kBase
+    long long stepAtMs;  // when the clock is set, in elapsed time
+    long long stepMs;
+};
+
+const StepCase kSteps[] = {
+    {500, 200, 1'100, -30'000},     // the report: set back 30 s
+    {500, 200, 1'100, -3'600'000},  // an hour back
+    {500, 200, 1'100, -250},        // less than an interval back
+    {500, 200, 1'150, -400},        // back across a half second
+    {500, 730, 1'100, -30'123},     // to another phase
+    {500, 200, 1'100, 30'250},      // forward
+    {500, 200, 1'100, 3'600'000},   // an hour forward, landing on a tick
+    {500, 200, 1'100, 300},         // less than an interval forward
+    {20, 3, 507, -30'000},          // the move loop's pointer polling
+    {20, 3, 507, 30'011},
+    {10, 3, 507, -7},
+};
+
+TEST(WallTimers, ASteppedClockTicksOnFromTheNextMultipleOfTheNewTime) {
+    for (const StepCase& c : kSteps) {
+        SCOPED_TRACE("every " + std::to_string(c.intervalMs) + " ms, set by " + std::to_string(c.stepMs) + " ms");
+        const long long interval = c.intervalMs * kMs;
+        Loop loop;
+        loop.wall += c.startMs * kMs;
+        loop.stepAt = c.stepAtMs * kMs;
+        loop.step = c.stepMs * kMs;
+        std::vector<long long> ticks, tickElapsed;
+        loop.timers.start(interval, [&] {
+            ticks.push_back(loop.wall);
+            tickElapsed.push_back(loop.elapsed);
+        });
+        loop.run((c.stepAtMs + 10 * c.intervalMs) * kMs);
+
+        EXPECT_LE(loop.longestSleep, interval) << "no sleep outlasts one interval";
+        ASSERT_GE(loop.wakeAfterStep, 0);
+        auto after = std::find_if(tickElapsed.begin(), tickElapsed.end(), [&](long long e) { return e > c.stepAtMs * kMs; });
+        ASSERT_NE(after, tickElapsed.end()) << "no tick after the step";
+        std::size_t first = std::size_t(after - tickElapsed.begin());
+        // The sleep under way when the clock was set ends as it was to; the
+        // first tick after it is the next multiple of the new time.
+        EXPECT_EQ(ticks[first], multipleAtOrAfter(loop.wakeAfterStep, interval));
+        EXPECT_LE(tickElapsed[first] - c.stepAtMs * kMs, 2 * interval);
+        for (std::size_t i = first + 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << i;
+        EXPECT_GE(ticks.size() - first, 8u);
+        for (std::size_t i = 1; i < first; ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << "before, " << i;
+    }
+}
+
+// Time that passes while the program works (not asleep) is no step: one tick
+// runs at once, then the next multiple; a tick that overruns skips to the one
+// after it. Timers stopped by an earlier tick of the same round do not tick.
+TEST(WallTimers, BusyTimeIsNotAStep) {
+    long long wall = kBase + 100 * kMs;
+    core::WallTimers timers{[&] { return wall; }};
+    std::vector<long long> a, b;
+    int idB = 0;
+    timers.start(500 * kMs, [&] {
+        a.push_back(wall);
+        if (a.size() == 1) wall += 1'300 * kMs;  // a tick that overruns
+        timers.stop(idB);
+    });
+    idB = timers.start(500 * kMs, [&] { b.push_back(wall); });
+
+    wall = kBase + 2'200 * kMs;  // busy elsewhere, past several ticks
+    timers.runDue();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(b.empty()) << "stopped by the first timer's tick";
+    EXPECT_EQ(wall, kBase + 3'500 * kMs);
+    EXPECT_EQ(timers.sleepNs(), 500 * kMs) << "overran to 3.5 s: the next multiple after it";
+    wall += 500 * kMs;
+    timers.woke();
+    timers.runDue();
+    EXPECT_EQ(a.size(), 2u);
+}
+
+TEST(WallTimers, NoTimersMeansSleepUntilAnEvent) {
+    long long wall = kBase;
+    core::WallTimers timers{[&] { return wall; }};
+    EXPECT_EQ(timers.sleepNs(), -1);
+    int id = timers.start(500 * kMs, [] {});
+    EXPECT_EQ(timers.sleepNs(), 500 * kMs);
+    timers.stop(id);
+    EXPECT_TRUE(timers.empty());
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#!/bin/bash
+# What the clock tells window managers, on the real binary under Xvfb without
+# a WM and under openbox: a fixed size at its own place, on every desktop
+# (also after a desktop switch, and the about window when shown again), the
+# keyboard focus taken by a click, after which Shift+F10 or the Menu key opens
+# the context menu at the middle of the watch; the about window and the error
+# box stay off the taskbar and offer no minimise.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib_menu.sh"
+
+reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+prop() { xprop -id "$1" "$2" 2>/dev/null; }
+has() { grep -q -- "$2" <<<"$1"; }
+
+# motif_no_minimise WIN: _MOTIF_WM_HINTS names the functions, without "all" (1) or minimise (8).
+motif_no_minimise() {
+  local f
+  read -r -a f <<<"$(prop "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ,)"
+  [ ${#f[@]} -eq 5 ] && (( f[0] & 1 )) && ! (( f[1] & 1 )) && ! (( f[1] & 8 ))
+}
+all_desktops() { has "$(prop "$1" _NET_WM_DESKTOP)" '= 4294967295$'; }
+off_taskbar() { has "$(prop "$1" _NET_WM_STATE)" _NET_WM_STATE_SKIP_TASKBAR; }
+
+# keys_open_menu WHAT KEYS: clicks the dial, then KEYS; the menu must open at the watch's middle.
+keys_open_menu() {
+  local x y cx cy
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3
+  xdotool mousemove 900 700 sleep 0.2 key $2   # the pointer gone elsewhere: the focus stays
+  if wait_for menu_count_is 1; then
+    read -r MX MY MW MH <<<"$(geom "$(menu_windows | head -1)")"
+    cx=$((x + 186 / 2)); cy=$((y + 297 / 2))
+    check "$W: $1 opens the menu at the watch's middle $cx,$cy ($MX,$MY)" [ "$MX $MY" = "$cx $cy" ]
+  else fail "$W: $1 after a click on the watch opens no menu"; fi
+}
+
+for WM_FLAG in "" --wm; do
+  W=${WM_FLAG:+under openbox}; W=${W:-without a WM}
+  e2e_start $WM_FLAG
+  DIR=$(e2e_app_dir "wm$WM_FLAG")
+  printf '[Position]\nX=300\nY=200\n' >"$DIR/Zamtrel.ini"
+  e2e_launch "$DIR" || { fail "$W: no clock"; reset_x; continue; }
+  sleep 0.5
+
+  hints=$(prop "$WIN" WM_NORMAL_HINTS)
+  check "$W: the clock's size is fixed at 186x297" has "$hints" 'minimum size: 186 by 297'
+  check "$W: ... min = max" has "$hints" 'maximum size: 186 by 297'
+  check "$W: the program gives its place" has "$hints" 'program specified location: 300, 200'
+  check "$W: the clock is where it was stored ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "300 200" ]
+  check "$W: the clock takes the focus (WM_HINTS input)" has "$(prop "$WIN" WM_HINTS)" 'accepts input or input focus: True'
+  check "$W: the clock is on every desktop" all_desktops "$WIN"
+  check "$W: the clock offers no minimise" motif_no_minimise "$WIN"
+  if [ -n "$WM_FLAG" ]; then
+    xdotool set_desktop 2; sleep 0.4
+    check "$W: on another desktop the clock is still shown" viewable "$WIN"
+    check "$W: ... at its place ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "300 200" ]
+    check "$W: ... and still on every desktop" all_desktops "$WIN"
+    check "$W: openbox offers no resize or maximise" bash -c "! xprop -id $WIN _NET_WM_ALLOWED_ACTIONS | grep -qE 'RESIZE|MAXIMIZE'"
+  fi
+
+  keys_open_menu "Shift+F10" shift+F10
+  close_menu
+  keys_open_menu "the Menu key" Menu
+  xdotool key Down Down Return   # the keyboard's menu chooses like the mouse's: "О программе"
+  ABOUT=$(about_window)
+  check "$W: the about window shows from the keyboard's menu" wait_for viewable "$ABOUT"
+  sleep 0.3
+  check "$W: the about window is off the taskbar" off_taskbar "$ABOUT"
+  check "$W: the about window is on every desktop" all_desktops "$ABOUT"
+  check "$W: the about window offers no minimise" motif_no_minimise "$ABOUT"
+  [ -n "$WM_FLAG" ] && echo "   openbox's own allowed actions for it: $(prop "$ABOUT" _NET_WM_ALLOWED_ACTIONS | sed 's/.* = //')"
+  xdotool mousemove $((404 + 100)) $((288 + 100)) sleep 0.15 click 1
+  check "$W: a click hides the about window" wait_for not_viewable "$ABOUT"
+  open_menu && xdotool key Down Down Return
+  check "$W: shown again" wait_for viewable "$ABOUT"
+  sleep 0.3
+  check "$W: shown again, still off the taskbar" off_taskbar "$ABOUT"
+  check "$W: shown again, still on every desktop" all_desktops "$ABOUT"
+  check "$W: shown again at its place ($(geom "$ABOUT"))" [ "$(geom "$ABOUT")" = "404 288 215 192" ]
+  e2e_stop
+
+  # The error box: a settings "file" that is a folder cannot be written.
+  DIR=$(e2e_app_dir "err$WM_FLAG")
+  mkdir "$DIR/Zamtrel.ini"
+  e2e_launch "$DIR" || { fail "$W: no clock for the error box"; reset_x; continue; }
+  sleep 0.4
+  open_menu && xdotool key Down Right Return
+  BOX=
+  for i in $(seq 1 50); do BOX=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$BOX" ] && break; sleep 0.1; done
+  if [ -n "$BOX" ]; then
+    check "$W: the error box is off the taskbar" off_taskbar "$BOX"
+    check "$W: the error box is on every desktop" all_desktops "$BOX"
+    check "$W: the error box offers no minimise" motif_no_minimise "$BOX"
+    sleep 0.3; xdotool key Return
+  else fail "$W: no error box after a failed write"; fi
+  reset_x
+done
+e2e_finish
