@@ -1,5 +1,6 @@
 # make run   build and show the clock (a virtual display when there is none)
 # make test  build and run every test
+# make deb   build the Debian package build/velmora_<version>_amd64.deb
 BUILD := build
 JOBS := $(shell nproc)
 # The build's own progress, not make's directory changes.
@@ -11,8 +12,11 @@ RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
   python3 sox fonts-urw-base35 i3-wm gettext
+# Packaging: what dpkg-buildpackage needs beyond the build, and the package's checks.
+DEB_PKGS := debhelper dpkg-dev libjpeg-dev
+TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
 
-.PHONY: all run test sanitize deps-build deps-test build bench clean windows test-windows
+.PHONY: all run test sanitize deps-build deps-test build bench deb clean windows test-windows
 
 all: build
 
@@ -69,6 +73,10 @@ bench: deps-test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target velmora benchmarks
 	@bench/run-all $(BUILD)
+
+deb: deps-build
+	@tools/ensure-packages $(DEB_PKGS)
+	@tools/build-deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(WIN_BUILD)

@@ -12,10 +12,9 @@ namespace vcl {
 TForm1* Form1 = nullptr;
 bool laugh = false;
 
-std::string SettingsPath() {
-    std::string exe = platform::current().executablePath();
-    return exe.substr(0, exe.rfind('/') + 1) + "Zamtrel.ini";
-}
+bool resetPosition = false;
+
+std::string SettingsPath(bool forWriting) { return platform::current().settingsFolder(forWriting) + "Zamtrel.ini"; }
 
 void PlayLaugh() {
     if (auto wave = core::parseWave(core::findResource("WAVE", "LAUGH"))) platform::current().playSound(*wave);
@@ -23,7 +22,7 @@ void PlayLaugh() {
 
 namespace {
 void SavePosition() {
-    TIniFile ini(SettingsPath());
+    TIniFile ini(SettingsPath(true));
     ini.WriteInteger("Position", "X", Form1->Left());
     ini.WriteInteger("Position", "Y", Form1->Top());
 }
@@ -32,8 +31,10 @@ void SavePosition() {
 void TForm1::FormCreate(TObject*) {
     {
         TIniFile ini(SettingsPath());
-        Form1->SetLeft(ini.ReadInteger("Position", "X", 10));
-        Form1->SetTop(ini.ReadInteger("Position", "Y", 10));
+        int left = ini.ReadInteger("Position", "X", DefaultLeft);
+        int top = ini.ReadInteger("Position", "Y", DefaultTop);
+        Form1->SetLeft(resetPosition ? DefaultLeft : left);
+        Form1->SetTop(resetPosition ? DefaultTop : top);
         laugh = ini.ReadInteger("Options", "laugh", 1) != 0;
     }
     N8->Checked = laugh;
@@ -65,7 +66,7 @@ void TForm1::ImageShape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 void TForm1::N8Click(TObject*) {
     N8->Checked = !N8->Checked;
     laugh = N8->Checked;
-    TIniFile ini(SettingsPath());
+    TIniFile ini(SettingsPath(true));
     ini.WriteInteger("Options", "laugh", laugh ? 1 : 0);
 }
 

@@ -42,9 +42,12 @@ private:
 
 extern TForm1* Form1;
 extern bool laugh;  // the hourly laugh; off until the settings file is read
+extern bool resetPosition;  // this run opens at the default place, whatever is stored
+constexpr int DefaultLeft = 10, DefaultTop = 10;  // the place without a stored one
 
-// The settings file beside the executable.
-std::string SettingsPath();
+// The settings file: beside the executable, or in the user's configuration
+// folder for an installed copy. forWriting: that folder is made if missing.
+std::string SettingsPath(bool forWriting = false);
 void PlayLaugh();
 
 }  // namespace vcl

@@ -4,7 +4,7 @@
 # found by the system's resource lookup. Included by CMakeLists.txt when the
 # target is Windows; nothing else of the Linux build applies.
 enable_language(RC)
-set(VELMORA_VERSION 1.0.0 CACHE STRING "version in the executable's version record")
+set(VELMORA_VERSION ${PROJECT_VERSION})
 
 # Static, so the program needs nothing but the system's DLLs; lean: no unused
 # sections. UNICODE: every system call takes wide characters.
@@ -118,11 +118,14 @@ target_link_options(controls INTERFACE -Wl,-u,_ZN3vcl11TImageShape15staticClassI
 
 file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
 list(FILTER APP_SRC EXCLUDE REGEX "/main\\.cpp$")
+set_property(SOURCE app/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS VELMORA_VERSION="${PROJECT_VERSION}")
 add_library(app_lib STATIC ${APP_SRC})
 target_link_libraries(app_lib PUBLIC controls)
 
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
-add_library(platform_headless STATIC ${HEADLESS_SRC})
+# The headless backend borrows the installed copy's folder rules from
+# platform/posix; the Windows test build has them in standard C++.
+add_library(platform_headless STATIC ${HEADLESS_SRC} tests/win32/headless_folders.cpp)
 target_link_libraries(platform_headless PUBLIC core)
 target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
 

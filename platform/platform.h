@@ -158,7 +158,12 @@ public:
 
     virtual std::optional<std::string> getEnv(const std::string& name) = 0;
     virtual void setEnv(const std::string& name, const std::string& value) = 0;
-    virtual std::string executablePath() = 0;
+    // The folder that holds the settings file, with its trailing separator:
+    // the executable's own folder (its path split at the platform's last
+    // separator), or for an installed copy the user's configuration folder of
+    // the program. `create`: an installed copy's folder is made, for the user
+    // alone, when it is missing; one that cannot be made fails at the write.
+    virtual std::string settingsFolder(bool create) = 0;
 };
 
 Platform& current();

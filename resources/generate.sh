@@ -4,6 +4,7 @@
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
 #   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
+#   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
 # The outputs are committed; the build needs none of the tools below, and it
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).
 #
@@ -72,3 +73,4 @@ sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
 
 # --- icon
 "$PY" "$GEN/icon.py" "$RES"
+"$PY" "$GEN/icon_png.py" "$RES/icons"

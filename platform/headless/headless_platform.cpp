@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/posix/settings_folder.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -155,6 +157,19 @@ std::optional<std::string> HeadlessPlatform::getEnv(const std::string& name) {
     return it->second;
 }
 
+// The same rules as the product's, over this platform's environment.
+std::string HeadlessPlatform::settingsFolder(bool create) {
+    // Split at the last separator of either platform's paths: the test
+    // programs give the path in their own platform's spelling.
+    if (!installed) return exePath.substr(0, exePath.find_last_of("/\\") + 1);
+    auto xdg = getEnv("XDG_CONFIG_HOME");
+    auto home = getEnv("HOME");
+    std::string folder = posix::configFolder(xdg ? xdg->c_str() : nullptr,
+                                             posix::homeFolder(home ? home->c_str() : nullptr), "velmora");
+    if (create) posix::makeFolders(folder);
+    return folder;
+}
+
 // ---- input ----
 
 void HeadlessPlatform::press(HeadlessWindow& w, Button b, core::Point pos, bool dbl) {
@@ -205,6 +220,7 @@ void HeadlessPlatform::reset() {
     moveScript = nullptr;
     soundWorks = true;
     running = quitRequested = false;
+    installed = false;
 }
 
 std::unique_ptr<Window> HeadlessPlatform::createWindow(const WindowParams& p, WindowEvents& events) {

@@ -7,7 +7,8 @@
 // sleeps modelled as the product takes them, so that a clock set while the
 // program sleeps behaves as on a real system), popup menus
 // and message boxes answered by test callbacks, sound recorded (and taking
-// its time on the clock), environment, locale settings.
+// its time on the clock), environment, locale settings, the settings folder
+// of a portable or an installed copy (made on the real file system).
 // Lacks: real text rendering (text is recorded, each glyph a fixed width).
 #pragma once
 #include <functional>
@@ -34,6 +35,9 @@ public:
     ScreenInfo screenInfo{{1024, 768}, 24, {{{0, 0, 1024, 768}}}};
     core::TimeFormatSettings format;
     std::string exePath = "/opt/velmora/velmora";
+    // true: settings in the configuration folder that XDG_CONFIG_HOME and HOME
+    // of the environment below name, as an installed copy keeps them.
+    bool installed = false;
     bool soundWorks = true;        // false: nothing plays, no time passes
     // Answers a popup menu: gets the items, gives the chosen id (0: dismissed).
     std::function<int(const std::vector<MenuItem>&, core::Point)> menuAnswer;
@@ -72,7 +76,7 @@ public:
     void close(HeadlessWindow& w);
     void contextKey(HeadlessWindow& w);  // the keyboard's menu key, the window focused
     HeadlessWindow* find(const std::string& title) const;
-    void reset();  // forgets windows' records, timers, environment; time and settings stay
+    void reset();  // forgets windows' records, timers, environment, installed; time and settings stay
 
     // ---- the seam ----
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override;
@@ -90,7 +94,7 @@ public:
     core::TimeFormatSettings timeFormat() override { return format; }
     std::optional<std::string> getEnv(const std::string& name) override;
     void setEnv(const std::string& name, const std::string& value) override { env_[name] = value; }
-    std::string executablePath() override { return exePath; }
+    std::string settingsFolder(bool create) override;
 
     std::map<std::string, std::string>& environment() { return env_; }
     void setCursor(core::Point p) { cursor_ = p; }

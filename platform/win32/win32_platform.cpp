@@ -4,7 +4,7 @@
 // (win32_app), the message loop, TrackPopupMenu, MessageBox, the cursor,
 // screen and monitor facts, GDI text extents; sound, local time and the
 // time format from platform/win32/system; the environment and the
-// executable's path through the wide-character functions.
+// settings folder (the executable's) through the wide-character functions.
 #include "platform/platform.h"
 #include "platform/win32/system/clock.h"
 #include "platform/win32/system/sound.h"
@@ -135,17 +135,21 @@ public:
     void setEnv(const std::string& name, const std::string& value) override {
         SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str());
     }
-    std::string executablePath() override {
+    // The executable's folder: its full name (GetModuleFileNameW) up to and
+    // including the last "\\" or ":". The program keeps no settings elsewhere.
+    std::string settingsFolder(bool) override {
         std::wstring path(MAX_PATH, L'\0');
         for (;;) {
             DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
             if (n == 0) return {};
             if (n < path.size()) {
                 path.resize(n);
-                return narrow(path);
+                break;
             }
-            path.resize(path.size() * 2);  // a long path: try again with room for it
+            path.resize(path.size() * 2);  // a long path: again, with room for it
         }
+        std::size_t cut = path.find_last_of(L"\\:");
+        return narrow(cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1));
     }
 };
 

@@ -2,19 +2,18 @@
 // Implements: every Platform member; windows, timers, the loop and the
 // pointer here, screen facts from the default screen and XRandR monitors,
 // text extents from Xft. Menus and message boxes come from their own files
-// (x11_menu, x11_message_box); sound, local time and the time format from
-// platform/posix. Lacks: nothing of the seam.
+// (x11_menu, x11_message_box); sound, local time, the time format and the
+// settings folder from platform/posix. Lacks: nothing of the seam.
 #include "platform/x11/x11_context.h"
 
 #include <X11/extensions/Xrandr.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/posix/alsa_sound.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_message_box.h"
@@ -104,10 +103,15 @@ public:
     void setEnv(const std::string& name, const std::string& value) override {
         setenv(name.c_str(), value.c_str(), 1);
     }
-    std::string executablePath() override {
-        char buf[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    std::string settingsFolder(bool create) override {
+#ifdef VELMORA_INSTALLED  // the packaged build: the program's folder is not the user's
+        std::string folder = posix::configFolder(std::getenv("XDG_CONFIG_HOME"),
+                                                 posix::homeFolder(std::getenv("HOME")), "velmora");
+        if (create) posix::makeFolders(folder);
+        return folder;
+#else
+        return posix::executableFolder();
+#endif
     }
 };
 

@@ -55,47 +55,47 @@ def face_ink(x, y):
     return None
 
 
+def pixel(style, x, y):
+    """The palette index (None: transparent) at point (x, y) of the 32 x 32
+    design, pixel centres at whole numbers. The square parts fill whole cells
+    of the grid; the diagonal of the bevel, the marks, the hands and the dot
+    are shapes, so a fractional point draws the design finer (icon_png.py)."""
+    lo, hi = FRAME
+    cx, cy = math.floor(x + 0.5), math.floor(y + 0.5)   # the cell the point lies in
+    inside = lo <= cx <= hi and lo <= cy <= hi
+    if not inside:
+        if style == 3 and lo + 2 <= cx <= hi + 2 and lo + 2 <= cy <= hi + 2:
+            return GREY                                    # drop shadow
+        return CLEAR
+    edge = min(cx - lo, cy - lo, hi - cx, hi - cy)
+    if edge < 3:                                           # the frame
+        if style == 1:
+            return BLACK
+        if style == 2:
+            return BLACK if edge == 0 else RED
+        lit = (x - lo) + (y - lo) < (hi - x) + (hi - y)
+        if edge == 0:
+            return DARKRED
+        if edge == 1:
+            return RED if lit else DARKRED
+        return DARKRED if lit else RED                     # the inner bevel turns the other way
+    if style == 1 and edge == 3:
+        return WHITE
+    ink = face_ink(x, y)
+    if ink == "dot":
+        return RED if style > 1 else BLACK
+    if ink:
+        return BLACK
+    if style == 3 and edge == 3 and (cx - lo == 3 or cy - lo == 3):
+        return GREY                                        # the face sunk into the frame
+    if style == 3 and edge == 3:
+        return SILVER
+    return WHITE
+
+
 def draw(style):
     """A 32 x 32 grid of palette indices (None is transparent)."""
-    lo, hi = FRAME
-    grid = [[CLEAR] * N for _ in range(N)]
-    for y in range(N):
-        for x in range(N):
-            inside = lo <= x <= hi and lo <= y <= hi
-            if not inside:
-                if style == 3 and lo + 2 <= x <= hi + 2 and lo + 2 <= y <= hi + 2:
-                    grid[y][x] = GREY                      # drop shadow
-                continue
-            edge = min(x - lo, y - lo, hi - x, hi - y)
-            if edge < 3:                                   # the frame
-                if style == 1:
-                    grid[y][x] = BLACK
-                elif style == 2:
-                    grid[y][x] = BLACK if edge == 0 else RED
-                else:
-                    lit = (x - lo) + (y - lo) < (hi - x) + (hi - y)
-                    if edge == 0:
-                        grid[y][x] = DARKRED
-                    elif edge == 1:
-                        grid[y][x] = RED if lit else DARKRED
-                    else:
-                        grid[y][x] = DARKRED if lit else RED   # the inner bevel turns the other way
-                continue
-            if style == 1 and edge == 3:
-                grid[y][x] = WHITE
-                continue
-            ink = face_ink(x, y)
-            if ink == "dot":
-                grid[y][x] = RED if style > 1 else BLACK
-            elif ink:
-                grid[y][x] = BLACK
-            elif style == 3 and edge == 3 and (x - lo == 3 or y - lo == 3):
-                grid[y][x] = GREY                          # the face sunk into the frame
-            elif style == 3 and edge == 3:
-                grid[y][x] = SILVER
-            else:
-                grid[y][x] = WHITE
-    return grid
+    return [[pixel(style, x, y) for x in range(N)] for y in range(N)]
 
 
 def image(grid, bpp, palette):

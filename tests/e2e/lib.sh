@@ -38,6 +38,9 @@ e2e_start() {
       *) echo "e2e_start: bad option $1" >&2; exit 2 ;;
     esac
   done
+  # The background job opens (and empties) the file itself, later: a number
+  # left by the previous server must not be read meanwhile.
+  rm -f "$E2E_TMP/display"
   Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   local i

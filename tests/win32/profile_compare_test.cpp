@@ -113,19 +113,23 @@ TEST_F(ProfileCompare, AMissingFileReadsAsTheDefaultBothWays) {
 // What one side writes, the other reads: the clock's three keys, written
 // in the clock's order over files of each layout.
 TEST_F(ProfileCompare, WritesOfEachSideReadBackThroughTheOther) {
-    const char* starts[] = {"", "[Position]\nX=1\n", "[options]\r\nLAUGH=1\r\n[Position]\r\nY=2\r\n", "; kept\n[Other]\na=b\n"};
+    // nullptr: no file yet.
+    const char* starts[] = {nullptr, "", "[Position]\nX=1\n", "[options]\r\nLAUGH=1\r\n[Position]\r\nY=2\r\n",
+                            "; kept\n[Other]\na=b\n"};
     for (const char* start : starts) {
-        SCOPED_TRACE(start);
-        spit(path, start);
+        SCOPED_TRACE(start ? start : "no file");
+        DeleteFileA(path.c_str());
+        if (start) spit(path, start);
         ASSERT_TRUE(core::profile::writeString(path, "Position", "X", "-20"));
         ASSERT_TRUE(core::profile::writeString(path, "Position", "Y", "300"));
         ASSERT_TRUE(core::profile::writeString(path, "Options", "laugh", "0"));
         EXPECT_EQ(systemRead(path, "Position", "X"), "-20");
         EXPECT_EQ(systemRead(path, "Position", "Y"), "300");
         EXPECT_EQ(systemRead(path, "Options", "laugh"), "0");
-        EXPECT_EQ(systemRead(path, "Other", "a"), std::string(*start == ';' ? "b" : "<default>"));
+        EXPECT_EQ(systemRead(path, "Other", "a"), std::string(start && *start == ';' ? "b" : "<default>"));
 
-        spit(path, start);
+        DeleteFileA(path.c_str());
+        if (start) spit(path, start);
         ASSERT_TRUE(WritePrivateProfileStringA("Position", "X", "77", path.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA("Options", "laugh", "1", path.c_str()));
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // the system's cache to disk

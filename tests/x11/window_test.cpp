@@ -319,12 +319,17 @@ TEST(Window, ResizedByAnotherClientTakesItsOwnSizeBack) {
         XFlush(o.d);
         bool seen = false;
         XEvent e;
-        EXPECT_TRUE(pump([&] {
+        // A WM gets the request instead and may refuse it outright, as the
+        // window's fixed size asks; without one the resize happens and is undone.
+        bool refusable = o.wmRunning();
+        auto settled = [&] {
             while (XCheckTypedWindowEvent(o.d, t.s.xid, ConfigureNotify, &e))
                 if (!e.xconfigure.send_event && core::Size{e.xconfigure.width, e.xconfigure.height} == to) seen = true;
-            return seen && geometryOf(o, t.s.xid) == t.size;
-        })) << what << ": now " << geometryOf(o, t.s.xid).width << "x" << geometryOf(o, t.s.xid).height;
-        EXPECT_TRUE(seen) << what << ": the resize never happened";
+            return (seen || refusable) && geometryOf(o, t.s.xid) == t.size;
+        };
+        if (refusable) pump([] { return false; }, 500);  // time for the WM to answer
+        EXPECT_TRUE(pump(settled)) << what << ": now " << geometryOf(o, t.s.xid).width << "x" << geometryOf(o, t.s.xid).height;
+        EXPECT_TRUE(seen || refusable) << what << ": the resize never happened";
         ASSERT_TRUE(t.repaint()) << what;
         EXPECT_EQ(t.r.paints.back(), (core::Rect{0, 0, 120, 90})) << what;
         EXPECT_EQ(t.s.w->clientSize(), t.size) << what;

@@ -71,6 +71,20 @@ std::wstring nameOf(const std::wstring& path) {
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+// The path as the system's own full form (drive, "\\" separators, no "."
+// or ".."), which every call below takes alike: ReplaceFileW, for one,
+// refuses a path that begins with "/".
+std::wstring systemPath(const std::string& utf8) {
+    std::wstring wide = platform::win32::widen(utf8);
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return wide;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return wide;
+    full.resize(n);
+    return full;
+}
+
 bool missingError(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
 
 // Only a plain file on a disk is read: no folder, device or pipe.
@@ -200,7 +214,7 @@ private:
 }  // namespace
 
 Opened openForReading(const std::string& path) {
-    std::wstring wide = platform::win32::widen(path);
+    std::wstring wide = systemPath(path);
     Handle h(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr));
     Opened out;
@@ -219,7 +233,7 @@ Opened openForReading(const std::string& path) {
 }
 
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
-    std::wstring wide = platform::win32::widen(path);
+    std::wstring wide = systemPath(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         Handle h(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr));

@@ -1,0 +1,70 @@
+#!/bin/bash
+# The command line of the real binary: --help and --version print to stdout
+# and exit 0 without a display; a fault prints one line naming it and the
+# usage on stderr and exits 2; a failed write of the help fails; and under
+# Xvfb --reset-position opens at 10,10 this time, keeps the stored place
+# until the next move, and a start without options opens where it was put.
+. "$(dirname "$0")/lib.sh"
+
+out=$E2E_TMP/out err=$E2E_TMP/err
+usage=$(env -u DISPLAY "$E2E_BIN" --help)
+check "the usage names the program" grep -q '^Usage: velmora ' <<<"$usage"
+
+# arguments | status | stdout: usage, version or empty | first line of stderr ("" none)
+while IFS='|' read -r args status want_out err_line; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY "$E2E_BIN" $args >"$out" 2>"$err"
+  rc=$?
+  case $want_out in
+    usage) want=$usage ;;
+    version) want="velmora $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$E2E_BIN")/CMakeCache.txt")" ;;
+    *) want= ;;
+  esac
+  check "velmora $args: exit status $status ($rc)" [ "$rc" = "$status" ]
+  check "velmora $args: stdout" [ "$(cat "$out")" = "$want" ]
+  if [ -n "$err_line" ]; then
+    check "velmora $args: one line naming it, then the usage, on stderr" \
+      [ "$(cat "$err")" = "$(printf '%s\n%s' "$err_line" "$usage")" ]
+  else
+    check "velmora $args: nothing on stderr ($(cat "$err"))" [ ! -s "$err" ]
+  fi
+done <<'EOT'
+--help|0|usage|
+-h|0|usage|
+--version|0|version|
+--version --help|0|usage|
+--bogus|2||velmora: unknown option '--bogus'
+--help --bogus|2||velmora: unknown option '--bogus'
+-display|2||velmora: unknown option '-display'
+--version=2|2||velmora: option '--version' takes no value
+clock|2||velmora: unexpected argument 'clock'
+EOT
+
+for args in --help --version; do
+  env -u DISPLAY "$E2E_BIN" $args >/dev/full 2>"$err"
+  rc=$?
+  check "velmora $args into a full disk: exit status 1 ($rc) and a word on stderr" [ $rc = 1 -a -s "$err" ]
+done
+env -u DISPLAY "$E2E_BIN" --reset-position >"$out" 2>"$err"
+rc=$?
+check "velmora --reset-position without a display: the display's error, status 1 ($rc)" [ $rc = 1 ]
+check "velmora --reset-position without a display: one line ($(cat "$err"))" [ "$(wc -l <"$err")" = 1 ]
+
+# --- --reset-position under Xvfb
+# launch_with DIR OPTION: starts DIR/velmora with OPTION (e2e_launch puts the program last).
+launch_with() { e2e_launch "$1" sh -c "exec \"\$0\" $2"; }
+e2e_start
+dir=$(e2e_app_dir reset)
+stored=$(printf '[Position]\nX=700\nY=500\n[Options]\nlaugh=0')
+echo "$stored" >"$dir/Zamtrel.ini"
+launch_with "$dir" --reset-position && {
+  check "--reset-position: opens at 10,10 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "10 10" ]
+  sleep 1
+  check "--reset-position: the stored place is kept until a move" [ "$(cat "$dir/Zamtrel.ini")" = "$stored" ]
+  e2e_drag "85 105" 40 30
+  check "--reset-position: a move stores the new place" [ "$(cat "$dir/Zamtrel.ini")" = "$(printf '[Position]\nX=50\nY=40\n[Options]\nlaugh=0')" ]
+  e2e_stop
+}
+e2e_launch "$dir" && check "without options: opens where it was put, 50,40 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "50 40" ]
+e2e_stop
+e2e_finish

@@ -1,0 +1,56 @@
+# Shared by the package checks: what an installed tree must hold and how its
+# files are validated. Source it after tests/e2e/lib.sh (check, fail, E2E_TMP).
+
+APP_ID=io.github.velmora.Velmora
+ICON_SIZES="16 22 24 32 48 64 128 256"
+
+# expected_files PREFIX MAN LICENCE: the files of an installed tree under
+# PREFIX ("usr/" for the package), sorted; MAN is the manual page's file name,
+# LICENCE the licence's path or "".
+expected_files() {
+  local p=$1 s
+  {
+    echo "${p}bin/velmora"
+    echo "${p}share/applications/$APP_ID.desktop"
+    echo "${p}share/metainfo/$APP_ID.metainfo.xml"
+    echo "${p}share/man/man1/$2"
+    for s in $ICON_SIZES; do echo "${p}share/icons/hicolor/${s}x${s}/apps/$APP_ID.png"; done
+    [ -n "$3" ] && echo "$3"
+  } | sort
+}
+
+# files_of ROOT: the files below ROOT, relative, sorted.
+files_of() { (cd "$1" && find . -type f -printf '%P\n' | sort); }
+
+# validate_tree ROOT SHARE: the desktop entry, the metainfo and the icons
+# below ROOT/SHARE pass the desktop's own validators and agree with each other.
+validate_tree() {
+  local share=$1/$2 out rc s
+  local desktop=$share/applications/$APP_ID.desktop metainfo=$share/metainfo/$APP_ID.metainfo.xml
+  out=$(desktop-file-validate "$desktop" 2>&1); rc=$?
+  check "desktop-file-validate passes, silently ($out)" [ $rc -eq 0 -a -z "$out" ]
+  out=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1); rc=$?
+  check "appstreamcli validate --no-net passes (${out//$'\n'/ })" [ $rc -eq 0 ]
+  check "the metainfo has no error or warning" bash -c '! grep -qE "^(E|W):" <<<"$1"' _ "$out"
+  # entry key, wanted value
+  while IFS='|' read -r key want; do
+    check "desktop entry: $key=$want" grep -qx "$key=$want" "$desktop"
+  done <<EOT
+Type|Application
+Name|Velmora
+Exec|velmora
+Icon|$APP_ID
+Terminal|false
+Categories|Utility;Clock;
+EOT
+  check "desktop entry: a comment" grep -qE '^Comment=.{10,}' "$desktop"
+  check "the metainfo launches the desktop entry" grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo"
+  check "the metainfo shows the screenshot docs/screenshot.png" grep -qE '<image[^>]*>https://[^<]*/docs/screenshot\.png</image>' "$metainfo"
+  for s in $ICON_SIZES; do
+    local icon=$share/icons/hicolor/${s}x${s}/apps/$APP_ID.png
+    check "icon ${s}x${s}: a ${s}x${s} PNG with alpha" [ "$(identify -format '%m %wx%h %[channels]' "$icon" 2>/dev/null)" = "PNG ${s}x${s} srgba" ]
+  done
+}
+
+# man_warnings PAGE: what man reports while formatting PAGE (empty when clean).
+man_warnings() { LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null; }
