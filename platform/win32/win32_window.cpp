@@ -280,7 +280,11 @@ LRESULT WindowWin32::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_RBUTTONUP: mouse(K::Release, Button::Right, false, wp, lp); return 0;  // the program opens its own menu
         case WM_MBUTTONUP: mouse(K::Release, Button::Middle, false, wp, lp); return 0;
         case WM_MOUSEMOVE: mouse(K::Motion, Button::Left, false, wp, lp); return 0;
-        case WM_CONTEXTMENU: return 0;
+        case WM_CONTEXTMENU:
+            // Only the keyboard's (the Menu key, Shift+F10) arrive here: the
+            // right button's release never reaches the default procedure.
+            if (lp == -1) events_.onContextKey();
+            return 0;
         case WM_SETCURSOR:
             if (LOWORD(lp) == HTCLIENT) {
                 SetCursor(cursor_);

@@ -76,6 +76,20 @@ for mode in "" "--wm"; do
   stored_is_real "$name: after the readout's move" "$dir"
   w32_ticks "$name: after the moves"
 
+  # The Menu key and Shift+F10 open the menu from the keyboard; Escape closes it choosing nothing.
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 1 sleep 0.5
+  for key in Menu shift+F10; do
+    before=$(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l)
+    xdotool key "$key" sleep 0.6
+    during=$(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l)
+    xdotool key Escape sleep 0.5
+    after=$(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l)
+    check "$name: $key opens the menu and Escape closes it (windows $before, $during, $after)" \
+      [ "$during" -gt "$before" -a "$after" = "$before" ]
+  done
+  check "$name: the menu by keys chose nothing (laugh $(w32_ini "$dir" Options laugh))" [ -z "$(w32_ini "$dir" Options laugh)" ]
+
   menu_keys Down Right Return
   check "$name: the laugh item by keys stores laugh=0 ($(w32_ini "$dir" Options laugh))" [ "$(w32_ini "$dir" Options laugh)" = 0 ]
   menu_keys Down Down Return
