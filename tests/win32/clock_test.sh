@@ -5,7 +5,8 @@
 # of the picture and a move by the readout each end with the real position
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
 # about window centred, and "Закрыть" ends the program with status 0,
-# leaving the file as it was.
+# leaving the file as it was. The program lives in a folder whose name no
+# single code page holds.
 . "$(dirname "$0")/lib.sh"
 
 READBACK=$E2E_TMP/shape_readback
@@ -51,7 +52,8 @@ for mode in "" "--wm"; do
   name=${mode:-no WM}
   name=${name/--wm/openbox}
   e2e_start $mode
-  dir=$(w32_app_dir "run${mode}")
+  # A folder named outside any one code page: the settings must still land beside the program.
+  dir=$(w32_app_dir "Часы 時計 ${mode:-plain}")
   w32_launch "$dir" || { fail "$name: the clock did not appear"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }
   read -r x y <<<"$(e2e_pos "$WIN")"
   check "$name: without a settings file the clock opens at 10,10 ($x,$y)" [ "$x $y" = "10 10" ]
@@ -112,6 +114,7 @@ for mode in "" "--wm"; do
   w32_wait_exit 20
   check "$name: \"Закрыть\" ends the program with status 0 ($EXIT_STATUS)" [ "$EXIT_STATUS" = 0 ]
   check "$name: the settings file is unchanged at exit" [ "$(md5sum <"$dir/Zamtrel.ini")" = "$before" ]
+  check "$name: nothing was written into the folder the program was started from" [ -z "$(ls -A "$E2E_TMP/elsewhere")" ]
   w32_stop
   kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
 done

@@ -24,13 +24,15 @@ w32_app_dir() {
   echo "$d"
 }
 
-# w32_launch DIR [env...]: starts DIR/Velmora.exe (from DIR), through the
-# command W32_WRAP (an array) when set; sets APP_PID to the wine process,
-# whose status is the program's; waits for the clock, sets WIN.
+# w32_launch DIR [env...]: starts DIR/Velmora.exe from another folder (the
+# settings file goes beside the program, not into the current folder),
+# through the command W32_WRAP (an array) when set; sets APP_PID to the wine
+# process, whose status is the program's; waits for the clock, sets WIN.
 W32_WRAP=()
 w32_launch() {
   local d=$1; shift
-  (cd "$d" && exec env "$@" "${W32_WRAP[@]}" wine Velmora.exe >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err") &
+  mkdir -p "$E2E_TMP/elsewhere"
+  (cd "$E2E_TMP/elsewhere" && exec env "$@" "${W32_WRAP[@]}" wine "$d/Velmora.exe" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err") &
   APP_PID=$!
   E2E_PIDS+=($APP_PID)
   WIN=
