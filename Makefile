@@ -55,7 +55,8 @@ sanitize: deps-test
 # make test-windows  it and its tests under Wine (part of make test)
 WIN_BUILD := build-windows
 WIN_PKGS := cmake make g++-mingw-w64-x86-64 wine wine64 fonts-wine googletest
-WIN_TEST_PKGS := xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox gcc libx11-dev libxext-dev alsa-utils
+WIN_TEST_PKGS := xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox gcc libx11-dev libxext-dev \
+  alsa-utils locales util-linux
 
 windows:
 	@tools/ensure-packages $(WIN_PKGS)
@@ -65,6 +66,7 @@ windows:
 test-windows: windows
 	@echo "== the Windows program and the in-process tests under Wine"
 	@tools/ensure-packages $(WIN_TEST_PKGS)
+	@tools/ensure-locales
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
