@@ -79,7 +79,9 @@ HICON iconFrom(const core::IconImage& img, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             px[y * size + x] = img.argb[std::size_t(y * img.height / size) * img.width + std::size_t(x * img.width / size)];
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    // The alpha channel decides; the mask is all zero (opaque), not left undefined.
+    std::vector<BYTE> zeros(std::size_t((size + 15) / 16 * 2) * size, 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
     ICONINFO ii{TRUE, 0, 0, mask, colour};
     HICON icon = CreateIconIndirect(&ii);
     DeleteObject(mask);

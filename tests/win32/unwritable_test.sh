@@ -26,6 +26,7 @@ for mode in "" "--wm"; do
   check "$name: the failed save shows the error box titled \"Velmora\"" [ -n "$box" ]
   check "$name: nothing was written" [ ! -e "$dir/Zamtrel.ini" ]
   if [ -n "$box" ]; then
+    w32_ticks "$name: while the box is shown"
     xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool windowactivate --sync "$box" key Return
     gone=
     for i in $(seq 1 80); do xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || { gone=1; break; }; sleep 0.05; done
