@@ -58,6 +58,13 @@ for mode in "" "--wm"; do
   read -r x y <<<"$(e2e_pos "$WIN")"
   check "$name: without a settings file the clock opens at 10,10 ($x,$y)" [ "$x $y" = "10 10" ]
   check_shape "$name"
+  # Input follows the shape: outside the watch the pointer is over the desktop.
+  root=$(printf %d "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")
+  for p in "2 2" "180 10" "5 290"; do
+    read -r px py <<<"$p"
+    here=$(xdotool mousemove $((x + px)) $((y + py)) sleep 0.1 getmouselocation | sed -n 's/.*window:\([0-9]*\).*/\1/p')
+    check "$name: the pointer at window $px,$py, outside the watch, is over the desktop" [ "$here" = "$root" ]
+  done
   taskbar_free "$name: the clock" "$WIN"
   if [ -n "$mode" ]; then
     for c in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
