@@ -15,6 +15,8 @@ TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-ap
 # Packaging: what dpkg-buildpackage needs beyond the build, and the package's checks.
 DEB_PKGS := debhelper dpkg-dev libjpeg-dev
 TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
+# The check that the seam and core compile beside the Windows headers.
+TEST_PKGS += g++-mingw-w64-x86-64-posix
 
 .PHONY: all run test sanitize deps-build deps-test build bench deb clean windows test-windows
 
@@ -43,13 +45,13 @@ test: deps-test
 	@$(MAKE) test-windows
 
 # The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
-SANITIZED := core_tests framework_tests controls_tests app_tests
+SANITIZED := core_tests posix_tests framework_tests controls_tests app_tests
 sanitize: deps-test
 	@echo "== in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVELMORA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
-	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|framework|controls|app)$$'
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app)$$'
 
 # make windows       build-windows/Velmora.exe, cross-built with mingw-w64
 # make test-windows  it and its tests under Wine (part of make test)

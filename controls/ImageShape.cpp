@@ -44,7 +44,7 @@ core::Rect TImageShape::DestRect() const {
 
 void TImageShape::Paint() {
     TCanvas& c = *Canvas();
-    if (ComponentState & csDesigning) {
+    if (ComponentState & csDesigning) {  // kept for the control's other users: the clock is never designed
         c.Pen.Style = TPenStyle::psDash;
         c.Brush.Style = TBrushStyle::bsClear;
         c.Rectangle({0, 0, Width(), Height()});
@@ -57,6 +57,7 @@ void TImageShape::Paint() {
 
 void* TImageShape::GetPalette() const { return picture_.Graphic() ? picture_.Graphic()->Palette() : nullptr; }
 
+// Kept for the control's other users: the clock's pictures carry no palette.
 bool TImageShape::DoPaletteChange() {
     TGraphic* g = picture_.Graphic();
     if (!Visible() || (ComponentState & csLoading) || !g || !g->PaletteModified) return false;
@@ -91,6 +92,7 @@ void TImageShape::PictureChanged(TObject*) {
     }
 }
 
+// Kept for the control's other users: the clock's pictures load at once.
 void TImageShape::Progress(TObject* sender, TProgressStage stage, unsigned char percent, bool redrawNow,
                            const core::Rect& r, const std::string& msg) {
     if (IncrementalDisplay && redrawNow) {
@@ -104,7 +106,7 @@ void TImageShape::Progress(TObject* sender, TProgressStage stage, unsigned char 
 }
 
 bool TImageShape::CanAutoSize(int& w, int& h) {
-    if ((ComponentState & csDesigning) && (picture_.Width() <= 0 || picture_.Height() <= 0)) return true;
+    if ((ComponentState & csDesigning) && (picture_.Width() <= 0 || picture_.Height() <= 0)) return true;  // kept for the control's other users
     if (Align == TAlign::alNone || Align == TAlign::alLeft || Align == TAlign::alRight) w = picture_.Width();
     if (Align == TAlign::alNone || Align == TAlign::alTop || Align == TAlign::alBottom) h = picture_.Height();
     return true;

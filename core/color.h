@@ -7,7 +7,7 @@ namespace core {
 
 using Color = std::uint32_t;
 
-constexpr Color CLR_INVALID = 0xFFFFFFFFu;  // what a read outside a surface gives
+constexpr Color kNoColor = 0xFFFFFFFFu;  // what a read outside a surface gives
 
 constexpr Color rgb(unsigned r, unsigned g, unsigned b) {
     return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);

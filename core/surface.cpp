@@ -61,7 +61,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
 }
 
 Color Surface::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoColor;
     return px_[static_cast<std::size_t>(y) * width_ + x];
 }
 

@@ -46,7 +46,7 @@ public:
     PixelFormat format() const { return format_; }
     Rect bounds() const { return {0, 0, width_, height_}; }
 
-    Color pixel(int x, int y) const;          // CLR_INVALID outside
+    Color pixel(int x, int y) const;          // kNoColor outside
     void setPixel(int x, int y, Color c);     // ignored outside; stored quantised
     void fill(const Rect& r, Color c);        // clipped
 

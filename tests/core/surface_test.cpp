@@ -8,7 +8,7 @@
 #include <vector>
 
 using core::Color;
-using core::CLR_INVALID;
+using core::kNoColor;
 using core::PixelFormat;
 using core::Rect;
 using core::rgb;
@@ -40,7 +40,7 @@ TEST(Surface, QuantizeTable) {
         {rgb(0x80, 0x80, 0x80), PixelFormat::Rgb24, rgb(0x80, 0x80, 0x80)},
         {rgb(1, 2, 3), PixelFormat::Rgb24, rgb(1, 2, 3)},
         {0xFF123456u, PixelFormat::Rgb24, 0x00123456u},   // only 24 bits are stored
-        {CLR_INVALID, PixelFormat::Rgb565, rgb(255, 255, 255)},
+        {kNoColor, PixelFormat::Rgb565, rgb(255, 255, 255)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(core::quantize(c.in, c.f), c.out) << std::hex << c.in;
@@ -83,16 +83,16 @@ TEST(Surface, ConstructionFillsAndReadsOutsideAreInvalid) {
     EXPECT_EQ(s.bounds(), (Rect{0, 0, 4, 3}));
     EXPECT_EQ(s.pixel(3, 2), rgb(132, 130, 132));
     for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {4, 3}, {-100000, 5}})
-        EXPECT_EQ(s.pixel(x, y), CLR_INVALID) << x << "," << y;
-    EXPECT_EQ(Surface().pixel(0, 0), CLR_INVALID);
-    EXPECT_EQ(Surface(0, 5).pixel(0, 0), CLR_INVALID);
+        EXPECT_EQ(s.pixel(x, y), kNoColor) << x << "," << y;
+    EXPECT_EQ(Surface().pixel(0, 0), kNoColor);
+    EXPECT_EQ(Surface(0, 5).pixel(0, 0), kNoColor);
     EXPECT_EQ(Surface(-3, 5).width(), 0);
-    // No stored colour equals CLR_INVALID, whatever is written.
-    s.setPixel(0, 0, CLR_INVALID);
-    EXPECT_NE(s.pixel(0, 0), CLR_INVALID);
+    // No stored colour equals kNoColor, whatever is written.
+    s.setPixel(0, 0, kNoColor);
+    EXPECT_NE(s.pixel(0, 0), kNoColor);
     Surface t(1, 1);
-    t.setPixel(0, 0, CLR_INVALID);
-    EXPECT_NE(t.pixel(0, 0), CLR_INVALID);
+    t.setPixel(0, 0, kNoColor);
+    EXPECT_NE(t.pixel(0, 0), kNoColor);
 }
 
 TEST(Surface, WritesCountAsChangesAndAreClipped) {

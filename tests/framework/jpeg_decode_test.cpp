@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceDecode,
                                            ReferenceCase{"colour_420.jpg", 215, 192},
                                            ReferenceCase{"gray.jpg", 215, 192},
                                            ReferenceCase{"progressive.jpg", 215, 192}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
+                         [](const auto& testCase) {
+                             std::string n = testCase.param.file;
                              return n.substr(0, n.find('.'));
                          });
 
@@ -281,7 +281,7 @@ TEST_P(BrokenFile, HeaderReadFailsOnlyWhenTheHeaderIsDamaged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---- Damage inside the scan data is survived, silently, as libjpeg intends.
 

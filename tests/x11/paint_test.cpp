@@ -45,7 +45,7 @@ struct Reader {
     }
     core::Color at(int x, int y) const {
         unsigned long p = XGetPixel(img, x, y);
-        if (!map.empty()) return p < map.size() ? map[p] : core::CLR_INVALID;
+        if (!map.empty()) return p < map.size() ? map[p] : core::kNoColor;
         Visual* v = DefaultVisual(o.d, 0);
         return core::rgb(channel(p, v->red_mask), channel(p, v->green_mask), channel(p, v->blue_mask));
     }
