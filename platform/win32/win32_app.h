@@ -1,8 +1,6 @@
 // What every window of the program shares: the module, the window class,
 // the hidden owner window and the timers that run on it.
 #pragma once
-// The program's headers before the system's: <windows.h> defines macros
-// (CLR_INVALID) that name constants of core.
 #include "platform/platform.h"
 
 #include <windows.h>

@@ -1,7 +1,5 @@
 // Drawing into a window's back buffer with GDI, and the fonts it draws with.
 #pragma once
-// The program's headers before the system's: <windows.h> defines macros
-// (CLR_INVALID) that name constants of core.
 #include "platform/platform.h"
 
 #include <windows.h>

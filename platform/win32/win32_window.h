@@ -1,7 +1,5 @@
 // A top-level Win32 window behind platform::Window.
 #pragma once
-// The program's headers before the system's: <windows.h> defines macros
-// (CLR_INVALID) that name constants of core.
 #include "platform/platform.h"
 
 #include <windows.h>
