@@ -3,6 +3,7 @@
 #include "core/int_parse.h"
 #include "core/profile.h"
 #include "tests/support/child_process.h"
+#include "tests/support/chunked_source.h"
 #include "tests/support/file_fixture.h"
 
 #include <gtest/gtest.h>
@@ -131,8 +132,8 @@ TEST(ProfileLayoutTest, TableOfCases) {
         SCOPED_TRACE(c.what);
         if (c.op == Op::Get) {
             EXPECT_EQ(profileGet(c.before, c.section, c.key), c.expected);
-            std::istringstream stream(c.before);
-            EXPECT_EQ(profileGet(stream, c.section, c.key), c.expected) << "streamed";
+            test::ChunkedSource chunks(c.before);
+            EXPECT_EQ(profileGet(chunks, c.section, c.key), c.expected) << "read in chunks";
             continue;
         }
         auto after = profileSet(c.before, c.section, c.key, c.value);
