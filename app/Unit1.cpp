@@ -1,9 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Unit2.h"
-#include "core/resources.h"
 #include "core/time_text.h"
-#include "core/wave.h"
 #include "framework/ini_file.h"
 #include "framework/property_table.h"
 
@@ -16,9 +14,7 @@ bool resetPosition = false;
 
 std::string SettingsPath(bool forWriting) { return platform::current().settingsFolder(forWriting) + "Zamtrel.ini"; }
 
-void PlayLaugh() {
-    if (auto wave = core::parseWave(core::findResource("WAVE", "LAUGH"))) platform::current().playSound(*wave);
-}
+void PlayLaugh() { platform::current().playSound("LAUGH"); }
 
 namespace {
 void SavePosition() {

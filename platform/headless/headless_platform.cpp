@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include "core/resources.h"
+
 #include "platform/posix/settings_folder.h"
 
 #include <algorithm>
@@ -141,12 +143,13 @@ core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
     return {w, f.pixelHeight + 2};
 }
 
-void HeadlessPlatform::playSound(const core::Wave& w) {
+void HeadlessPlatform::playSound(std::string_view resourceName) {
     wake();  // the program is at work, not asleep
     ++soundAttempts;
-    if (!soundWorks || w.frames() == 0) return;
-    sounds.push_back({nowMs_, w.frames()});
-    long long ms = (long long)(w.frames() * 1000 / w.sampleRate);  // synchronous: time goes on while it plays
+    std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
+    if (!soundWorks || !w || w->frames() == 0) return;
+    sounds.push_back({nowMs_, w->frames()});
+    long long ms = (long long)(w->frames() * 1000 / w->sampleRate);  // synchronous: time goes on while it plays
     nowMs_ += ms;
     elapsedMs_ += ms;
 }

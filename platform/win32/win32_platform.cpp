@@ -2,9 +2,10 @@
 // Implements: every Platform member on the system's own services: windows
 // (win32_window), window-message timers on the wall clock's multiples
 // (win32_app), the message loop, TrackPopupMenu, MessageBox, the cursor,
-// screen and monitor facts, GDI text extents; sound, local time and the
-// time format from platform/win32/system; the environment and the
-// settings folder (the executable's) through the wide-character functions.
+// screen and monitor facts, GDI text extents; from platform/win32/system the
+// sound resource played by PlaySound, the local time and the time format;
+// the environment and the settings folder (the executable's) through the
+// wide-character functions.
 #include "platform/platform.h"
 #include "platform/win32/system/clock.h"
 #include "platform/win32/system/sound.h"
@@ -115,7 +116,7 @@ public:
         return {size.cx, tm.tmHeight};
     }
 
-    void playSound(const core::Wave& w) override { win32::playWave(w); }
+    void playSound(std::string_view resourceName) override { win32::playResource(resourceName); }
     LocalTime localTime() override { return win32::readLocalTime(); }
     core::TimeFormatSettings timeFormat() override { return win32::readTimeFormat(); }
 

@@ -1,11 +1,12 @@
 // Sound output through the system's PlaySound.
 #pragma once
-#include "core/wave.h"
+#include <string_view>
 
 namespace platform::win32 {
 
-// Plays the wave and returns when it has ended, or when it could not be
-// played (no device), or at the latest a little after its length.
-void playWave(const core::Wave& w);
+// Plays the program's WAVE resource of that name with PlaySound (the system
+// finds it among the module's resources) and returns when it has ended, or
+// could not be played (no device), or at the latest a little after its length.
+void playResource(std::string_view name);
 
 }  // namespace platform::win32
