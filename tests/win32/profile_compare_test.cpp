@@ -1,59 +1,44 @@
 // The settings file read both ways under Windows: through the program's own
 // profile code (core, over the Windows file layer) and through the system's
-// GetPrivateProfileStringA. For every file of the table the two agree.
+// GetPrivateProfileStringA, case by case over the layout table the profile
+// code's own test runs (tests/support/profile_layout_cases.h): files with
+// comments, quotes, duplicate sections and keys, each kind of line end, long
+// values, byte-order marks. The two agree on every file but the few listed
+// below: the program keeps the Linux build's reading where the system's
+// differs by a rule of its own, its C-string answer or a fault of Wine's.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/profile.h"
+#include "tests/support/profile_layout_cases.h"
 
 #include <windows.h>
 
 namespace {
 
-using namespace std::string_literals;
+using test::kLayout;
+using test::LayoutCase;
+using test::Op;
 
-struct ReadCase {
-    const char* what;
-    std::string text;
-    const char* section;
-    const char* key;
+// Where the system reads otherwise, and what it reads.
+struct Difference {
+    const char* what;  // the case of the table
+    std::string system;
+    const char* why;
 };
 
-const std::string kLong(3000, 'v');
-
-const ReadCase kCases[] = {
-    {"plain", "[Position]\nX=5\nY=7\n", "Position", "Y"},
-    {"names ignore case", "[position]\nx=5\n", "Position", "X"},
-    {"value case kept", "[S]\nk=MiXeD\n", "s", "K"},
-    {"blanks around names and value", "  [  Position  ]  \n  X  =  5  \n", "Position", "X"},
-    {"tabs are blanks", "\t[Position]\t\nX\t=\t5\t\n", "Position", "X"},
-    {"inner blanks are part of names", "[My Place]\nmy key=1\n", "my place", "MY KEY"},
-    {"name must match whole", "[Positions]\nX=1\n[Position]\nXY=2\n", "Position", "X"},
-    {"double quotes removed", "[S]\nk=\"a b\"\n", "S", "k"},
-    {"single quotes removed", "[S]\nk='a'\n", "S", "k"},
-    {"mismatched quotes kept", "[S]\nk=\"a'\n", "S", "k"},
-    {"lone quote kept", "[S]\nk=\"\n", "S", "k"},
-    {"empty value found", "[S]\nk=\n", "S", "k"},
-    {"missing key", "[S]\nj=1\n", "S", "k"},
-    {"missing section", "[T]\nk=1\n", "S", "k"},
-    {"split at first equals", "[S]\nk = a=b\n", "S", "k"},
-    {"first duplicate key wins", "[S]\nk=1\nK=2\n", "S", "k"},
-    {"first duplicate section wins", "[S]\nk=1\n[s]\nk=2\n", "S", "k"},
-    {"comment line ignored", "[S]\n;k=1\nk=3\n", "S", "k"},
-    {"comment keeps the section open", "[S]\n; note\n\nk=3", "S", "k"},
-    {"CRLF", "[S]\r\nk=1\r\n", "S", "k"},
-    {"CRLF, last key", "[S]\r\nj=0\r\nk=1\r\n", "S", "k"},
-    {"no final line break", "[S]\nk=1", "S", "k"},
-    {"key before any section", "k=1\n[S]\nj=2\n", "S", "k"},
-    {"key in another section", "[T]\nk=1\n[S]\n", "S", "k"},
-    {"negative number", "[Position]\nX=-20\n", "Position", "X"},
-    {"hex number text", "[Position]\nX=0x1F\n", "Position", "X"},
-    {"long value capped at 2047", "[S]\nk=" + kLong + "\n", "S", "k"},
-    {"empty file", "", "S", "k"},
-    {"the clock's own file", "[Position]\r\nX=110\r\nY=60\r\n[Options]\r\nlaugh=0\r\n", "Options", "laugh"},
+const Difference kDifferences[] = {
+    {"line without equals ignored", "<default>",
+     "to the system a line without \"=\" is a key without a value, so a later line of that key is not read"},
+    {"NUL bytes are ordinary bytes", "a", "the system answers with a C string, which ends at the first NUL"},
+    {"quoted 2047 whole", std::string(core::profile::kMaxValue - 1, 'a'),
+     "Wine's copy of a quoted value that just fills the 2048 bytes drops its last character with the quote"},
 };
+
+const std::string kDefault = "<default>";
 
 std::string tempFolder() {
     char buf[MAX_PATH];
@@ -71,9 +56,10 @@ void spit(const std::string& path, const std::string& bytes) {
     CloseHandle(h);
 }
 
+// As the program's specification of the system has it: at most 2047 characters.
 std::string systemRead(const std::string& path, const char* section, const char* key) {
     std::vector<char> buf(2048);
-    DWORD n = GetPrivateProfileStringA(section, key, "<default>", buf.data(), DWORD(buf.size()), path.c_str());
+    DWORD n = GetPrivateProfileStringA(section, key, kDefault.c_str(), buf.data(), DWORD(buf.size()), path.c_str());
     return std::string(buf.data(), n);
 }
 
@@ -88,26 +74,43 @@ protected:
 };
 
 TEST_F(ProfileCompare, EveryFileOfTheTableReadsTheSameBothWays) {
-    for (const ReadCase& c : kCases) {
+    std::set<std::string> seen;
+    for (const LayoutCase& c : kLayout) {
+        if (c.op != Op::Get) continue;
         SCOPED_TRACE(c.what);
-        spit(path, c.text);
-        EXPECT_EQ(core::profile::readString(path, c.section, c.key, "<default>"), systemRead(path, c.section, c.key));
+        spit(path, c.before);
+        std::string program = core::profile::readString(path, c.section, c.key, kDefault);
+        EXPECT_EQ(program, c.expected.value_or(kDefault)) << "the program, over the Windows file layer";
+        std::string system = systemRead(path, c.section, c.key);
+        const Difference* d = nullptr;
+        for (const Difference& x : kDifferences)
+            if (c.what == std::string(x.what)) d = &x;
+        if (d) {
+            seen.insert(d->what);
+            EXPECT_EQ(system, d->system) << d->why;
+            EXPECT_NE(system, program) << "listed as a difference, but both read alike";
+        } else {
+            EXPECT_EQ(system, program) << "the system reads otherwise";
+        }
     }
-}
-
-// The one known difference: to the system a line without "=" is a key with
-// no value, so a later line of the same key is not read; the program's code
-// skips such a line. The Linux and Windows builds agree with each other.
-TEST_F(ProfileCompare, ALineWithoutEqualsIsAKeyOnlyToTheSystem) {
-    spit(path, "[S]\nk\nk=2\n");
-    EXPECT_EQ(core::profile::readString(path, "S", "k", "<default>"), "2");
-    EXPECT_EQ(systemRead(path, "S", "k"), "<default>");
+    EXPECT_EQ(seen.size(), std::size(kDifferences)) << "a listed difference has no case in the table";
 }
 
 TEST_F(ProfileCompare, AMissingFileReadsAsTheDefaultBothWays) {
     DeleteFileA(path.c_str());
-    EXPECT_EQ(core::profile::readString(path, "Position", "X", "<default>"), "<default>");
-    EXPECT_EQ(systemRead(path, "Position", "X"), "<default>");
+    EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), kDefault);
+    EXPECT_EQ(systemRead(path, "Position", "X"), kDefault);
+}
+
+// Every write of the table that the program makes, the system reads back.
+TEST_F(ProfileCompare, TheSystemReadsWhatTheProgramWrote) {
+    for (const LayoutCase& c : kLayout) {
+        if (c.op != Op::Set || !c.expected) continue;
+        SCOPED_TRACE(c.what);
+        spit(path, c.before);
+        ASSERT_TRUE(core::profile::writeString(path, c.section, c.key, c.value));
+        EXPECT_EQ(systemRead(path, c.section, c.key), c.value.substr(0, core::profile::kMaxValue));
+    }
 }
 
 // What one side writes, the other reads: the clock's three keys, written
@@ -126,15 +129,15 @@ TEST_F(ProfileCompare, WritesOfEachSideReadBackThroughTheOther) {
         EXPECT_EQ(systemRead(path, "Position", "X"), "-20");
         EXPECT_EQ(systemRead(path, "Position", "Y"), "300");
         EXPECT_EQ(systemRead(path, "Options", "laugh"), "0");
-        EXPECT_EQ(systemRead(path, "Other", "a"), std::string(start && *start == ';' ? "b" : "<default>"));
+        EXPECT_EQ(systemRead(path, "Other", "a"), std::string(start && *start == ';' ? "b" : kDefault));
 
         DeleteFileA(path.c_str());
         if (start) spit(path, start);
         ASSERT_TRUE(WritePrivateProfileStringA("Position", "X", "77", path.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA("Options", "laugh", "1", path.c_str()));
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // the system's cache to disk
-        EXPECT_EQ(core::profile::readString(path, "Position", "X", "<default>"), "77");
-        EXPECT_EQ(core::profile::readString(path, "Options", "laugh", "<default>"), "1");
+        EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), "77");
+        EXPECT_EQ(core::profile::readString(path, "Options", "laugh", kDefault), "1");
     }
 }
 
