@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace core {
 
@@ -58,17 +59,51 @@ unsigned distance(Color a, Color b) {
     return d;
 }
 
-}  // namespace
-
-ReducedColors reduceColors(std::span<const Color> pixels, std::size_t limit) {
-    limit = std::max<std::size_t>(limit, 1);
+// Every colour of the picture once, with how often it occurs, in colour order.
+std::vector<Entry> countColors(std::span<const Color> pixels) {
     std::unordered_map<Color, std::uint64_t> counts;
     for (Color c : pixels) ++counts[c];
     std::vector<Entry> entries;
     entries.reserve(counts.size());
     for (auto [c, n] : counts) entries.push_back({c, n});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.color < b.color; });
+    return entries;
+}
 
+// Splits the box at the median of its widest channel; the halves are measured.
+std::pair<Box, Box> split(std::vector<Entry>& entries, const Box& box) {
+    const int ch = box.widest;
+    std::stable_sort(entries.begin() + box.begin, entries.begin() + box.end,
+                     [ch](const Entry& a, const Entry& b) { return channel(a.color, ch) < channel(b.color, ch); });
+    // The first entry past half the box's pixels, kept inside so both halves hold some.
+    std::uint64_t seen = 0;
+    std::size_t cut = box.begin + 1;
+    for (std::size_t i = box.begin; i < box.end - 1; ++i) {
+        seen += entries[i].count;
+        cut = i + 1;
+        if (2 * seen >= box.pixels) break;
+    }
+    Box lo{box.begin, cut}, hi{cut, box.end};
+    lo.measure(entries);
+    hi.measure(entries);
+    return {lo, hi};
+}
+
+std::uint16_t nearest(Color c, const std::vector<Color>& palette) {
+    std::size_t best = 0;
+    unsigned bestD = std::numeric_limits<unsigned>::max();
+    for (std::size_t i = 0; i < palette.size() && bestD; ++i) {
+        unsigned d = distance(c, palette[i]);
+        if (d < bestD) bestD = d, best = i;
+    }
+    return std::uint16_t(best);
+}
+
+}  // namespace
+
+ReducedColors reduceColors(std::span<const Color> pixels, std::size_t limit) {
+    limit = std::max<std::size_t>(limit, 1);
+    std::vector<Entry> entries = countColors(pixels);
     ReducedColors out;
     if (entries.size() <= limit) {
         for (const Entry& e : entries) {
@@ -85,21 +120,7 @@ ReducedColors reduceColors(std::span<const Color> pixels, std::size_t limit) {
             return !a.splittable() || (b.splittable() && a.priority() < b.priority());
         });
         if (!it->splittable()) break;
-        Box box = *it;
-        const int ch = box.widest;
-        std::stable_sort(entries.begin() + box.begin, entries.begin() + box.end,
-                         [ch](const Entry& a, const Entry& b) { return channel(a.color, ch) < channel(b.color, ch); });
-        // The first entry past half the box's pixels, kept inside so both halves hold some.
-        std::uint64_t seen = 0;
-        std::size_t cut = box.begin + 1;
-        for (std::size_t i = box.begin; i < box.end - 1; ++i) {
-            seen += entries[i].count;
-            cut = i + 1;
-            if (2 * seen >= box.pixels) break;
-        }
-        Box lo{box.begin, cut}, hi{cut, box.end};
-        lo.measure(entries);
-        hi.measure(entries);
+        auto [lo, hi] = split(entries, *it);
         *it = lo;
         boxes.push_back(hi);
     }
@@ -108,15 +129,7 @@ ReducedColors reduceColors(std::span<const Color> pixels, std::size_t limit) {
         Color c = mean(entries, b);
         if (std::find(out.palette.begin(), out.palette.end(), c) == out.palette.end()) out.palette.push_back(c);
     }
-    for (const Entry& e : entries) {
-        std::size_t best = 0;
-        unsigned bestD = std::numeric_limits<unsigned>::max();
-        for (std::size_t i = 0; i < out.palette.size() && bestD; ++i) {
-            unsigned d = distance(e.color, out.palette[i]);
-            if (d < bestD) bestD = d, best = i;
-        }
-        out.slot.emplace(e.color, std::uint16_t(best));
-    }
+    for (const Entry& e : entries) out.slot.emplace(e.color, nearest(e.color, out.palette));
     return out;
 }
 

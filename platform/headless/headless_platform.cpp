@@ -1,33 +1,16 @@
+// platform::current() for the tests: the headless platform. Its windows are
+// in headless_window.cpp.
 #include "platform/headless/headless_platform.h"
-
-#include "core/resources.h"
-
-#include "platform/posix/settings_folder.h"
 
 #include <algorithm>
 #include <ctime>
 
+#include "core/resources.h"
+#include "platform/posix/settings_folder.h"
+
 namespace platform::headless {
 
 namespace {
-
-// Paints into the window's surface and records the texts.
-class SurfacePainter : public Painter {
-public:
-    SurfacePainter(core::Surface& s, std::vector<std::string>& texts, const core::Rect& clip)
-        : s_(s), texts_(texts), clip_(clip) {}
-    void fillRect(const core::Rect& r, core::Color c) override { s_.fill(core::intersect(r, clip_), c); }
-    void drawImage(const core::Surface& src, const core::Rect& dst) override {
-        s_.stretchFrom(src, src.bounds(), dst, clip_);
-    }
-    void drawText(const Font&, int, int, std::string_view utf8, core::Color) override { texts_.emplace_back(utf8); }
-    void dashedFrame(const core::Rect&, core::Color) override {}
-
-private:
-    core::Surface& s_;
-    std::vector<std::string>& texts_;
-    core::Rect clip_;
-};
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 long long daysFromCivil(int y, int m, int d) {
@@ -230,74 +213,6 @@ std::unique_ptr<Window> HeadlessPlatform::createWindow(const WindowParams& p, Wi
     auto w = std::make_unique<HeadlessWindow>(*this, p, events);
     windows.push_back(w.get());
     return w;
-}
-
-// ---- windows ----
-
-HeadlessWindow::HeadlessWindow(HeadlessPlatform& owner, const WindowParams& p, WindowEvents& ev)
-    : params(p), skipTaskbar(p.skipTaskbar), events(ev), owner_(owner), bounds_(p.bounds) {}
-
-HeadlessWindow::~HeadlessWindow() { owner_.forget(this); }
-
-core::Point HeadlessWindow::clientOrigin() const {
-    if (!params.decorated || shape) return {0, 0};
-    return {owner_.frame.width, owner_.frame.height};
-}
-
-core::Size HeadlessWindow::clientSize() const {
-    if (!params.decorated) return {bounds_.width(), bounds_.height()};
-    // A decorated window: the bottom frame is as thick as a side frame.
-    return {bounds_.width() - 2 * owner_.frame.width, bounds_.height() - owner_.frame.height - owner_.frame.width};
-}
-
-void HeadlessWindow::setRegion(const core::Region* r) {
-    ++regionSets;
-    if (r) shape = *r;
-    else shape.reset();
-}
-
-void HeadlessWindow::setVisible(bool v) {
-    if (v && !everShown) {
-        everShown = true;
-        skipTaskbarAtFirstShow = skipTaskbar;
-        hadRegionAtFirstShow = shape.has_value();
-    }
-    shown = v;
-    if (v) invalidate({0, 0, clientSize().width, clientSize().height});
-}
-
-void HeadlessWindow::invalidate(const core::Rect& r) {
-    if (r.empty()) return;
-    pending = pending.empty() ? r
-                              : core::Rect{std::min(pending.left, r.left), std::min(pending.top, r.top),
-                                           std::max(pending.right, r.right), std::max(pending.bottom, r.bottom)};
-}
-
-void HeadlessWindow::update() {
-    if (!shown || pending.empty()) return;
-    core::Size cs = clientSize();
-    if (pixels.width() != cs.width || pixels.height() != cs.height)
-        pixels = core::Surface(cs.width, cs.height, owner_.screenInfo.format()), pending = {0, 0, cs.width, cs.height};
-    core::Rect dirty = core::intersect(pending, {0, 0, cs.width, cs.height});
-    pending = {};
-    texts.clear();
-    SurfacePainter p(pixels, texts, dirty);
-    events.onPaint(p, dirty);
-}
-
-void HeadlessWindow::paintAll() {
-    invalidate({0, 0, clientSize().width, clientSize().height});
-    update();
-}
-
-void HeadlessWindow::moveTo(core::Point p) {
-    bounds_ = {p.x, p.y, p.x + bounds_.width(), p.y + bounds_.height()};
-    events.onMoved(p);
-}
-
-void HeadlessWindow::systemMove(const MouseEvent&) {
-    ++owner_.systemMoves;
-    if (owner_.moveScript) owner_.moveScript(*this);
 }
 
 HeadlessPlatform& instance() {

@@ -2,13 +2,13 @@
 // records what the program asks of it; tests drive input, the clock and the
 // screen through the members below. It is not the product: x11/ is.
 //
-// Implements: windows (bounds, frame metrics, region, visibility, taskbar
-// flag, paints into a surface), timers on a settable wall clock (the loop's
-// sleeps modelled as the product takes them, so that a clock set while the
-// program sleeps behaves as on a real system), popup menus
-// and message boxes answered by test callbacks, sound recorded (and taking
-// its time on the clock), environment, locale settings, the settings folder
-// of a portable or an installed copy (made on the real file system).
+// Implements: windows (headless_window.h) with the frame metrics set below,
+// timers on a settable wall clock (the loop's sleeps modelled as the product
+// takes them, so that a clock set while the program sleeps behaves as on a
+// real system), popup menus and message boxes answered by test callbacks,
+// sound recorded (and taking its time on the clock), environment, locale
+// settings, the settings folder of a portable or an installed copy (made on
+// the real file system).
 // Lacks: real text rendering (text is recorded, each glyph a fixed width).
 #pragma once
 #include <functional>
@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "core/wall_timers.h"
+#include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
-
-class HeadlessWindow;
 
 struct PlayedSound {
     long long atMs;   // clock time when playback began
@@ -112,54 +111,6 @@ private:
     void wake();   // the loop's sleep ends (its time is up, or the program has work)
     void sleep();  // the loop goes to sleep until its next tick
     void pass(long long untilElapsedMs);
-};
-
-class HeadlessWindow : public Window {
-public:
-    HeadlessWindow(HeadlessPlatform& owner, const WindowParams& p, WindowEvents& events);
-    ~HeadlessWindow() override;
-
-    WindowParams params;
-    bool shown = false;
-    bool skipTaskbar = true;
-    bool everShown = false;
-    bool skipTaskbarAtFirstShow = false;
-    bool hadRegionAtFirstShow = false;
-    int raises = 0;
-    CursorKind cursor = CursorKind::Arrow;
-    std::optional<core::Region> shape;
-    int regionSets = 0;
-    core::Surface pixels;               // the last paint result (client area)
-    std::vector<std::string> texts;     // texts drawn by the last paint
-    core::Rect pending;                 // damage not yet painted
-    WindowEvents& events;
-
-    core::Rect bounds() const override { return bounds_; }
-    core::Size clientSize() const override;
-    void setBounds(const core::Rect& outer) override { bounds_ = outer; }
-    void setTitle(const std::string& t) override { params.title = t; }
-    void setSkipTaskbar(bool s) override { skipTaskbar = s; }
-    void setIcon(const core::IconImage& i) override { icon = i; }
-    std::optional<core::IconImage> icon;
-    void setRegion(const core::Region* r) override;
-    std::optional<core::Region> region() const override { return shape; }
-    void setVisible(bool v) override;
-    bool visible() const override { return shown; }
-    void raise() override { ++raises; }
-    void invalidate(const core::Rect& r) override;
-    void update() override;
-    void setCursor(CursorKind c) override { cursor = c; }
-    void releaseCapture() override { ++owner_.captureReleases; }
-    void systemMove(const MouseEvent& press) override;
-
-    void moveTo(core::Point p);          // as the window system does, telling the program
-    void paintAll();
-    core::Point toRoot(core::Point p) const { return {p.x + bounds_.left + clientOrigin().x, p.y + bounds_.top + clientOrigin().y}; }
-    core::Point clientOrigin() const;
-
-private:
-    HeadlessPlatform& owner_;
-    core::Rect bounds_;
 };
 
 HeadlessPlatform& instance();

@@ -1,4 +1,4 @@
-// Sound output of the X11 backend, through ALSA (libasound).
+// Sound output on POSIX systems, through ALSA (libasound).
 // Implements: synchronous playback of 8-bit and 16-bit PCM waves on the
 // "default" PCM, any channel count and rate the plug layer converts; the
 // call lasts as long as the sound also on sinks that do not pace (file,
@@ -6,7 +6,7 @@
 // libasound is loaded at the first sound, so a clock that never laughs never
 // maps it. The device is driven on a helper (bounded_wait.h) so that a sound
 // system that blocks for ever holds the caller for the sound's length and a
-// second, not longer. Lacks: choosing a device; playing while the program goes on.
+// second, not longer. Lacks: choosing a device (it is always "default").
 #include "platform/posix/alsa_sound.h"
 
 #include <alsa/asoundlib.h>

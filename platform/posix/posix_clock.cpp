@@ -1,4 +1,4 @@
-// The clock and time format of the X11 backend, from the C library.
+// The clock and time format on POSIX systems, from the C library.
 // Implements: local time with milliseconds, rereading the time zone at every
 // call; the LC_TIME locale's time format, through nl_langinfo.
 // Lacks: noticing a locale change while the program runs (the locale is

@@ -29,7 +29,6 @@ public:
 
     void run();                      // until quit()
     void quit() { quitting_ = true; }
-    bool quitting() const { return quitting_; }
     void modalLoop(const std::function<bool(XEvent&)>& claim, const std::function<bool()>& done);
 
     void addWindow(::Window w, EventHandler* h) { handlers_[w] = h; }

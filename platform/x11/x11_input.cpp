@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_window.h"
 #include "platform/x11/x11_wm.h"
 
@@ -79,16 +80,7 @@ void WindowX11::onButton(const XButtonEvent& e) {
 }
 
 void WindowX11::onMotion(XMotionEvent& e) {
-    // Only the newest of a run of queued motions matters; a run ends at any
-    // other event so no motion jumps over a release.
-    Display* d = context().dpy;
-    XEvent next;
-    while (XEventsQueued(d, QueuedAlready) > 0) {
-        XPeekEvent(d, &next);
-        if (next.type != MotionNotify || next.xmotion.window != win_) break;
-        XNextEvent(d, &next);
-        e = next.xmotion;
-    }
+    takeNewestMotion(e);
     MouseEvent m;
     m.kind = MouseEvent::Motion;
     m.shift = toShift(e.state);

@@ -8,7 +8,6 @@
 // monitor, hover delay before a submenu opens (it opens at once).
 #include "platform/x11/x11_menu.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -17,7 +16,10 @@
 #include <memory>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_widget_draw.h"
+#include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
 namespace {
@@ -68,7 +70,6 @@ private:
     void close();
     ::Window createWindow(const core::Rect& r);
     void grab();
-    unsigned pointerButtons() const;
 
     // Painting
     void paint(Level& l);
@@ -151,11 +152,8 @@ core::Point PopupMenu::placeSub(const Level& parent, int row, core::Size s) cons
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
     ::Window w = XCreateWindow(cx_.dpy, cx_.root, r.left, r.top, r.width(), r.height(), 0, cx_.depth, InputOutput,
                                cx_.visual, CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &a);
-    XClassHint ch{const_cast<char*>("velmora-menu"), const_cast<char*>("Velmora")};
-    XSetClassHint(cx_.dpy, w, &ch);
-    Atom type = XInternAtom(cx_.dpy, "_NET_WM_WINDOW_TYPE", False);
-    Atom popup = XInternAtom(cx_.dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
-    XChangeProperty(cx_.dpy, w, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&popup), 1);
+    setClassHint(w, "velmora-menu");
+    setWindowType(w, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     return w;
 }
 
@@ -200,14 +198,6 @@ void PopupMenu::close() {
     if (grabWin_) XDestroyWindow(cx_.dpy, grabWin_);
     grabWin_ = 0;
     XFlush(cx_.dpy);
-}
-
-unsigned PopupMenu::pointerButtons() const {
-    ::Window r, c;
-    int rx, ry, wx, wy;
-    unsigned mask = 0;
-    XQueryPointer(cx_.dpy, cx_.root, &r, &c, &rx, &ry, &wx, &wy, &mask);
-    return mask & (Button1Mask | Button2Mask | Button3Mask);
 }
 
 void PopupMenu::grab() {
@@ -297,7 +287,7 @@ bool PopupMenu::ours(::Window w) const {
 bool PopupMenu::claim(XEvent& e) {
     switch (e.type) {
     case MotionNotify:
-        while (XCheckTypedEvent(cx_.dpy, MotionNotify, &e)) {}  // only the latest position matters
+        takeNewestMotion(e.xmotion);
         onMotion(e.xmotion.x_root, e.xmotion.y_root);
         return true;
     case ButtonPress: onPress(e.xbutton); return true;
@@ -424,8 +414,8 @@ void PopupMenu::onKey(XKeyEvent& k) {
 
 int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at) {
     if (items.empty()) return 0;
-    monitor_ = monitorAt(cx_, at);
-    heldAtOpen_ = pointerButtons();
+    monitor_ = monitorAt(at);
+    heldAtOpen_ = queryPointer().buttons & (Button1Mask | Button2Mask | Button3Mask);
     openLevel(items, at, -1);
     grab();
     cx_.modalLoop([this](XEvent& e) { return claim(e); }, [this] { return done_; });

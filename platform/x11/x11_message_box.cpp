@@ -9,7 +9,6 @@
 // Lacks: buttons other than OK, a beep, owner (transient-for) windows.
 #include "platform/x11/x11_message_box.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_widget_draw.h"
 #include "platform/x11/x11_wm.h"
 
@@ -144,7 +145,7 @@ void MessageBox::layout() {
 // ---- window --------------------------------------------------------------
 
 void MessageBox::create(const std::string& title) {
-    core::Rect mon = monitorAt(cx_, pointerPos(cx_));
+    core::Rect mon = monitorAt(queryPointer().root);
     core::Point pos{mon.left + (mon.width() - size_.width) / 2, mon.top + (mon.height() - size_.height) / 2};
     XSetWindowAttributes a{};
     a.background_pixel = cx_.pixel(Face);
@@ -162,15 +163,10 @@ void MessageBox::create(const std::string& title) {
 
 void MessageBox::setProperties(const std::string& title) {
     XStoreName(cx_.dpy, win_, title.c_str());
-    XChangeProperty(cx_.dpy, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
-    XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
-    XSetClassHint(cx_.dpy, win_, &ch);
-    Atom del = atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(cx_.dpy, win_, &del, 1);
-    Atom dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    XChangeProperty(cx_.dpy, win_, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dialog), 1);
+    setTextProperty(win_, atom("_NET_WM_NAME"), title);
+    setClassHint(win_, "velmora");
+    setDeleteProtocol(win_);
+    setWindowType(win_, "_NET_WM_WINDOW_TYPE_DIALOG");
     // Off the taskbar, so on every desktop, and with a frame that offers to move and close only.
     setPresence(win_, false);
     setMotifHints(win_, true, false);
@@ -182,11 +178,7 @@ void MessageBox::setSizeHints(core::Point pos) { setFixedGeometryHints(win_, pos
 
 void MessageBox::takeFocus() {
     focused_ = true;
-    if (wmRunning()) return sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1 /* from an application */, long(cx_.lastEventTime()));
-    // No window manager: focus follows the pointer root, so a key would miss the box.
-    XWindowAttributes wa;
-    if (XGetWindowAttributes(cx_.dpy, win_, &wa) && wa.map_state == IsViewable)
-        XSetInputFocus(cx_.dpy, win_, RevertToParent, CurrentTime);
+    activate(win_);  // without a window manager focus follows the pointer root, so a key would miss the box
 }
 
 // ---- painting ------------------------------------------------------------
@@ -278,7 +270,7 @@ void MessageBox::onMotion(const XMotionEvent& m) {
 }
 
 void MessageBox::onClientMessage(const XClientMessageEvent& c) {
-    if (c.message_type == atom("WM_PROTOCOLS") && Atom(c.data.l[0]) == atom("WM_DELETE_WINDOW")) done_ = true;
+    if (isDeleteRequest(c)) done_ = true;
 }
 
 void MessageBox::run(const std::string& title, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_window.h"
 #include "platform/x11/x11_wm.h"
 
@@ -24,15 +25,6 @@ constexpr long kMoveDirection = 8;    // _NET_WM_MOVERESIZE_MOVE
 constexpr long kCancelDirection = 11; // _NET_WM_MOVERESIZE_CANCEL
 constexpr unsigned kAnyButton = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
 
-unsigned pointerButtons() {
-    Context& c = context();
-    ::Window rootRet, child;
-    int rx, ry, wx, wy;
-    unsigned mask = 0;
-    XQueryPointer(c.dpy, c.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-    return mask & kAnyButton;
-}
-
 unsigned xButton(Button b) {
     switch (b) {
     case Button::Left: return Button1;
@@ -43,17 +35,6 @@ unsigned xButton(Button b) {
 }
 
 bool isPointerEvent(int type) { return type == ButtonPress || type == ButtonRelease || type == MotionNotify; }
-
-// The newest of the motions queued right behind e (none jumps over a release).
-void newestMotion(XEvent& e) {
-    Display* d = context().dpy;
-    XEvent next;
-    while (XEventsQueued(d, QueuedAlready) > 0) {
-        XPeekEvent(d, &next);
-        if (next.type != MotionNotify) break;
-        XNextEvent(d, &e);
-    }
-}
 
 // The pointer for this window from the press on, even when the program has
 // already released the press's implicit grab.
@@ -79,7 +60,7 @@ void waitFor(int ms, const std::function<bool(XEvent&)>& claim, const std::funct
 void WindowX11::systemMove(const MouseEvent& press) {
     Display* d = context().dpy;
     grabPointer(win_);
-    if (!pointerButtons()) {  // the click is already over: nothing to move
+    if (!queryPointer().buttons) {  // the click is already over: nothing to move
         XUngrabPointer(d, CurrentTime);
         return;
     }
@@ -103,7 +84,7 @@ void WindowX11::wmMove(const MouseEvent& press) {
             if (!isPointerEvent(e.type)) return false;
             if (e.type == ButtonRelease) state = Released;
             if (e.type == MotionNotify) {
-                newestMotion(e);
+                takeNewestMotion(e.xmotion);
                 bool held = e.xmotion.state & mask;
                 bool far = std::abs(e.xmotion.x_root - press.root.x) >= kDragThreshold ||
                            std::abs(e.xmotion.y_root - press.root.y) >= kDragThreshold;
@@ -120,7 +101,7 @@ void WindowX11::wmMove(const MouseEvent& press) {
     sendToRoot(win_, "_NET_WM_MOVERESIZE", press.root.x, press.root.y, kMoveDirection, xButton(press.button), 1);
     // The WM takes the pointer: no release reaches us, so look at the buttons.
     bool up = false;
-    TimerId poll = eventLoop().startTimer(kPointerPollMs, [&] { up = pointerButtons() == 0; });
+    TimerId poll = eventLoop().startTimer(kPointerPollMs, [&] { up = queryPointer().buttons == 0; });
     context().modalLoop([&](XEvent& e) { return e.xany.window == win_ && isPointerEvent(e.type); },
                         [&] { return up; });
     eventLoop().stopTimer(poll);
@@ -151,7 +132,7 @@ void WindowX11::ownMove(const MouseEvent& press) {
         [&](XEvent& e) {
             switch (e.type) {
             case MotionNotify:
-                newestMotion(e);
+                takeNewestMotion(e.xmotion);
                 if (e.xmotion.state & kAnyButton) follow(e.xmotion);
                 else ended = true;  // the release went elsewhere
                 return true;

@@ -1,15 +1,17 @@
 // The painter of the back buffer.
-// Implements: rectangles in allocated pixels, surfaces converted once into
-// server pixmaps for the visual's masks (16 and 24/32 bits per pixel written
-// directly, other layouts through XPutPixel) and copied; on colour-mapped
-// screens (8 bits and fewer) each picture reduced to 236 colours, allocated
-// in the colour map, Xft text with the cell's top-left at (x, y), dashed frames.
+// Implements: rectangles in allocated pixels, surfaces scaled as core scales
+// them (Surface::stretchFrom) and converted once into server pixmaps for the
+// visual's masks (16 and 24/32 bits per pixel written directly, other layouts
+// through XPutPixel) and copied; on colour-mapped screens (8 bits and fewer)
+// each picture reduced to 236 colours, allocated in the colour map, Xft text
+// with the cell's top-left at (x, y), dashed frames.
 // Lacks: dithering on colour-mapped screens.
 #include "platform/x11/x11_painter.h"
 
 #include <bit>
 #include <cstring>
 #include <list>
+#include <optional>
 
 #include "core/palette.h"
 #include "platform/x11/x11_context.h"
@@ -29,40 +31,37 @@ unsigned long visualPixel(core::Color c, const Channel& r, const Channel& g, con
     return r.put(core::red(c)) | g.put(core::green(c)) | b.put(core::blue(c));
 }
 
-// The source pixel under the centre of destination pixel i, as core scales.
-int nearest(int i, int srcLen, int dstLen) { return static_cast<int>((2LL * i + 1) * srcLen / (2LL * dstLen)); }
-
-// On a colour-mapped screen: src in at most 236 colours, each an allocated
-// cell (or the nearest the full map holds), scaled by nearest source pixel.
-void fillMappedImage(XImage* img, const core::Surface& src) {
+// On a colour-mapped screen: the picture in at most 236 colours, each an
+// allocated cell (or the nearest the full map holds). The colours are chosen
+// from the whole source, whatever size it is shown at.
+void fillMappedImage(XImage* img, const core::Surface& src, const core::Surface& scaled) {
     Context& c = context();
-    const auto& px = src.data();
-    core::ReducedColors reduced = core::reduceColors(px);
+    core::ReducedColors reduced = core::reduceColors(src.data());
     std::vector<unsigned long> cells;
     cells.reserve(reduced.palette.size());
     for (core::Color col : reduced.palette) cells.push_back(c.pixel(col));
-    for (int y = 0; y < img->height; ++y) {
-        int sy = nearest(y, src.height(), img->height);
-        for (int x = 0; x < img->width; ++x) {
-            int sx = nearest(x, src.width(), img->width);
-            XPutPixel(img, x, y, cells[reduced.slot.at(px[sy * src.width() + sx])]);
-        }
-    }
+    const auto& px = scaled.data();
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) XPutPixel(img, x, y, cells[reduced.slot.at(px[y * img->width + x])]);
 }
 
-// Fills img (w x h) with src scaled by nearest source pixel.
+// Fills img with src at img's size, scaled as core scales (nearest source pixel).
 void fillImage(XImage* img, const core::Surface& src) {
+    std::optional<core::Surface> resized;
+    if (src.width() != img->width || src.height() != img->height) {
+        resized.emplace(img->width, img->height, src.format());
+        resized->stretchFrom(src, src.bounds(), resized->bounds());
+    }
+    const core::Surface& scaled = resized ? *resized : src;
     Visual* v = context().visual;
-    if (v->c_class != TrueColor) return fillMappedImage(img, src);
+    if (v->c_class != TrueColor) return fillMappedImage(img, src, scaled);
     Channel r(v->red_mask), g(v->green_mask), b(v->blue_mask);
-    const auto& px = src.data();
+    const auto& px = scaled.data();
     bool native = img->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < img->height; ++y) {
-        int sy = nearest(y, src.height(), img->height);
         char* row = img->data + y * img->bytes_per_line;
         for (int x = 0; x < img->width; ++x) {
-            int sx = nearest(x, src.width(), img->width);
-            unsigned long p = visualPixel(px[sy * src.width() + sx], r, g, b);
+            unsigned long p = visualPixel(px[y * img->width + x], r, g, b);
             if (native && img->bits_per_pixel == 32) reinterpret_cast<std::uint32_t*>(row)[x] = p;
             else if (native && img->bits_per_pixel == 16) reinterpret_cast<std::uint16_t*>(row)[x] = p;
             else XPutPixel(img, x, y, p);

@@ -6,8 +6,6 @@
 // settings folder from platform/posix. Lacks: nothing of the seam.
 #include "platform/x11/x11_context.h"
 
-#include <X11/extensions/Xrandr.h>
-
 #include <cstdlib>
 
 #include "core/resources.h"
@@ -18,25 +16,13 @@
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_message_box.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_window.h"
 
 namespace platform {
 
 namespace {
-
-std::vector<Monitor> monitors(x11::Context& c) {
-    std::vector<Monitor> out;
-    int eventBase, errorBase, n = 0;
-    if (XRRQueryExtension(c.dpy, &eventBase, &errorBase)) {
-        XRRMonitorInfo* m = XRRGetMonitors(c.dpy, c.root, True, &n);
-        for (int i = 0; m && i < n; ++i)
-            out.push_back({{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height}});
-        if (m) XRRFreeMonitors(m);
-    }
-    if (out.empty())
-        out.push_back({{0, 0, DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)}});
-    return out;
-}
 
 class PlatformX11 final : public Platform {
 public:
@@ -58,21 +44,14 @@ public:
         x11::runMessageBox(title, text, icon);
     }
 
-    core::Point cursorPos() override {
-        x11::Context& c = x11::context();
-        ::Window rootRet, child;
-        int rx = 0, ry = 0, wx, wy;
-        unsigned mask;
-        XQueryPointer(c.dpy, c.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-        return {rx, ry};
-    }
+    core::Point cursorPos() override { return x11::queryPointer().root; }
 
     ScreenInfo screen() override {
         x11::Context& c = x11::context();
         ScreenInfo s;
         s.size = {DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)};
         s.depth = c.depth;
-        s.monitors = monitors(c);
+        s.monitors = x11::monitors();
         return s;
     }
 

@@ -1,9 +1,6 @@
 // Shared drawing of the menu and the message box; see x11_widget_draw.h.
 #include "platform/x11/x11_widget_draw.h"
 
-#include <X11/extensions/Xrandr.h>
-
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -100,40 +97,6 @@ int textWidth(Context& cx, XftFont* f, std::string_view utf8) {
     XGlyphInfo gi;
     XftTextExtentsUtf8(cx.dpy, f, reinterpret_cast<const FcChar8*>(utf8.data()), int(utf8.size()), &gi);
     return gi.xOff;
-}
-
-namespace {
-
-long distanceTo(const core::Rect& r, core::Point p) {
-    long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
-    long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
-    return dx * dx + dy * dy;
-}
-
-}  // namespace
-
-core::Rect monitorAt(Context& cx, core::Point p) {
-    core::Rect screen{0, 0, DisplayWidth(cx.dpy, cx.screen), DisplayHeight(cx.dpy, cx.screen)};
-    int evBase, errBase, n = 0;
-    if (!XRRQueryExtension(cx.dpy, &evBase, &errBase)) return screen;
-    XRRMonitorInfo* mons = XRRGetMonitors(cx.dpy, cx.root, True, &n);
-    core::Rect best = screen;
-    long bestDist = LONG_MAX;
-    for (int i = 0; i < n; ++i) {
-        core::Rect r{mons[i].x, mons[i].y, mons[i].x + mons[i].width, mons[i].y + mons[i].height};
-        long d = distanceTo(r, p);
-        if (!r.empty() && d < bestDist) { best = r; bestDist = d; }
-    }
-    if (mons) XRRFreeMonitors(mons);
-    return best;
-}
-
-core::Point pointerPos(Context& cx) {
-    ::Window rootRet, child;
-    int rx = 0, ry = 0, wx, wy;
-    unsigned mask;
-    XQueryPointer(cx.dpy, cx.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-    return {rx, ry};
 }
 
 }  // namespace platform::x11::widget

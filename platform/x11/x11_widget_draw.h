@@ -1,7 +1,7 @@
-// What the popup menu and the message box share: the classic desktop palette,
-// an off-screen canvas with 3D edges and text, and the monitor lookup.
+// What the popup menu and the message box share: the classic desktop palette
+// and an off-screen canvas with 3D edges and text.
 // Implements: solid fills, 1-pixel bevels, etched lines, dotted focus frames,
-// Xft text with the disabled emboss, XRandR monitor containing a point.
+// Xft text with the disabled emboss.
 // Lacks: themes, scaling for high-density screens.
 #pragma once
 #include <X11/Xlib.h>
@@ -65,8 +65,5 @@ private:
 };
 
 int textWidth(Context& cx, XftFont* f, std::string_view utf8);
-// The XRandR monitor that contains p, else the nearest one, else the whole screen.
-core::Rect monitorAt(Context& cx, core::Point p);
-core::Point pointerPos(Context& cx);
 
 }  // namespace platform::x11::widget

@@ -2,13 +2,13 @@
 // Implements: unmapped creation at the asked root position (may be negative),
 // WM hints (position, fixed size, gravity, input, class, UTF-8 title, pid,
 // delete protocol, Motif decorations and functions, skip taskbar/pager and
-// sticky before each map; see x11_wm.h), SHAPE regions
+// sticky before each map; see x11_wm.h), the _NET_WM_ICON icon, SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
 // Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
-// Lacks: resizing by the user (the size is fixed), icons.
+// Lacks: resizing by the user (the size is fixed).
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xatom.h>
@@ -94,21 +94,16 @@ void WindowX11::setHints() {
     Context& c = context();
     setFixedGeometryHints(win_, pos_.x, pos_.y, size_.width, size_.height);
     setInputHints(win_);
-    XClassHint ch{const_cast<char*>("velmora"), const_cast<char*>("Velmora")};
-    XSetClassHint(c.dpy, win_, &ch);
+    setClassHint(win_, "velmora");
     long pid = getpid();
     XChangeProperty(c.dpy, win_, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
-    Atom del = atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(c.dpy, win_, &del, 1);
+    setDeleteProtocol(win_);
 }
 
 void WindowX11::setTitle(const std::string& utf8) {
-    Context& c = context();
-    auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
-    int n = static_cast<int>(utf8.size());
-    XChangeProperty(c.dpy, win_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace, data, n);
-    XChangeProperty(c.dpy, win_, XA_WM_NAME, atom("UTF8_STRING"), 8, PropModeReplace, data, n);
+    setTextProperty(win_, atom("_NET_WM_NAME"), utf8);
+    setTextProperty(win_, XA_WM_NAME, utf8);
 }
 
 // _NET_WM_ICON: width, height, then ARGB pixels, each in a 32-bit item (a long to Xlib).
@@ -223,7 +218,7 @@ void WindowX11::setVisible(bool visible) {
         // ICCCM: a withdrawn window tells the WM by a synthetic UnmapNotify.
         XEvent e{};
         e.xunmap = {UnmapNotify, 0, True, d, context().root, win_, False};
-        XSendEvent(d, context().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        sendToRoot(e);
     }
     XFlush(d);
 }
@@ -231,8 +226,7 @@ void WindowX11::setVisible(bool visible) {
 void WindowX11::raise() {
     Context& c = context();
     XRaiseWindow(c.dpy, win_);
-    if (wmRunning()) sendToRoot(win_, "_NET_ACTIVE_WINDOW", 1, static_cast<long>(c.lastEventTime()), 0);
-    else if (visible_) XSetInputFocus(c.dpy, win_, RevertToParent, CurrentTime);
+    activate(win_);
     XFlush(c.dpy);
 }
 
@@ -295,8 +289,7 @@ void WindowX11::publishTexts(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
     if (joined == shownText_) return;
     shownText_ = joined;
-    XChangeProperty(context().dpy, win_, atom("_VELMORA_TEXT"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(joined.data()), static_cast<int>(joined.size()));
+    setTextProperty(win_, atom("_VELMORA_TEXT"), joined);
 }
 
 void WindowX11::handleEvent(XEvent& e) {
@@ -353,8 +346,7 @@ void WindowX11::keepPlace() {
 }
 
 void WindowX11::onClientMessage(const XClientMessageEvent& e) {
-    if (e.message_type == atom("WM_PROTOCOLS") && static_cast<Atom>(e.data.l[0]) == atom("WM_DELETE_WINDOW"))
-        events_.onCloseRequest();
+    if (isDeleteRequest(e)) events_.onCloseRequest();
 }
 
 }  // namespace platform::x11

@@ -1,6 +1,6 @@
 // Atoms and window-manager facts.
 // Implements: atom cache, EWMH check window and _NET_SUPPORTED queries, root
-// client messages; the hints of our top-level windows: fixed size and own
+// messages; the hints of our windows: class, close protocol, type, fixed size and own
 // position, Motif frame and functions, taskbar, pager, sticky and desktop
 // state. Lacks: change notification (each query reads the root properties
 // again, so a window manager started later is seen).
@@ -22,7 +22,7 @@ const char* const kKnownAtoms[] = {
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED",
     "_NET_SUPPORTING_WM_CHECK", "_NET_WM_ICON", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE",
     "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP",
-    "_NET_CURRENT_DESKTOP", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_CURRENT_DESKTOP", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
     "_NET_WM_MOVERESIZE", "_VELMORA_TEXT",
 };
 
@@ -88,8 +88,13 @@ bool wmSupports(const char* name) {
     return found;
 }
 
-void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, long l3, long l4) {
+void sendToRoot(XEvent& e) {
     Context& c = context();
+    XSendEvent(c.dpy, c.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(c.dpy);
+}
+
+void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, long l3, long l4) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = about;
@@ -97,8 +102,40 @@ void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, lon
     ev.xclient.format = 32;
     long data[5] = {l0, l1, l2, l3, l4};
     for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
-    XSendEvent(c.dpy, c.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    XFlush(c.dpy);
+    sendToRoot(ev);
+}
+
+void setTextProperty(::Window w, Atom property, std::string_view utf8) {
+    XChangeProperty(context().dpy, w, property, atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
+void setClassHint(::Window w, const char* instance) {
+    XClassHint ch{const_cast<char*>(instance), const_cast<char*>("Velmora")};
+    XSetClassHint(context().dpy, w, &ch);
+}
+
+void setDeleteProtocol(::Window w) {
+    Atom del = atom("WM_DELETE_WINDOW");
+    XSetWMProtocols(context().dpy, w, &del, 1);
+}
+
+bool isDeleteRequest(const XClientMessageEvent& e) {
+    return e.message_type == atom("WM_PROTOCOLS") && static_cast<Atom>(e.data.l[0]) == atom("WM_DELETE_WINDOW");
+}
+
+void setWindowType(::Window w, const char* type) {
+    Atom a = atom(type);
+    XChangeProperty(context().dpy, w, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&a), 1);
+}
+
+void activate(::Window w) {
+    Context& c = context();
+    if (wmRunning()) return sendToRoot(w, "_NET_ACTIVE_WINDOW", 1 /* from an application */, long(c.lastEventTime()));
+    XWindowAttributes wa;
+    if (XGetWindowAttributes(c.dpy, w, &wa) && wa.map_state == IsViewable)
+        XSetInputFocus(c.dpy, w, RevertToParent, CurrentTime);
 }
 
 void setPresence(::Window w, bool taskbarEntry) {

@@ -120,6 +120,34 @@ TEST(Paint, FilledRectanglesAndScaledImagesReachTheWindow) {
         EXPECT_EQ(px.at(p.x, p.y), kept(o, p.want)) << "at " << p.x << "," << p.y;
 }
 
+// Shrunk or stretched by other factors in each direction, a picture shows
+// exactly as core scales it (Surface::stretchFrom), pixel for pixel.
+TEST(Paint, ScaledPicturesShowAsCoreScalesThem) {
+    Observer o;
+    Recorder r;
+    auto format = screenInfo().format();
+    core::Surface pic(5, 3, format);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) pic.setPixel(x, y, core::rgb(40 * x + 20, 100 * y + 10, 200 - 30 * x));
+    const core::Rect targets[] = {{0, 0, 7, 4}, {10, 0, 12, 9}, {20, 0, 23, 2}, {30, 0, 46, 11}};
+    r.paintFn = [&](platform::Painter& p, const core::Rect&) {
+        p.fillRect({0, 0, 50, 12}, core::rgb(0, 0, 0));
+        for (const core::Rect& t : targets) p.drawImage(pic, t);
+    };
+    auto s = show(o, r, "paint-scaled", {300, 300, 350, 312});
+    ASSERT_FALSE(r.paints.empty());
+    Reader px(o, s.xid, 50, 12);
+    ASSERT_NE(px.img, nullptr);
+    for (const core::Rect& t : targets) {
+        core::Surface want(t.width(), t.height(), format);
+        want.stretchFrom(pic, pic.bounds(), want.bounds());
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x)
+                EXPECT_EQ(px.at(t.left + x, t.top + y), kept(o, want.pixel(x, y)))
+                    << t.width() << "x" << t.height() << " at " << x << "," << y;
+    }
+}
+
 // A picture of more colours than a colour map holds (the watch has
 // thousands) shows close to its own colours on every screen: exactly on true-colour
 // screens, from at most 236 cells of the map on 8-bit ones, never black.

@@ -1,0 +1,64 @@
+// A window of the in-process window system for tests: it records what the
+// program asks of it (bounds, title, taskbar flag, region, visibility, cursor,
+// raises) and paints into a surface of the screen's pixel format, the texts
+// drawn recorded beside it. Input comes from the platform (headless_platform.h).
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::headless {
+
+class HeadlessPlatform;
+
+class HeadlessWindow : public Window {
+public:
+    HeadlessWindow(HeadlessPlatform& owner, const WindowParams& p, WindowEvents& events);
+    ~HeadlessWindow() override;
+
+    WindowParams params;
+    bool shown = false;
+    bool skipTaskbar = true;
+    bool everShown = false;
+    bool skipTaskbarAtFirstShow = false;
+    bool hadRegionAtFirstShow = false;
+    int raises = 0;
+    CursorKind cursor = CursorKind::Arrow;
+    std::optional<core::Region> shape;
+    int regionSets = 0;
+    core::Surface pixels;               // the last paint result (client area)
+    std::vector<std::string> texts;     // texts drawn by the last paint
+    core::Rect pending;                 // damage not yet painted
+    WindowEvents& events;
+
+    core::Rect bounds() const override { return bounds_; }
+    core::Size clientSize() const override;
+    void setBounds(const core::Rect& outer) override { bounds_ = outer; }
+    void setTitle(const std::string& t) override { params.title = t; }
+    void setSkipTaskbar(bool s) override { skipTaskbar = s; }
+    void setIcon(const core::IconImage& i) override { icon = i; }
+    std::optional<core::IconImage> icon;
+    void setRegion(const core::Region* r) override;
+    std::optional<core::Region> region() const override { return shape; }
+    void setVisible(bool v) override;
+    bool visible() const override { return shown; }
+    void raise() override { ++raises; }
+    void invalidate(const core::Rect& r) override;
+    void update() override;
+    void setCursor(CursorKind c) override { cursor = c; }
+    void releaseCapture() override;
+    void systemMove(const MouseEvent& press) override;
+
+    void moveTo(core::Point p);          // as the window system does, telling the program
+    void paintAll();
+    core::Point toRoot(core::Point p) const { return {p.x + bounds_.left + clientOrigin().x, p.y + bounds_.top + clientOrigin().y}; }
+    core::Point clientOrigin() const;
+
+private:
+    HeadlessPlatform& owner_;
+    core::Rect bounds_;
+};
+
+}  // namespace platform::headless
