@@ -1,6 +1,7 @@
 #include "platform/win32/win32_painter.h"
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "platform/win32/system/wide.h"
@@ -21,16 +22,22 @@ HFONT font(const Font& f) {
     return h;
 }
 
-const std::vector<std::uint32_t>& ImageCache::bits(const core::Surface& s) {
+const std::vector<std::uint32_t>& ImageCache::bits(const core::Surface& s, core::Size shown) {
     Entry* e = nullptr;
     for (Entry& c : entries_)
         if (c.id == s.id()) e = &c;
     if (!e) e = &entries_.emplace_back();
-    if (e->id == s.id() && e->generation == s.generation() && !e->bits.empty()) return e->bits;
+    if (e->id == s.id() && e->generation == s.generation() && e->size == shown && !e->bits.empty()) return e->bits;
     e->id = s.id();
     e->generation = s.generation();
+    e->size = shown;
+    std::optional<core::Surface> scaled;
+    if (shown.width != s.width() || shown.height != s.height()) {
+        scaled.emplace(shown.width, shown.height, s.format());
+        scaled->stretchFrom(s, s.bounds(), scaled->bounds());
+    }
     // 0x00BBGGRR to the bitmap's 0x00RRGGBB.
-    const std::vector<core::Color>& px = s.data();
+    const std::vector<core::Color>& px = (scaled ? *scaled : s).data();
     e->bits.resize(px.size());
     for (std::size_t i = 0; i < px.size(); ++i)
         e->bits[i] = (px[i] & 0x00FF00u) | ((px[i] & 0xFFu) << 16) | ((px[i] >> 16) & 0xFFu);
@@ -46,17 +53,16 @@ void PainterWin32::fillRect(const core::Rect& r, core::Color c) {
 
 void PainterWin32::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
-    const std::vector<std::uint32_t>& bits = images_.bits(src);
+    const std::vector<std::uint32_t>& bits = images_.bits(src, {dst.width(), dst.height()});
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = src.width();
-    bi.bmiHeader.biHeight = -src.height();  // top row first
+    bi.bmiHeader.biWidth = dst.width();
+    bi.bmiHeader.biHeight = -dst.height();  // top row first
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(dc_, COLORONCOLOR);  // nearest pixel
-    StretchDIBits(dc_, dst.left, dst.top, dst.width(), dst.height(), 0, 0, src.width(), src.height(),
-                  bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(dc_, dst.left, dst.top, DWORD(dst.width()), DWORD(dst.height()), 0, 0, 0, UINT(dst.height()),
+                      bits.data(), &bi, DIB_RGB_COLORS);
 }
 
 void PainterWin32::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {

@@ -8,6 +8,7 @@
 
 #include "core/shape_builder.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_painter.h"
 
 #include <windows.h>
 
@@ -61,6 +62,37 @@ TEST(Win32Window, TheRegionIsTheSystemsAndReadsBackAsSet) {
     EXPECT_EQ(*w->region(), r);
     w->setRegion(nullptr);
     EXPECT_FALSE(w->region());
+}
+
+// A picture drawn at another size shows exactly as core scales it, and at
+// its own size pixel for pixel (the painter on a memory surface of GDI's).
+TEST(Win32Painter, PicturesShowAsCoreScalesThem) {
+    core::Surface src(5, 3, core::PixelFormat::Rgb24);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) src.setPixel(x, y, core::rgb(40 * x, 80 * y, 200 - 30 * x));
+    const core::Rect shown[] = {{0, 0, 5, 3}, {2, 1, 13, 8}, {0, 0, 3, 2}, {1, 1, 2, 9}};
+    for (const core::Rect& dst : shown) {
+        SCOPED_TRACE(std::to_string(dst.width()) + "x" + std::to_string(dst.height()));
+        core::Surface want(16, 12, core::PixelFormat::Rgb24);
+        want.fill(want.bounds(), core::rgb(1, 2, 3));
+        want.stretchFrom(src, src.bounds(), dst);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        platform::win32::ImageCache cache;
+        platform::win32::PainterWin32 painter(dc, cache);
+        painter.fillRect({0, 0, 16, 12}, core::rgb(1, 2, 3));
+        painter.drawImage(src, dst);
+        int differ = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) differ += GetPixel(dc, x, y) != want.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
 }
 
 TEST(Win32Platform, TheEnvironmentKeepsAnyScriptAndTellsMissingFromEmpty) {
