@@ -40,32 +40,10 @@ configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/version.rc.in ${WIN_
 # One line a resource of resources/resources.list: the system's numbered
 # types where it has them, the sound and icons in Russian as the program
 # carries them, the window descriptions language-neutral.
-file(STRINGS ${CMAKE_SOURCE_DIR}/resources/resources.list RES_ENTRIES REGEX "^[^#]")
+include(${CMAKE_SOURCE_DIR}/resources/resource_list.cmake)
+velmora_resource_list(${WIN_RES})
 set(RC "// Generated from resources/resources.list.\n")
-set(RES_DEPS "")
-set(FILLED_FORMS "")
-foreach(E ${RES_ENTRIES})
-  string(REGEX REPLACE "[ \t]+" ";" F "${E}")
-  list(GET F 0 TYPE)
-  list(GET F 1 NAME)
-  list(GET F 2 FILE)
-  set(PATH ${CMAKE_SOURCE_DIR}/${FILE})
-  list(LENGTH F COLUMNS)
-  if(COLUMNS EQUAL 5)
-    # A form description completed with its picture, as the Linux build embeds it.
-    list(GET F 3 PICTURE_CLASS)
-    list(GET F 4 PICTURE)
-    get_filename_component(BASE ${FILE} NAME)
-    set(FILLED ${WIN_RES}/${BASE})
-    add_custom_command(OUTPUT ${FILLED}
-      COMMAND ${CMAKE_COMMAND} -DFORM=${PATH} -DCLASS=${PICTURE_CLASS}
-              -DPICTURE=${CMAKE_SOURCE_DIR}/${PICTURE} -DOUT=${FILLED}
-              -P ${CMAKE_SOURCE_DIR}/resources/fill_picture.cmake
-      DEPENDS ${PATH} ${CMAKE_SOURCE_DIR}/${PICTURE} ${CMAKE_SOURCE_DIR}/resources/fill_picture.cmake
-      COMMENT "Putting ${PICTURE} into ${FILE}" VERBATIM)
-    set(PATH ${FILLED})
-    list(APPEND FILLED_FORMS ${FILLED})
-  endif()
+foreach(TYPE NAME PATH IN ZIP_LISTS RES_TYPES RES_NAMES RES_PATHS)
   set(TYPE_ID ${TYPE})
   if(TYPE STREQUAL "RCDATA")
     set(TYPE_ID 10)
@@ -80,14 +58,12 @@ foreach(E ${RES_ENTRIES})
     set(LANG "0x19, 0x01")
   endif()
   string(APPEND RC "LANGUAGE ${LANG}\n${NAME} ${TYPE_ID} \"${PATH}\"\n")
-  list(APPEND RES_DEPS ${PATH})
 endforeach()
 file(WRITE ${WIN_RES}/resources.rc.in "${RC}")
 configure_file(${WIN_RES}/resources.rc.in ${WIN_RES}/resources.rc COPYONLY)
-set_property(SOURCE ${WIN_RES}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${RES_DEPS})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/resources.list)
+set_property(SOURCE ${WIN_RES}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${RES_PATHS})
 # An object library: every program that links it carries the resources in its own image.
-add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc ${FILLED_FORMS})
+add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc ${RES_FILLED})
 
 # ---- the layers ----
 file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)
@@ -123,9 +99,9 @@ add_library(app_lib STATIC ${APP_SRC})
 target_link_libraries(app_lib PUBLIC controls)
 
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
-# The headless backend borrows the installed copy's folder rules from
-# platform/posix; the Windows test build has them in standard C++.
-add_library(platform_headless STATIC ${HEADLESS_SRC} tests/win32/headless_folders.cpp)
+# The headless backend borrows the installed copy's folder rule from
+# platform/posix; the Windows test build has the rest in standard C++.
+add_library(platform_headless STATIC ${HEADLESS_SRC} platform/posix/config_folder.cpp tests/win32/headless_folders.cpp)
 target_link_libraries(platform_headless PUBLIC core)
 target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
 

@@ -35,12 +35,30 @@ drag() {  # drag FROM_X FROM_Y DX DY
   sleep 0.8
 }
 
-# The right-click menu on the dial, then keys.
+# The program's windows on the screen (the clock, menus, the about window).
+shown_windows() { xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l; }
+
+# wait_more_windows N: until more than N of them are shown (a menu or submenu opened), at most 3 s.
+wait_more_windows() {
+  local i
+  for i in $(seq 1 60); do [ "$(shown_windows)" -gt "$1" ] && return; sleep 0.05; done
+}
+
+# The right-click menu on the dial, then keys; "Right" opens the submenu,
+# waited for as the menu itself is, so a busy machine sends no key too early.
 menu_keys() {  # menu_keys KEY...
-  local x y
+  local x y n
   read -r x y <<<"$(e2e_pos "$WIN")"
-  xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 3 sleep 0.6
-  for k in "$@"; do xdotool key "$k" sleep 0.25; done
+  n=$(shown_windows)
+  xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 3
+  wait_more_windows "$n"
+  sleep 0.2
+  for k in "$@"; do
+    n=$(shown_windows)
+    xdotool key "$k"
+    [ "$k" = Right ] && wait_more_windows "$n"
+    sleep 0.25
+  done
   sleep 0.5
 }
 
@@ -89,11 +107,12 @@ for mode in "" "--wm"; do
   read -r x y <<<"$(e2e_pos "$WIN")"
   xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 1 sleep 0.5
   for key in Menu shift+F10; do
-    before=$(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l)
-    xdotool key "$key" sleep 0.6
-    during=$(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l)
+    before=$(shown_windows)
+    xdotool key "$key"
+    wait_more_windows "$before"
+    during=$(shown_windows)
     xdotool key Escape sleep 0.5
-    after=$(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l)
+    after=$(shown_windows)
     check "$name: $key opens the menu and Escape closes it (windows $before, $during, $after)" \
       [ "$during" -gt "$before" -a "$after" = "$before" ]
   done

@@ -1,28 +1,15 @@
-// The headless backend's folder rules for an installed copy
-// (platform/posix/settings_folder.h) in standard C++, for the Windows
-// build's test programs: the POSIX file holds the password database and
-// mkdir, which Windows has not. The rules are the same.
+// The headless backend's folder services for an installed copy
+// (platform/posix/settings_folder.h) that the POSIX file holds with the
+// password database and mkdir, which Windows has not, in standard C++ for
+// the Windows build's test programs. The folder's rule itself is shared
+// (platform/posix/config_folder.cpp).
 #include <filesystem>
 
 #include "platform/posix/settings_folder.h"
 
 namespace platform::posix {
-namespace {
-bool absolute(const char* path) { return path && path[0] == '/'; }
 
-std::string withSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path != "/") path += '/';
-    return path;
-}
-}  // namespace
-
-std::string homeFolder(const char* home) { return absolute(home) ? home : "/"; }
-
-std::string configFolder(const char* xdgConfigHome, const std::string& home, const std::string& app) {
-    std::string base = absolute(xdgConfigHome) ? withSlash(xdgConfigHome) : withSlash(home) + ".config/";
-    return base + app + "/";
-}
+std::string homeFolder(const char* home) { return home && home[0] == '/' ? home : "/"; }
 
 bool makeFolders(const std::string& folder) {
     std::error_code ec;
