@@ -69,7 +69,7 @@ taskbar_free() {  # taskbar_free WHAT WINDOW
 for mode in "" "--wm"; do
   name=${mode:-no WM}
   name=${name/--wm/openbox}
-  e2e_start $mode
+  w32_start $mode
   # A folder named outside any one code page: the settings must still land beside the program.
   dir=$(w32_app_dir "Часы 時計 ${mode:-plain}")
   w32_launch "$dir" || { fail "$name: the clock did not appear"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }

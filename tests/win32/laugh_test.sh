@@ -10,7 +10,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$W32_SRC/tests/e2e/lib_sound.sh"
 
-e2e_start
+w32_start
 dir=$(w32_app_dir hour)
 # A home of its own: Wine's ALSA driver reads its .asoundrc; every play appends to the file.
 home=$E2E_TMP/home

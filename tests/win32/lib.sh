@@ -1,7 +1,7 @@
 # Shared by the Windows program's end-to-end tests: the real Velmora.exe
 # under Wine on a private Xvfb (from tests/e2e/lib.sh), in the Wine prefix the
 # run made once (VELMORA_WINE: the folder tools/wine-prefix filled).
-# Source it with the path of Velmora.exe, then call e2e_start [--wm].
+# Source it with the path of Velmora.exe, then call w32_start [--wm].
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
 : "${VELMORA_WINE:?set VELMORA_WINE to a folder made by tools/wine-prefix}"
@@ -15,6 +15,29 @@ W32_BMP=$W32_SRC/resources/watch.bmp
 # area starts at (4, 23) of the window and the picture, at (5, 5) of the
 # client area, at (9, 28).
 W32_PIC_X=9 W32_PIC_Y=28
+
+# Each X server of a test gets a Wine server of its own, on a linked copy of
+# the run's prefix (beside it, so on the same file system): Wine's desktop
+# process stays on the display it first opened, so a server shared with the
+# tests on other X servers, or kept from this test's previous X server, would
+# show the program's windows nowhere.
+W32_PREFIXES=$(mktemp -d "$VELMORA_WINE/run.XXXXXX")
+W32_RUN_PREFIX=$WINEPREFIX
+w32_cleanup() {
+  [ "$WINEPREFIX" != "$W32_RUN_PREFIX" ] && wineserver -k 2>/dev/null
+  e2e_cleanup
+  rm -rf "$W32_PREFIXES"
+}
+trap w32_cleanup EXIT
+
+# w32_start [--wm] ...: e2e_start, then a prefix of its own for that X server.
+w32_start() {
+  e2e_start "$@"
+  [ "$WINEPREFIX" != "$W32_RUN_PREFIX" ] && wineserver -k 2>/dev/null
+  export WINEPREFIX=$W32_PREFIXES/${DISPLAY#:}
+  rm -rf "$WINEPREFIX"
+  cp -al "$W32_RUN_PREFIX" "$WINEPREFIX"
+}
 
 # w32_app_dir NAME: a folder holding a copy of the program; its settings file lands there.
 w32_app_dir() {
@@ -46,11 +69,13 @@ w32_launch() {
   sleep 0.3  # the first paint
 }
 
-# w32_stop: ends the clock we launched: the wine process and the program it started.
+# w32_stop: ends the clock we launched: the wine process and the program it
+# started; then the test's own Wine server, with the desktop process it keeps.
 w32_stop() {
   local p
   for p in $(ps -o pid= --ppid "$APP_PID" 2>/dev/null) "$APP_PID"; do kill "$p" 2>/dev/null; done
   wait "$APP_PID" 2>/dev/null
+  wineserver -k 2>/dev/null
 }
 
 # w32_wait_exit SECONDS: sets EXIT_STATUS to the program's exit status once

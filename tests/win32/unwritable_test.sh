@@ -4,19 +4,18 @@
 # a key, and the clock goes on ticking where it was put. The folder is made
 # read-only by a private mount, which holds even for root. Wine's server
 # opens files for its programs, so it must run in that mount namespace too:
-# each run takes a linked copy of the prefix, whose server starts there.
+# each X server's copy of the prefix (w32_start) has a server not yet
+# started, which the program starts there.
 . "$(dirname "$0")/lib.sh"
 unshare -m true 2>/dev/null || { echo "cannot make a private mount (unshare -m)" >&2; exit 1; }
 
 for mode in "" "--wm"; do
   name=${mode:-no WM}
   name=${name/--wm/openbox}
-  e2e_start $mode
+  w32_start $mode
   dir=$(w32_app_dir "ro${mode}")
-  pfx=$E2E_TMP/prefix${mode}
-  cp -al "$WINEPREFIX" "$pfx"
   W32_WRAP=(unshare -m sh -c "mount --bind '$dir' '$dir' && mount -o remount,ro,bind '$dir' '$dir' && exec \"\$@\"" sh)
-  w32_launch "$dir" WINEPREFIX="$pfx" ||
+  w32_launch "$dir" ||
     { fail "$name: the clock did not appear"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }
   read -r x y <<<"$(e2e_pos "$WIN")"
   xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.15 mousedown 1 sleep 0.15 mousemove $((x + 136)) $((y + 150)) \
@@ -36,7 +35,6 @@ for mode in "" "--wm"; do
   check "$name: the clock stays where it was put ($x,$y -> $x1,$y1)" [ "$((x1 - x)) $((y1 - y))" = "100 80" ]
   w32_ticks "$name: after the error"
   w32_stop
-  WINEPREFIX=$pfx wineserver -k 2>/dev/null
   kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
 done
 e2e_finish
