@@ -26,6 +26,16 @@ echo "== size"
 strip -o "$TMP/velmora.stripped" "$LINUX/velmora"
 printf '%-58s %9.1f\n' "Linux velmora, stripped (for comparison)" "$(awk -v n="$(stat -c %s "$TMP/velmora.stripped")" 'BEGIN { print n / 1024 }')"
 python3 "$SRC/bench/win32_size.py" "$WIN/Velmora.map" "$WIN/Velmora.exe"
+# What would shrink it most: the form descriptions carry their pictures as
+# hex text, two characters a byte; the stored binary form would carry the
+# bytes themselves.
+kb() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1024 }'; }
+forms=0 pictures=0
+for f in "$WIN"/win32-resources/Unit*.dfm; do forms=$((forms + $(stat -c %s "$f"))); done
+for f in "$SRC/resources/watch.bmp" "$SRC/resources/greeting.jpg"; do pictures=$((pictures + $(stat -c %s "$f"))); done
+echo "what would shrink it: the forms are $(kb $forms) KB as text for $(kb $pictures) KB of pictures, so binary"
+echo "  forms would save about $(kb $((forms - pictures))) KB; after that the sound (8-bit PCM as it is) and libjpeg"
+echo "  (decoder only already), then the C++ runtime; the watch has thousands of colours, so no 8-bit picture"
 
 echo
 echo "== start-up to the first shown window, resident memory after 3 s (median of $RUNS)"
@@ -59,7 +69,11 @@ measure() {  # measure NAME DIR command...: prints "ms rss_kb" per run
 }
 measure linux "$TMP/lin" ./velmora
 measure wine "$TMP/win" wine Velmora.exe
-server_rss=$(ps -o rss= -C wineserver64 2>/dev/null | sort -n | tail -1 | tr -d ' ')
+# Our prefix's server, not another user's: the one whose environment names it.
+server_rss=
+for p in $(pgrep -x wineserver64 2>/dev/null); do
+  tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && server_rss=$(ps -o rss= -p "$p" | tr -d ' ')
+done
 printf '%-34s %12s %16s\n' "" "start (ms)" "resident (KB)"
 for n in linux wine; do
   printf '%-34s %12s %16s\n' "$n" "$(cut -d' ' -f1 "$TMP/$n.runs" | median)" "$(cut -d' ' -f2 "$TMP/$n.runs" | median)"
