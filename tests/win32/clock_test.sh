@@ -5,8 +5,9 @@
 # of the picture and a move by the readout each end with the real position
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
 # about window centred, and "Закрыть" ends the program with status 0,
-# leaving the file as it was. The program lives in a folder whose name no
-# single code page holds.
+# leaving the file as it was, as Alt+F4 does; the open menu and the held move
+# loop keep it ticking. The program lives in a folder whose name no single
+# code page holds.
 . "$(dirname "$0")/lib.sh"
 
 READBACK=$E2E_TMP/shape_readback
@@ -101,6 +102,12 @@ for mode in "" "--wm"; do
   read -r x2 y2 <<<"$(e2e_pos "$WIN")"
   check "$name: the readout moves the clock ($x1,$y1 -> $x2,$y2)" [ "$x2 $y2" != "$x1 $y1" ]
   stored_is_real "$name: after the readout's move" "$dir"
+  # The system's move loop, held still for a while, keeps the clock ticking.
+  xdotool mousemove $((x2 + W32_PIC_X + 60)) $((y2 + W32_PIC_Y + 135)) sleep 0.15 mousedown 1 sleep 0.15 \
+          mousemove_relative 10 10 sleep 0.3
+  w32_ticks "$name: while the readout's move is held"
+  xdotool mouseup 1 sleep 0.8
+  stored_is_real "$name: after the held move" "$dir"
   w32_ticks "$name: after the moves"
 
   # The Menu key and Shift+F10 open the menu from the keyboard; Escape closes it choosing nothing.
@@ -117,6 +124,16 @@ for mode in "" "--wm"; do
       [ "$during" -gt "$before" -a "$after" = "$before" ]
   done
   check "$name: the menu by keys chose nothing (laugh $(w32_ini "$dir" Options laugh))" [ -z "$(w32_ini "$dir" Options laugh)" ]
+
+  # The open menu's modal loop keeps the clock ticking: opened on the strap,
+  # below the readout, so that it covers none of it.
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  n=$(shown_windows)
+  xdotool mousemove $((x + 86)) $((y + 228)) sleep 0.1 click 3
+  wait_more_windows "$n"
+  check "$name: a right-click on the strap opens the menu ($n -> $(shown_windows) windows)" [ "$(shown_windows)" -gt "$n" ]
+  w32_ticks "$name: while the menu is open"
+  xdotool key Escape sleep 0.5
 
   menu_keys Down Right Return
   check "$name: the laugh item by keys stores laugh=0 ($(w32_ini "$dir" Options laugh))" [ "$(w32_ini "$dir" Options laugh)" = 0 ]
@@ -142,6 +159,20 @@ for mode in "" "--wm"; do
   check "$name: the settings file is unchanged at exit" [ "$(md5sum <"$dir/Zamtrel.ini")" = "$before" ]
   check "$name: nothing was written into the folder the program was started from" [ -z "$(ls -A "$E2E_TMP/elsewhere")" ]
   w32_stop
+
+  # The system's close command (Alt+F4: Wine's own without a WM, openbox's
+  # with it) ends the program as "Закрыть" does.
+  if w32_launch "$dir"; then
+    before=$(md5sum <"$dir/Zamtrel.ini")
+    read -r x y <<<"$(e2e_pos "$WIN")"
+    xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 1 sleep 0.5 key alt+F4
+    w32_wait_exit 20
+    check "$name: Alt+F4 ends the program with status 0 ($EXIT_STATUS)" [ "$EXIT_STATUS" = 0 ]
+    check "$name: the settings file is unchanged after Alt+F4" [ "$(md5sum <"$dir/Zamtrel.ini")" = "$before" ]
+    w32_stop
+  else
+    fail "$name: the clock did not appear again"
+  fi
   kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
 done
 e2e_finish

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The laugh under Wine: at the top of an hour the clock plays the resource
 # LAUGH through the system's PlaySound, captured by an ALSA file sink: its
-# samples byte for byte, exactly once, and the clock ticks on.
+# samples byte for byte, exactly once, and the clock ticks on; a double-click
+# on the readout and one on the picture laugh once more each.
 #
 # The hour is made by the time zone, not by faking the clock (Wine's own
 # timers and waits run on the real one): a zone whose offset in minutes puts
@@ -35,5 +36,23 @@ sleep 3  # a second laugh would have begun by now
 check "the laugh at the top of the hour is the resource's $(size_of "$want") samples, once ($(size_of "$played") bytes played)" \
   cmp -s "$played" "$want"
 w32_ticks "after the laugh"
+
+# A double-click on the readout, then one on the picture: one laugh more
+# each, the same samples, and the clock stays where it was.
+cat "$want" "$want" "$want" >"$E2E_TMP/three.pcm"
+pos0=$(e2e_pos "$WIN")
+read -r x y <<<"$pos0"
+n=1
+for place in "the readout:$((x + W32_PIC_X + 70)) $((y + W32_PIC_Y + 135))" "the picture:$((x + 86)) $((y + 100))"; do
+  n=$((n + 1))
+  xdotool mousemove ${place#*:} sleep 0.2 click --repeat 2 --delay 100 1
+  wait_size "$played" $((n * $(size_of "$want"))) 10
+  sleep 4.5  # the laugh's four seconds, and a tick
+  check "a double-click on ${place%%:*} plays one more laugh ($(size_of "$played") bytes played in all)" \
+    [ "$(size_of "$played")" = $((n * $(size_of "$want"))) ]
+done
+check "each double-click's laugh is the resource's samples" cmp -s "$played" "$E2E_TMP/three.pcm"
+check "the double-clicks leave the clock where it was ($pos0 -> $(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$pos0" ]
+w32_ticks "after the double-clicks' laughs"
 w32_stop
 e2e_finish
