@@ -40,7 +40,8 @@ void TForm1::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
 
 void TForm1::Timer1Timer(TObject*) {
     platform::LocalTime t = platform::current().localTime();
-    Label1->SetCaption(core::readoutText(timeFormat_, t.hour, t.minute, t.second));
+    // The format as the platform holds it: a change the system announces shows at the next tick.
+    Label1->SetCaption(core::readoutText(platform::current().timeFormat(), t.hour, t.minute, t.second));
     // The top of the hour is read from the time itself, whatever the locale's format.
     if (laugh && t.minute == 0 && t.second == 0) {
         Label1->Update();  // the hour shows before the laugh holds the clock

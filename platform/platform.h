@@ -157,7 +157,9 @@ public:
     virtual void playSound(std::string_view resourceName) = 0;
 
     virtual LocalTime localTime() = 0;                  // rereads the time zone
-    virtual core::TimeFormatSettings timeFormat() = 0;  // from the user's locale
+    // The user's locale's time format: read at the first call, and again after
+    // each change of settings the system announces, where it announces them.
+    virtual core::TimeFormatSettings timeFormat() = 0;
 
     virtual std::optional<std::string> getEnv(const std::string& name) = 0;
     virtual void setEnv(const std::string& name, const std::string& value) = 0;

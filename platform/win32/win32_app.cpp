@@ -36,15 +36,20 @@ void runTimer(TimerId id) {
     if (timers().count(id)) schedule(id, interval);
 }
 
+unsigned announcedChanges = 0;
+
 LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER) {
         runTimer(TimerId(wp));
         return 0;
     }
+    if (msg == WM_SETTINGCHANGE) ++announcedChanges;
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace
+
+unsigned settingsChanges() { return announcedChanges; }
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 

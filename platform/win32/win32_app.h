@@ -21,6 +21,11 @@ void showTaskbarButton(bool show, const std::wstring& title);
 // The class of the program's top-level windows; windowProc receives their messages.
 const wchar_t* windowClass(WNDPROC windowProc);
 
+// How many times the system has announced changed settings (WM_SETTINGCHANGE
+// to the owner window, as to every top-level window) since the program
+// started: what was read from them before is out of date when this moved.
+unsigned settingsChanges();
+
 // Repeating timers whose ticks land just after whole multiples of the interval
 // on the wall clock. Window-message timers: the system's move loop, menus and
 // message boxes keep them running.

@@ -3,7 +3,8 @@
 // (win32_window), window-message timers on the wall clock's multiples
 // (win32_app), the message loop, TrackPopupMenu, MessageBox, the cursor,
 // screen and monitor facts, GDI text extents; from platform/win32/system the
-// sound resource played by PlaySound, the local time and the time format;
+// sound resource played by PlaySound, the local time and the time format
+// (read again when the system announces changed settings);
 // the environment and the settings folder (the executable's) through the
 // wide-character functions.
 #include "platform/platform.h"
@@ -118,7 +119,16 @@ public:
 
     void playSound(std::string_view resourceName) override { win32::playResource(resourceName); }
     LocalTime localTime() override { return win32::readLocalTime(); }
-    core::TimeFormatSettings timeFormat() override { return win32::readTimeFormat(); }
+    // The locale's settings as read at the first call, and again after each
+    // change the system announces (the owner window hears of it from then on).
+    core::TimeFormatSettings timeFormat() override {
+        win32::ownerWindow();
+        if (!format_ || formatAt_ != win32::settingsChanges()) {
+            formatAt_ = win32::settingsChanges();
+            format_ = win32::readTimeFormat();
+        }
+        return *format_;
+    }
 
     std::optional<std::string> getEnv(const std::string& name) override {
         std::wstring n = widen(name);
@@ -152,6 +162,10 @@ public:
         std::size_t cut = path.find_last_of(L"\\:");
         return narrow(cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1));
     }
+
+private:
+    std::optional<core::TimeFormatSettings> format_;
+    unsigned formatAt_ = 0;
 };
 
 }  // namespace

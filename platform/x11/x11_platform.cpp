@@ -75,7 +75,11 @@ public:
         posix::playWave(*w, ConnectionNumber(c.dpy));
     }
     LocalTime localTime() override { return posix::readLocalTime(); }
-    core::TimeFormatSettings timeFormat() override { return posix::readTimeFormat(); }
+    // Nothing announces a change of the locale here: the one read at the start.
+    core::TimeFormatSettings timeFormat() override {
+        static const core::TimeFormatSettings format = posix::readTimeFormat();
+        return format;
+    }
 
     std::optional<std::string> getEnv(const std::string& name) override {
         const char* v = std::getenv(name.c_str());

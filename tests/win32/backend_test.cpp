@@ -136,6 +136,29 @@ TEST(Win32Platform, TheTimeFormatIsTheUsersLocales) {
     }
 }
 
+// The format is read once and again after the system announces changed
+// settings: the user's time separator changed (in this run's own prefix,
+// and put back), first unannounced, then with the announcement every
+// top-level window gets.
+TEST(Win32Platform, TheTimeFormatIsReadAgainWhenTheSystemAnnouncesAChange) {
+    auto& sys = current();
+    const std::string was = sys.timeFormat().separator;
+    wchar_t saved[16] = L"";
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved, 16), 0);
+    const wchar_t* other = was == "." ? L"-" : L".";
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, other));
+    auto announce = [] {
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG,
+                            2000, nullptr);
+    };
+    EXPECT_EQ(sys.timeFormat().separator, was) << "not announced: the one read before";
+    announce();
+    EXPECT_EQ(sys.timeFormat().separator, other == std::wstring(L".") ? "." : "-");
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved);
+    announce();
+    EXPECT_EQ(sys.timeFormat().separator, was);
+}
+
 TEST(Win32Platform, TimersTickInTheLoopUntilStoppedAndQuitEndsIt) {
     auto& sys = current();
     int a = 0, b = 0;
