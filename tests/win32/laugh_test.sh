@@ -2,7 +2,8 @@
 # The laugh under Wine: at the top of an hour the clock plays the resource
 # LAUGH through the system's PlaySound, captured by an ALSA file sink: its
 # samples byte for byte, exactly once, and the clock ticks on; a double-click
-# on the readout and one on the picture laugh once more each.
+# on the readout and one on the picture laugh once more each, holding the
+# readout while they play.
 #
 # The hour is made by the time zone, not by faking the clock (Wine's own
 # timers and waits run on the real one): a zone whose offset in minutes puts
@@ -46,8 +47,14 @@ n=1
 for place in "the readout:$((x + W32_PIC_X + 70)) $((y + W32_PIC_Y + 135))" "the picture:$((x + 86)) $((y + 100))"; do
   n=$((n + 1))
   xdotool mousemove ${place#*:} sleep 0.2 click --repeat 2 --delay 100 1
+  # PlaySound is synchronous: while it plays the clock handles nothing, so
+  # the readout stands still.
+  sleep 0.4
+  w32_readout_shot "$E2E_TMP/held-a.png"; sleep 1.3; w32_readout_shot "$E2E_TMP/held-b.png"
+  moved=$(compare -metric AE "$E2E_TMP/held-a.png" "$E2E_TMP/held-b.png" null: 2>&1 | cut -d' ' -f1)
+  check "the laugh of a double-click on ${place%%:*} holds the readout ($moved pixels changed in 1.3 s)" [ "$moved" = 0 ]
   wait_size "$played" $((n * $(size_of "$want"))) 10
-  sleep 4.5  # the laugh's four seconds, and a tick
+  sleep 2.8  # the rest of the laugh's four seconds, and a tick
   check "a double-click on ${place%%:*} plays one more laugh ($(size_of "$played") bytes played in all)" \
     [ "$(size_of "$played")" = $((n * $(size_of "$want"))) ]
 done

@@ -24,28 +24,34 @@ struct Playback {
     bool done = false;
 };
 
-// How long the caller waits at most: the sound's length (nothing when it
-// does not parse: then the system plays at most its short default) and 2 s.
-std::chrono::milliseconds bound(std::string_view name) {
+// The sound's length (nothing when it does not parse: then the system plays
+// at most its short default).
+std::chrono::milliseconds length(std::string_view name) {
     std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", name));
-    return std::chrono::milliseconds(static_cast<long long>((w ? w->seconds() : 0.0) * 1000) + 2000);
+    return std::chrono::milliseconds(static_cast<long long>((w ? w->seconds() : 0.0) * 1000));
 }
 }  // namespace
 
 void playResource(std::string_view name) {
     auto p = std::make_shared<Playback>();
     p->name = widen(name);
+    const std::chrono::milliseconds playing = length(name);
     // The resource of the program's own module, played synchronously, on a
     // helper so that a device that never finishes cannot hold the clock
     // forever; the caller waits for it, so the sound is still synchronous.
-    std::thread player([p] {
-        PlaySoundW(p->name.c_str(), GetModuleHandleW(nullptr), SND_RESOURCE | SND_SYNC);
+    std::thread player([p, playing] {
+        auto start = std::chrono::steady_clock::now();
+        // A device that swallows the samples at once must not shorten the
+        // sound (as on Linux); one that cannot play it holds nothing.
+        if (PlaySoundW(p->name.c_str(), GetModuleHandleW(nullptr), SND_RESOURCE | SND_SYNC))
+            std::this_thread::sleep_until(start + playing);
         std::lock_guard<std::mutex> lock(p->m);
         p->done = true;
         p->cv.notify_all();
     });
     std::unique_lock<std::mutex> lock(p->m);
-    if (p->cv.wait_for(lock, bound(name), [&] { return p->done; })) {
+    // At most the sound's length and 2 s.
+    if (p->cv.wait_for(lock, playing + std::chrono::seconds(2), [&] { return p->done; })) {
         lock.unlock();
         player.join();
         return;
