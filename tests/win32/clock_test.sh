@@ -6,7 +6,7 @@
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
 # about window centred, and "Закрыть" ends the program with status 0,
 # leaving the file as it was, as Alt+F4 does; the open menu and the held move
-# loop keep it ticking. The program lives in a folder whose name no single
+# loop keep it ticking, and Escape gives the move up. The program lives in a folder whose name no single
 # code page holds.
 . "$(dirname "$0")/lib.sh"
 
@@ -108,6 +108,16 @@ for mode in "" "--wm"; do
   w32_ticks "$name: while the readout's move is held"
   xdotool mouseup 1 sleep 0.8
   stored_is_real "$name: after the held move" "$dir"
+  # Escape ends the system's move where it began: the clock back, its old place stored.
+  read -r x3 y3 <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x3 + W32_PIC_X + 60)) $((y3 + W32_PIC_Y + 135)) sleep 0.15 mousedown 1 sleep 0.15 \
+          mousemove_relative 40 30 sleep 0.3
+  read -r xm ym <<<"$(e2e_pos "$WIN")"
+  xdotool key Escape sleep 0.3 mouseup 1 sleep 0.8
+  read -r x4 y4 <<<"$(e2e_pos "$WIN")"
+  check "$name: the readout's move follows the pointer ($x3,$y3 -> $xm,$ym), Escape puts it back ($x4,$y4)" \
+    [ "$xm $ym" = "$((x3 + 40)) $((y3 + 30))" -a "$x4 $y4" = "$x3 $y3" ]
+  stored_is_real "$name: after the move given up" "$dir"
   w32_ticks "$name: after the moves"
 
   # The Menu key and Shift+F10 open the menu from the keyboard; Escape closes it choosing nothing.
