@@ -33,8 +33,16 @@ std::chrono::milliseconds length(std::string_view name) {
 }  // namespace
 
 void playResource(std::string_view name) {
+    // The last sound's helper: one that is still stuck in the system gets no
+    // second sound piled behind it, which would only wait for the same device.
+    static std::shared_ptr<Playback> last;
+    if (last) {
+        std::lock_guard<std::mutex> lock(last->m);
+        if (!last->done) return;
+    }
     auto p = std::make_shared<Playback>();
     p->name = widen(name);
+    last = p;
     const std::chrono::milliseconds playing = length(name);
     // The resource of the program's own module, played synchronously, on a
     // helper so that a device that never finishes cannot hold the clock
@@ -50,15 +58,14 @@ void playResource(std::string_view name) {
         p->cv.notify_all();
     });
     std::unique_lock<std::mutex> lock(p->m);
-    // At most the sound's length and 2 s.
-    if (p->cv.wait_for(lock, playing + std::chrono::seconds(2), [&] { return p->done; })) {
-        lock.unlock();
-        player.join();
-        return;
-    }
+    // At most the sound's length and 2 s; then the helper is left to end
+    // by itself. Not stopped: the system's stop waits for the hung device too.
+    bool ended = p->cv.wait_for(lock, playing + std::chrono::seconds(2), [&] { return p->done; });
     lock.unlock();
-    PlaySoundW(nullptr, nullptr, 0);  // stops the stuck sound; the helper ends on its own
-    player.detach();
+    if (ended)
+        player.join();
+    else
+        player.detach();
 }
 
 }  // namespace platform::win32
