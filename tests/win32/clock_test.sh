@@ -4,7 +4,8 @@
 # ticks; neither the clock nor the about window has a taskbar entry; a drag
 # of the picture and a move by the readout each end with the real position
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
-# about window centred, and "Закрыть" ends the program with status 0,
+# about window centred (shown again, in its place; hidden by a click or by
+# Alt+F4), and "Закрыть" ends the program with status 0 while it is shown,
 # leaving the file as it was, as Alt+F4 does; the open menu and the held move
 # loop keep it ticking, and Escape gives the move up. The program lives in a folder whose name no single
 # code page holds.
@@ -159,6 +160,21 @@ for mode in "" "--wm"; do
     hidden=
     for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
     check "$name: a click hides the about window" [ -n "$hidden" ]
+    # Shown again, it keeps its place; the system's close command while it
+    # is active hides it too, and the clock runs on.
+    menu_keys Down Down Return
+    shown=
+    for i in $(seq 1 40); do xwininfo -id "$about" 2>/dev/null | grep -q IsViewable && { shown=1; break; }; sleep 0.05; done
+    check "$name: shown again, the about window keeps its place ($(e2e_pos "$about"))" [ -n "$shown" -a "$(e2e_pos "$about")" = "$ax $ay" ]
+    # Not clicked on first: a click alone hides it.
+    xdotool windowfocus --sync "$about" 2>/dev/null || xdotool windowactivate --sync "$about"
+    xdotool sleep 0.2 key alt+F4
+    hidden=
+    for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
+    check "$name: Alt+F4 on the about window hides it" [ -n "$hidden" ]
+    check "$name: and the clock runs on" kill -0 "$APP_PID"
+    # "Закрыть" below ends the program while the about window is shown.
+    menu_keys Down Down Return
   else
     fail "$name: the about window did not appear"
   fi
