@@ -6,9 +6,9 @@
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
 # about window centred (shown again, in its place; hidden by a click or by
 # Alt+F4), and "Закрыть" ends the program with status 0 while it is shown,
-# leaving the file as it was, as Alt+F4 does; the open menu and the held move
-# loop keep it ticking, and Escape gives the move up. The program lives in a folder whose name no single
-# code page holds.
+# leaving the file as it was, as Alt+F4 does; the open menu and the held
+# move loop keep it ticking, and Escape gives the move up. The program lives
+# in a folder whose name no single code page holds.
 . "$(dirname "$0")/lib.sh"
 
 READBACK=$E2E_TMP/shape_readback
