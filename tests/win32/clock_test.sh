@@ -1,7 +1,9 @@
 #!/bin/bash
 # The Windows program under Wine, without a WM and under openbox: the clock's
 # X window is cut to the watch's pixels at the frame offset plus (5, 5); it
-# ticks; neither the clock nor the about window has a taskbar entry; a drag
+# ticks; no settings file until a right-click's release stores the place
+# before the menu opens; neither the clock nor the about window has a
+# taskbar entry; a drag
 # of the picture and a move by the readout each end with the real position
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
 # about window centred (shown again, in its place; hidden by a click or by
@@ -92,6 +94,15 @@ for mode in "" "--wm"; do
     done
   fi
   w32_ticks "$name"
+  check "$name: no settings file before the first write" [ ! -e "$dir/Zamtrel.ini" ]
+  # A right-click on the picture stores the place at its release, then opens the menu.
+  n=$(shown_windows)
+  xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.1 click 3
+  wait_more_windows "$n"
+  check "$name: the right-click's release stores the place (Position $(w32_ini "$dir" Position X),$(w32_ini "$dir" Position Y)), and nothing else" \
+    [ "$(w32_ini "$dir" Position X),$(w32_ini "$dir" Position Y)" = "10,10" -a "$(grep -c '^\[' "$dir/Zamtrel.ini")" = 1 ]
+  check "$name: then the menu opens ($n -> $(shown_windows) windows)" [ "$(shown_windows)" -gt "$n" ]
+  xdotool key Escape sleep 0.5
 
   drag $((x + 86)) $((y + 110)) 150 80
   read -r x1 y1 <<<"$(e2e_pos "$WIN")"
