@@ -18,7 +18,7 @@ TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
 # The check that the seam and core compile beside the Windows headers.
 TEST_PKGS += g++-mingw-w64-x86-64-posix
 
-.PHONY: all run test sanitize deps-build deps-test build bench deb clean
+.PHONY: all run test sanitize deps-build deps-test build bench deb clean windows test-windows
 
 all: build
 
@@ -42,6 +42,7 @@ test: deps-test
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) sanitize
+	@$(MAKE) test-windows
 
 # The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZED := core_tests posix_tests framework_tests controls_tests app_tests
@@ -51,6 +52,25 @@ sanitize: deps-test
 	  -DVELMORA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app)$$'
+
+# make windows       build-windows/Velmora.exe, cross-built with mingw-w64
+# make test-windows  it and its tests under Wine (part of make test)
+WIN_BUILD := build-windows
+WIN_PKGS := cmake make g++-mingw-w64-x86-64 wine wine64 fonts-wine googletest
+WIN_TEST_PKGS := xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox gcc libx11-dev libxext-dev \
+  alsa-utils locales util-linux
+
+windows:
+	@tools/ensure-packages $(WIN_PKGS)
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target velmora
+
+test-windows: windows
+	@echo "== the Windows program and the in-process tests under Wine"
+	@tools/ensure-packages $(WIN_TEST_PKGS)
+	@tools/ensure-locales
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps-test
 	@tools/ensure-packages valgrind linux-perf libxtst-dev
@@ -63,4 +83,4 @@ deb: deps-build
 	@tools/build-deb $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(WIN_BUILD)

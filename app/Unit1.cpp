@@ -1,9 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Unit2.h"
-#include "core/resources.h"
 #include "core/time_text.h"
-#include "core/wave.h"
 #include "framework/ini_file.h"
 #include "framework/property_table.h"
 
@@ -16,9 +14,7 @@ bool resetPosition = false;
 
 std::string SettingsPath(bool forWriting) { return platform::current().settingsFolder(forWriting) + "Zamtrel.ini"; }
 
-void PlayLaugh() {
-    if (auto wave = core::parseWave(core::findResource("WAVE", "LAUGH"))) platform::current().playSound(*wave);
-}
+void PlayLaugh() { platform::current().playSound("LAUGH"); }
 
 namespace {
 void SavePosition() {
@@ -44,7 +40,8 @@ void TForm1::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
 
 void TForm1::Timer1Timer(TObject*) {
     platform::LocalTime t = platform::current().localTime();
-    Label1->SetCaption(core::readoutText(timeFormat_, t.hour, t.minute, t.second));
+    // The format as the platform holds it: a change the system announces shows at the next tick.
+    Label1->SetCaption(core::readoutText(platform::current().timeFormat(), t.hour, t.minute, t.second));
     // The top of the hour is read from the time itself, whatever the locale's format.
     if (laugh && t.minute == 0 && t.second == 0) {
         Label1->Update();  // the hour shows before the laugh holds the clock

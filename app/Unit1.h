@@ -34,10 +34,6 @@ public:
     void N8Click(TObject* Sender);
     void FormCreate(TObject* Sender);
     void ImageShape1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-
-private:
-    // The locale's time settings, read when the program starts.
-    core::TimeFormatSettings timeFormat_ = platform::current().timeFormat();
 };
 
 extern TForm1* Form1;

@@ -304,23 +304,6 @@ private:
     std::size_t at_ = 0;
 };
 
-class StreamSource : public file::Source {
-public:
-    explicit StreamSource(std::istream& in) : in_(in) {}
-    std::ptrdiff_t read(char* buffer, std::size_t size) override {
-        in_.read(buffer, static_cast<std::streamsize>(size));
-        if (in_.bad()) return -1;
-        return static_cast<std::ptrdiff_t>(in_.gcount());
-    }
-    bool rewind() override {
-        in_.clear();
-        return static_cast<bool>(in_.seekg(0));
-    }
-
-private:
-    std::istream& in_;
-};
-
 // Reading: the first line of key inside the first section of that name.
 struct Lookup {
     bool inSection = false;
@@ -459,9 +442,8 @@ std::optional<std::string> profileGet(std::string_view text, std::string_view se
     return lookUp(src, section, key);
 }
 
-std::optional<std::string> profileGet(std::istream& in, std::string_view section, std::string_view key) {
-    StreamSource src(in);
-    return lookUp(src, section, key);
+std::optional<std::string> profileGet(file::Source& in, std::string_view section, std::string_view key) {
+    return lookUp(in, section, key);
 }
 
 std::optional<std::string> profileSet(std::string_view text, std::string_view section, std::string_view key,

@@ -4,10 +4,11 @@
 // replace the file atomically. Files are reached through the file layer of
 // core/profile_file.h, in chunks: memory stays bounded whatever the file's size.
 #pragma once
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/profile_file.h"
 
 namespace core::profile {
 
@@ -45,10 +46,11 @@ bool flush(const std::string& path);
 std::optional<std::string> profileGet(std::string_view text, std::string_view section,
                                       std::string_view key);
 
-// The same, read from a stream in chunks: memory stays bounded whatever the
+// The same, read from a source in chunks: memory stays bounded whatever the
 // input (binary data, lines of any length), and reading stops at the end of
-// the first matching section.
-std::optional<std::string> profileGet(std::istream& in, std::string_view section,
+// the first matching section. (No iostreams: the Windows program links the
+// C++ library statically, and its streams would be most of the executable.)
+std::optional<std::string> profileGet(file::Source& in, std::string_view section,
                                       std::string_view key);
 
 // text with key in section set to value, every other byte kept: an existing

@@ -65,7 +65,9 @@ public:
 // temporary files that a killed writer left behind, opens the current file
 // and creates the new one beside it, with the current file's permissions (a
 // new file's: the platform's default) from its first byte, so no one who may
-// not read the settings can read its copy. Follows the user's own links to
+// not read the settings can read its copy. A layer whose lock needs a file
+// to hold may make an empty one under a free name (it reads as no file) and
+// removes it again when the rewrite ends without a commit. Follows the user's own links to
 // their target, refuses links of anyone else (other than the administrator)
 // and a link swapped in after it was resolved. Nothing when any step fails
 // (the file or the folder not writable, not a regular file, a refused link):

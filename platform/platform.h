@@ -162,11 +162,16 @@ public:
     virtual ScreenInfo screen() = 0;
     virtual core::Size textExtent(const Font& f, std::string_view utf8) = 0;
 
-    // Synchronous: returns when the sound has been played (or could not be).
-    virtual void playSound(const core::Wave& w) = 0;
+    // Plays the program's own WAVE resource of that name (core/resources.h),
+    // synchronously: returns when it has been played, or could not be (no such
+    // resource, no device). Each platform plays it its own way: Windows hands
+    // the name to its sound service, which finds the resource itself.
+    virtual void playSound(std::string_view resourceName) = 0;
 
     virtual LocalTime localTime() = 0;                  // rereads the time zone
-    virtual core::TimeFormatSettings timeFormat() = 0;  // from the user's locale
+    // The user's locale's time format: read at the first call, and again after
+    // each change of settings the system announces, where it announces them.
+    virtual core::TimeFormatSettings timeFormat() = 0;
 
     virtual std::optional<std::string> getEnv(const std::string& name) = 0;
     virtual void setEnv(const std::string& name, const std::string& value) = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/resources.h"
 #include "platform/posix/settings_folder.h"
 
 namespace platform::headless {
@@ -126,12 +127,13 @@ core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
     return {w * f.pixelHeight / 11, f.pixelHeight + 2};
 }
 
-void HeadlessPlatform::playSound(const core::Wave& w) {
+void HeadlessPlatform::playSound(std::string_view resourceName) {
     wake();  // the program is at work, not asleep
     ++soundAttempts;
-    if (!soundWorks || w.frames() == 0) return;
-    sounds.push_back({nowMs_, w.frames()});
-    long long ms = (long long)(w.frames() * 1000 / w.sampleRate);  // synchronous: time goes on while it plays
+    std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
+    if (!soundWorks || !w || w->frames() == 0) return;
+    sounds.push_back({nowMs_, w->frames()});
+    long long ms = (long long)(w->frames() * 1000 / w->sampleRate);  // synchronous: time goes on while it plays
     nowMs_ += ms;
     elapsedMs_ += ms;
 }
@@ -144,7 +146,9 @@ std::optional<std::string> HeadlessPlatform::getEnv(const std::string& name) {
 
 // The same rules as the product's, over this platform's environment.
 std::string HeadlessPlatform::settingsFolder(bool create) {
-    if (!installed) return exePath.substr(0, exePath.rfind('/') + 1);
+    // Split at the last separator of either platform's paths: the test
+    // programs give the path in their own platform's spelling.
+    if (!installed) return exePath.substr(0, exePath.find_last_of("/\\") + 1);
     auto xdg = getEnv("XDG_CONFIG_HOME");
     auto home = getEnv("HOME");
     std::string folder = posix::configFolder(xdg ? xdg->c_str() : nullptr,

@@ -88,7 +88,7 @@ public:
     core::Point cursorPos() override { return cursor_; }
     ScreenInfo screen() override { return screenInfo; }
     core::Size textExtent(const Font& f, std::string_view utf8) override;
-    void playSound(const core::Wave& w) override;
+    void playSound(std::string_view resourceName) override;
     LocalTime localTime() override;
     core::TimeFormatSettings timeFormat() override { return format; }
     std::optional<std::string> getEnv(const std::string& name) override;

@@ -12,13 +12,6 @@ namespace {
 
 bool absolute(const char* path) { return path && path[0] == '/'; }
 
-// `path` with one trailing "/", however many it had.
-std::string withSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path != "/") path += '/';
-    return path;
-}
-
 bool isFolder(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -38,11 +31,6 @@ std::string homeFolder(const char* home) {
     if (absolute(home)) return home;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && absolute(pw->pw_dir)) return pw->pw_dir;
     return "/";
-}
-
-std::string configFolder(const char* xdgConfigHome, const std::string& home, const std::string& app) {
-    std::string base = absolute(xdgConfigHome) ? withSlash(xdgConfigHome) : withSlash(home) + ".config/";
-    return base + app + "/";
 }
 
 bool makeFolders(const std::string& folder) {

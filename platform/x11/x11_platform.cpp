@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "core/resources.h"
 #include "platform/platform.h"
 #include "platform/posix/alsa_sound.h"
 #include "platform/posix/posix_clock.h"
@@ -59,13 +60,19 @@ public:
 
     // The wait watches the display connection: a display lost during a laugh
     // ends the clock at once (the loop's next read), not after the sound.
-    void playSound(const core::Wave& w) override {
+    void playSound(std::string_view resourceName) override {
+        std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
+        if (!w) return;  // nothing that can be played
         x11::Context& c = x11::context();
         XFlush(c.dpy);  // what the tick drew shows while the sound holds the loop
-        posix::playWave(w, ConnectionNumber(c.dpy));
+        posix::playWave(*w, ConnectionNumber(c.dpy));
     }
     LocalTime localTime() override { return posix::readLocalTime(); }
-    core::TimeFormatSettings timeFormat() override { return posix::readTimeFormat(); }
+    // Nothing announces a change of the locale here: the one read at the start.
+    core::TimeFormatSettings timeFormat() override {
+        static const core::TimeFormatSettings format = posix::readTimeFormat();
+        return format;
+    }
 
     std::optional<std::string> getEnv(const std::string& name) override {
         const char* v = std::getenv(name.c_str());

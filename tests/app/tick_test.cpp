@@ -68,6 +68,22 @@ TEST_F(TickTest, ReadoutTableForLocaleFormats) {
     }
 }
 
+// The format is the platform's at each tick: a change of the locale that the
+// system announces while the clock runs shows at the next tick.
+TEST_F(TickTest, AChangedFormatShowsAtTheNextTick) {
+    sys.format = {false, true, false, ":", "", ""};
+    sys.setTime(2026, 12, 22, 9, 5, 2, 400);
+    start();
+    sys.advance(100);
+    EXPECT_EQ(readout(), " 09:05:02 ");
+    sys.format = {false, true, false, ".", "", ""};
+    sys.advance(500);
+    EXPECT_EQ(readout(), " 09.05.03 ");
+    sys.format = {true, true, false, ":", "AM", "PM"};
+    sys.advance(500);
+    EXPECT_EQ(readout(), " 09:05:03 AM ");
+}
+
 TEST_F(TickTest, LaughsOncePerHourAndMissedTicksAreNotMadeUp) {
     sys.setTime(2026, 12, 22, 13, 59, 58);
     start();

@@ -2,7 +2,10 @@
 // (atomic replacement, failures that lose nothing, two writers, hostile files).
 #include "core/int_parse.h"
 #include "core/profile.h"
+#include "tests/support/child_process.h"
+#include "tests/support/chunked_source.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/profile_layout_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -31,107 +34,21 @@ using core::profile::profileSet;
 
 namespace {
 
-// ---- Layout rules: one table of text before, operation, value read or text after.
-
-enum class Op { Get, Set };
-
-struct LayoutCase {
-    const char* what;
-    std::string before;
-    Op op;
-    const char* section;
-    const char* key;
-    std::string value;                    // Set only
-    std::optional<std::string> expected;  // Get: value read; Set: text after; nothing: missing / refused
-};
-
-const std::string kLong(3000, 'a');
-const std::string kCapped(core::profile::kMaxValue, 'a');
-const std::string kLong200k(200000, 'b');  // longer than one read of a file
-const std::string kBom = "\xEF\xBB\xBF";
 using namespace std::string_literals;
+using test::kBom;
 
-const LayoutCase kLayout[] = {
-    {"names ignore case", "[position]\nx=5\n", Op::Get, "Position", "X", "", "5"},
-    {"blanks around names and value", "  [  Position  ]  \n  X  =  5  \n", Op::Get, "Position", "X", "", "5"},
-    {"tabs are blanks", "\t[Position]\t\nX\t=\t5\t\n", Op::Get, "Position", "X", "", "5"},
-    {"inner blanks are part of names", "[My Place]\nmy key=1\n", Op::Get, "my place", "MY KEY", "", "1"},
-    {"name must match whole", "[Positions]\nX=1\n[Position]\nXY=2\n", Op::Get, "Position", "X", "", std::nullopt},
-    {"double quotes removed", "[S]\nk=  \" a b \"  \n", Op::Get, "S", "k", "", " a b "},
-    {"single quotes removed", "[S]\nk='a'\n", Op::Get, "S", "k", "", "a"},
-    {"one pair only", "[S]\nk=\"\"a\"\"\n", Op::Get, "S", "k", "", "\"a\""},
-    {"mismatched quotes kept", "[S]\nk=\"a'\n", Op::Get, "S", "k", "", "\"a'"},
-    {"lone quote kept", "[S]\nk=\"\n", Op::Get, "S", "k", "", "\""},
-    {"empty value found", "[S]\nk=\n", Op::Get, "S", "k", "", ""},
-    {"split at first equals", "[S]\nk = a=b\n", Op::Get, "S", "k", "", "a=b"},
-    {"first duplicate key wins", "[S]\nk=1\nK=2\n", Op::Get, "S", "k", "", "1"},
-    {"first duplicate section wins", "[S]\nk=1\n[s]\nk=2\n", Op::Get, "S", "k", "", "1"},
-    {"later duplicate section unread", "[S]\na=1\n[S]\nk=2\n", Op::Get, "S", "k", "", std::nullopt},
-    {"comment line ignored", "[S]\n;k=1\n  ; k=2\nk=3\n", Op::Get, "S", "k", "", "3"},
-    {"comment keeps the section open", "[S]\n; note\n\nk=3", Op::Get, "S", "k", "", "3"},
-    {"text after bracket ignored", "[S] ; about S\nk=1\n", Op::Get, "S", "k", "", "1"},
-    {"unclosed bracket opens nothing", "[T]\n[S\nk=1\n", Op::Get, "T", "k", "", "1"},
-    {"line without equals ignored", "[S]\nk\nk=2\n", Op::Get, "S", "k", "", "2"},
-    {"CRLF", "[S]\r\nk=1\r\n", Op::Get, "S", "k", "", "1"},
-    {"lone CR", "[S]\rk=1\rj=2", Op::Get, "S", "j", "", "2"},
-    {"no final line break", "[S]\nk=1", Op::Get, "S", "k", "", "1"},
-    {"NUL bytes are ordinary bytes", "[S]\n\0\0=x\nk=a\0b\n"s, Op::Get, "S", "k", "", "a\0b"s},
-    {"key before any section", "k=1\n[S]\nj=2\n", Op::Get, "S", "k", "", std::nullopt},
-    {"key in another section", "[T]\nk=1\n[S]\n", Op::Get, "S", "k", "", std::nullopt},
-    {"value capped", "[S]\nk=" + kLong + "\n", Op::Get, "S", "k", "", kCapped},
-    {"quoted value capped", "[S]\nk=\"" + kLong + "\"\n", Op::Get, "S", "k", "", kCapped},
-    {"quoted 2047 whole", "[S]\nk='" + kCapped + "'\n", Op::Get, "S", "k", "", kCapped},
+// ---- Layout rules (the table is shared with the comparison with the system under Wine).
 
-    {"new file", "", Op::Set, "S", "k", "v", "[S]\nk=v\n"},
-    {"replace in place, spelling and CRLF kept", "[s]\r\n  KEY = old \r\nz=1\r\n", Op::Set, "S", "key", "new",
-     "[s]\r\nKEY=new\r\nz=1\r\n"},
-    {"replace last line without break", "[S]\nk=1", Op::Set, "S", "k", "2", "[S]\nk=2"},
-    {"replace first duplicate only", "[S]\nk=1\nk=2\n", Op::Set, "S", "k", "9", "[S]\nk=9\nk=2\n"},
-    {"new key after last key of its section", "[A]\na=1\n\n; about B\n[B]\nb=1\n", Op::Set, "a", "c", "2",
-     "[A]\na=1\nc=2\n\n; about B\n[B]\nb=1\n"},
-    {"new key in empty section", "[A]\n; none yet\n[B]\n", Op::Set, "A", "k", "v", "[A]\nk=v\n; none yet\n[B]\n"},
-    {"new key after last line without break", "[A]\na=1", Op::Set, "A", "b", "2", "[A]\na=1\nb=2\n"},
-    {"new key into first duplicate section", "[A]\nx=1\n[B]\n[A]\ny=1\n", Op::Set, "A", "z", "9",
-     "[A]\nx=1\nz=9\n[B]\n[A]\ny=1\n"},
-    {"new section at end", "; top\n[A]\na=1\n", Op::Set, "B", "b", "2", "; top\n[A]\na=1\n[B]\nb=2\n"},
-    {"new section after missing line break", "[A]\na=1", Op::Set, "B", "b", "2", "[A]\na=1\n[B]\nb=2\n"},
-    {"new lines follow CRLF file", "[A]\r\na=1\r\n", Op::Set, "B", "b", "2", "[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
-    {"new lines follow lone-CR file", "[A]\ra=1\r", Op::Set, "A", "b", "2", "[A]\ra=1\rb=2\r"},
-    {"key before any section left alone", "k=1\n", Op::Set, "A", "k", "2", "k=1\n[A]\nk=2\n"},
-    {"commented key left alone", "[A]\n;k=1\n", Op::Set, "A", "k", "2", "[A]\nk=2\n;k=1\n"},
-    {"long value stored whole", "", Op::Set, "A", "k", kLong, "[A]\nk=" + kLong + "\n"},
-    {"refused: line break in value", "", Op::Set, "A", "k", "1\n[B]", std::nullopt},
-    {"refused: equals in key", "", Op::Set, "A", "k=x", "1", std::nullopt},
-    {"refused: empty key", "", Op::Set, "A", "", "1", std::nullopt},
-    {"refused: bracket in section", "", Op::Set, "A]x", "k", "1", std::nullopt},
-    {"refused: blank-padded key", "", Op::Set, "A", " k", "1", std::nullopt},
-
-    // A UTF-8 byte-order mark belongs to no line: read past, kept on writing.
-    {"mark before the first section", kBom + "[Position]\r\nX=5\r\n", Op::Get, "Position", "X", "", "5"},
-    {"mark before a key of no section", kBom + "X=5\n[Position]\n", Op::Get, "Position", "X", "", std::nullopt},
-    {"half a mark is part of the line", "\xEF\xBB[Position]\nX=5\n", Op::Get, "Position", "X", "", std::nullopt},
-    {"a mark later is part of its line", "[S]\n" + kBom + "k=1\n", Op::Get, "S", "k", "", std::nullopt},
-    {"mark kept, value replaced in place", kBom + "[Position]\r\nX=1\r\n", Op::Set, "position", "x", "2",
-     kBom + "[Position]\r\nX=2\r\n"},
-    {"mark kept, key added to its section", kBom + "[Position]\nX=1\n", Op::Set, "Position", "Y", "3",
-     kBom + "[Position]\nX=1\nY=3\n"},
-    {"mark alone: section right after it", kBom, Op::Set, "Position", "X", "1", kBom + "[Position]\nX=1\n"},
-    {"half a mark is an open line", "\xEF\xBB", Op::Set, "S", "k", "1", "\xEF\xBB\n[S]\nk=1\n"},
-
-    // Lines longer than a read: the rewrite copies around a change in any chunk.
-    {"long line replaced across chunks", "[S]\nk=" + kLong200k + "\nz=1\n", Op::Set, "S", "k", "2", "[S]\nk=2\nz=1\n"},
-    {"key added after a long line", "[S]\nk=" + kLong200k + "\n[T]\n", Op::Set, "S", "j", "2",
-     "[S]\nk=" + kLong200k + "\nj=2\n[T]\n"},
-    {"section added after a long open line", "; " + kLong200k, Op::Set, "S", "k", "1", "; " + kLong200k + "\n[S]\nk=1\n"},
-};
+using test::kLayout;
+using test::Op;
 
 TEST(ProfileLayoutTest, TableOfCases) {
     for (const auto& c : kLayout) {
         SCOPED_TRACE(c.what);
         if (c.op == Op::Get) {
             EXPECT_EQ(profileGet(c.before, c.section, c.key), c.expected);
-            std::istringstream stream(c.before);
-            EXPECT_EQ(profileGet(stream, c.section, c.key), c.expected) << "streamed";
+            test::ChunkedSource chunks(c.before);
+            EXPECT_EQ(profileGet(chunks, c.section, c.key), c.expected) << "read in chunks";
             continue;
         }
         auto after = profileSet(c.before, c.section, c.key, c.value);

@@ -1,13 +1,13 @@
 // Fuzzes the INI reader and rewriter. Input: section, key and value as
 // backslash-terminated strings, then the file's bytes. Besides not crashing:
-// the streamed reader agrees with the one on a string, a stored plain value
+// the reader in chunks agrees with the one on a string, a stored plain value
 // reads back, a second write of it changes nothing, and other keys read as before.
 #include "core/profile.h"
+#include "tests/support/chunked_source.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <sstream>
 
 using namespace core::profile;
 
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = input.ConsumeRemainingBytesAsString();
 
     auto read = profileGet(text, section, key);
-    std::istringstream stream(text);
-    check(profileGet(stream, section, key) == read);
+    test::ChunkedSource chunks(text);
+    check(profileGet(chunks, section, key) == read);
     check(!read || read->size() <= kMaxValue);
 
     auto after = profileSet(text, section, key, value);

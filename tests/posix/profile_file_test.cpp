@@ -5,6 +5,7 @@
 // that need two users are skipped, with the reason, only when not root.
 #include "core/profile.h"
 #include "core/profile_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_fixture.h"
 
 #include <gtest/gtest.h>

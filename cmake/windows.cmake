@@ -1,0 +1,124 @@
+# The Windows program, cross-built with mingw-w64 (cmake/mingw-w64.cmake):
+# the same layers as the Linux build, over platform/win32 instead of
+# platform/posix and platform/x11, with the resources bound by windres and
+# found by the system's resource lookup. Included by CMakeLists.txt when the
+# target is Windows; nothing else of the Linux build applies.
+enable_language(RC)
+set(VELMORA_VERSION ${PROJECT_VERSION})
+
+# Static, so the program needs nothing but the system's DLLs; lean: no unused
+# sections. UNICODE: every system call takes wide characters.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX,C>:-ffunction-sections> $<$<COMPILE_LANGUAGE:CXX,C>:-fdata-sections>)
+add_link_options(-static -Wl,--gc-sections)
+# -O2 as the Linux build; GCC 12's -O3 also warns falsely about string copies (-Wrestrict).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+# libjpeg: Debian has no mingw build of it, so its source package is
+# cross-built once and cached outside the tree.
+if(NOT EXISTS "${VELMORA_WIN32_JPEG}/lib/libjpeg.a")
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-win32-jpeg
+                  OUTPUT_VARIABLE VELMORA_WIN32_JPEG OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE JPEG_RC)
+  if(NOT JPEG_RC EQUAL 0)
+    message(FATAL_ERROR "libjpeg for Windows could not be built (tools/build-win32-jpeg)")
+  endif()
+  set(VELMORA_WIN32_JPEG ${VELMORA_WIN32_JPEG} CACHE PATH "cross-built libjpeg (include/, lib/)" FORCE)
+endif()
+add_library(JPEG::JPEG STATIC IMPORTED)
+set_target_properties(JPEG::JPEG PROPERTIES IMPORTED_LOCATION ${VELMORA_WIN32_JPEG}/lib/libjpeg.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${VELMORA_WIN32_JPEG}/include)
+
+# ---- the resources, bound by a generated script ----
+set(VELMORA_VERSION_COMMAS "${VELMORA_VERSION}")
+string(REPLACE "." "," VELMORA_VERSION_COMMAS "${VELMORA_VERSION},0")
+string(REPLACE "," "." VELMORA_VERSION_QUAD "${VELMORA_VERSION_COMMAS}")
+set(WIN_RES ${CMAKE_BINARY_DIR}/win32-resources)
+configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/velmora.manifest ${WIN_RES}/velmora.manifest @ONLY)
+set(VELMORA_MANIFEST ${WIN_RES}/velmora.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/version.rc.in ${WIN_RES}/version.rc @ONLY)
+# One line a resource of resources/resources.list: the system's numbered
+# types where it has them, the sound and icons in Russian as the program
+# carries them, the window descriptions language-neutral.
+# The program is not declared DPI-aware (its manifest): the system scales
+# its windows, so only the pictures drawn for 96 dpi go in.
+include(${CMAKE_SOURCE_DIR}/resources/resource_list.cmake)
+velmora_resource_list(${WIN_RES} ONE_DENSITY)
+set(RC "// Generated from resources/resources.list.\n")
+foreach(TYPE NAME PATH IN ZIP_LISTS RES_TYPES RES_NAMES RES_PATHS)
+  set(TYPE_ID ${TYPE})
+  if(TYPE STREQUAL "RCDATA")
+    set(TYPE_ID 10)
+  elseif(TYPE STREQUAL "ICON")
+    set(TYPE_ID 3)
+  elseif(TYPE STREQUAL "GROUP_ICON")
+    set(TYPE_ID 14)
+  endif()
+  if(TYPE STREQUAL "RCDATA")
+    set(LANG "0, 0")
+  else()
+    set(LANG "0x19, 0x01")
+  endif()
+  string(APPEND RC "LANGUAGE ${LANG}\n${NAME} ${TYPE_ID} \"${PATH}\"\n")
+endforeach()
+file(WRITE ${WIN_RES}/resources.rc.in "${RC}")
+configure_file(${WIN_RES}/resources.rc.in ${WIN_RES}/resources.rc COPYONLY)
+set_property(SOURCE ${WIN_RES}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${RES_PATHS})
+# An object library: every program that links it carries the resources in its own image.
+add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc ${RES_FILLED})
+
+# ---- the layers ----
+file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)
+list(FILTER CORE_SRC EXCLUDE REGEX "/resources\\.cpp$")  # the lookup is the system's here
+add_library(core STATIC ${CORE_SRC})
+target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The system services that are not windowing (settings file, resources,
+# clock and locale, sound): shared by the product and the headless tests.
+file(GLOB WIN32_SYSTEM_SRC CONFIGURE_DEPENDS platform/win32/system/*.cpp)
+add_library(platform_win32_system STATIC ${WIN32_SYSTEM_SRC})
+target_link_libraries(platform_win32_system PUBLIC core winmm)
+set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_win32_system)
+
+file(GLOB FRAMEWORK_SRC CONFIGURE_DEPENDS framework/*.cpp)
+add_library(framework STATIC ${FRAMEWORK_SRC})
+target_link_libraries(framework PUBLIC core PRIVATE JPEG::JPEG)
+add_subdirectory(po)  # the translations, compiled into the framework
+
+file(GLOB CONTROLS_SRC CONFIGURE_DEPENDS controls/*.cpp)
+add_library(controls STATIC ${CONTROLS_SRC})
+target_link_libraries(controls PUBLIC framework)
+# TImageShape registers its class from a static initialiser. mingw emits a
+# class's type information in every object that uses it, so unlike on Linux
+# no reference pulls ImageShape's object in: every program that links the
+# controls asks for it by name.
+target_link_options(controls INTERFACE -Wl,-u,_ZN3vcl11TImageShape15staticClassInfoEv)
+
+file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
+list(FILTER APP_SRC EXCLUDE REGEX "/main\\.cpp$")
+set_property(SOURCE app/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS VELMORA_VERSION="${PROJECT_VERSION}")
+add_library(app_lib STATIC ${APP_SRC})
+target_link_libraries(app_lib PUBLIC controls)
+
+file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
+# The headless backend borrows the installed copy's folder rule from
+# platform/posix; the Windows test build has the rest in standard C++.
+add_library(platform_headless STATIC ${HEADLESS_SRC} platform/posix/config_folder.cpp tests/win32/headless_folders.cpp)
+target_link_libraries(platform_headless PUBLIC core)
+target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
+
+file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)
+add_library(platform_win32 STATIC ${WIN32_SRC})
+target_link_libraries(platform_win32 PUBLIC core platform_win32_system gdi32 user32)
+
+add_executable(velmora WIN32 app/main.cpp)
+set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)
+target_link_libraries(velmora PRIVATE app_lib platform_win32 resources)
+target_link_options(velmora PRIVATE -s -Wl,-Map=${CMAKE_BINARY_DIR}/Velmora.map)  # the map: what the size is made of
+
+# Measurements under Wine (bench/win32_compare.sh), not part of the tests.
+add_executable(win32_tick_probe EXCLUDE_FROM_ALL bench/win32_tick_probe.cpp)
+target_link_libraries(win32_tick_probe PRIVATE platform_win32)
+
+enable_testing()
+add_subdirectory(tests/win32)

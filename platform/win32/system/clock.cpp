@@ -1,0 +1,56 @@
+#include "platform/win32/system/clock.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/system/wide.h"
+
+namespace platform::win32 {
+
+namespace {
+std::optional<std::wstring> localeText(LCTYPE what) {
+    wchar_t buf[LOCALE_NAME_MAX_LENGTH > 128 ? LOCALE_NAME_MAX_LENGTH : 128];
+    int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, buf, int(std::size(buf)));
+    if (n <= 0) return std::nullopt;
+    return std::wstring(buf, std::size_t(n - 1));  // n counts the terminating zero
+}
+
+// A numeric setting ("0", "1"); def when it cannot be read.
+int localeNumber(LCTYPE what, int def) {
+    std::optional<std::wstring> t = localeText(what);
+    if (!t || t->empty()) return def;
+    return (*t)[0] == L'0' ? 0 : 1;
+}
+}  // namespace
+
+LocalTime readLocalTime() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+core::TimeFormatSettings readTimeFormat() {
+    core::TimeFormatSettings s;
+    s.twelveHour = localeNumber(LOCALE_ITIME, 1) == 0;
+    s.leadingZero = localeNumber(LOCALE_ITLZERO, 0) != 0;
+    s.designatorBefore = localeNumber(LOCALE_ITIMEMARKPOSN, 0) != 0;
+    // A separator that cannot be read counts as ":"; formatTime turns a long one into ":".
+    std::optional<std::wstring> sep = localeText(LOCALE_STIME);
+    s.separator = sep ? narrow(*sep) : ":";
+    s.am = narrow(localeText(LOCALE_S1159).value_or(L""));
+    s.pm = narrow(localeText(LOCALE_S2359).value_or(L""));
+    return s;
+}
+
+long long wallClockMs() {
+    FILETIME ft;
+    GetSystemTimePreciseAsFileTime(&ft);
+    ULARGE_INTEGER u;
+    u.LowPart = ft.dwLowDateTime;
+    u.HighPart = ft.dwHighDateTime;
+    return static_cast<long long>(u.QuadPart / 10000);  // 100 ns units since 1601, UTC
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,11 @@
+// UTF-8 inside the program, UTF-16 at the system's wide-character calls.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform::win32 {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+}  // namespace platform::win32

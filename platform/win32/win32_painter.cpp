@@ -1,0 +1,96 @@
+#include "platform/win32/win32_painter.h"
+
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "platform/win32/system/wide.h"
+
+namespace platform::win32 {
+
+HFONT font(const Font& f) {
+    static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+    auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    std::wstring family = widen(f.family);
+    // A negative height asks for the character height, as the form gives it.
+    HFONT h = CreateFontW(-f.pixelHeight, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_SWISS, family.c_str());
+    fonts[key] = h;
+    return h;
+}
+
+const std::vector<std::uint32_t>& ImageCache::bits(const core::Surface& s, core::Size shown) {
+    Entry* e = nullptr;
+    for (Entry& c : entries_)
+        if (c.id == s.id()) e = &c;
+    if (!e) e = &entries_.emplace_back();
+    if (e->id == s.id() && e->generation == s.generation() && e->size == shown && !e->bits.empty()) return e->bits;
+    e->id = s.id();
+    e->generation = s.generation();
+    e->size = shown;
+    std::optional<core::Surface> scaled;
+    if (shown.width != s.width() || shown.height != s.height()) {
+        scaled.emplace(shown.width, shown.height, s.format());
+        scaled->stretchFrom(s, s.bounds(), scaled->bounds());
+    }
+    // 0x00BBGGRR to the bitmap's 0x00RRGGBB.
+    const std::vector<core::Color>& px = (scaled ? *scaled : s).data();
+    e->bits.resize(px.size());
+    for (std::size_t i = 0; i < px.size(); ++i)
+        e->bits[i] = (px[i] & 0x00FF00u) | ((px[i] & 0xFFu) << 16) | ((px[i] >> 16) & 0xFFu);
+    return e->bits;
+}
+
+bool ImageCache::holds(const core::Surface& s, core::Size shown) const {
+    for (const Entry& e : entries_)
+        if (e.id == s.id()) return e.generation == s.generation() && e.size == shown && !e.bits.empty();
+    return false;
+}
+
+void PainterWin32::fillRect(const core::Rect& r, core::Color c) {
+    if (r.empty()) return;
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    SetDCBrushColor(dc_, c);
+    FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void PainterWin32::drawImage(const core::Surface& src, const core::Rect& dst) {
+    if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
+    const std::vector<std::uint32_t>& bits = images_.bits(src, {dst.width(), dst.height()});
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = dst.width();
+    bi.bmiHeader.biHeight = -dst.height();  // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc_, dst.left, dst.top, DWORD(dst.width()), DWORD(dst.height()), 0, 0, 0, UINT(dst.height()),
+                      bits.data(), &bi, DIB_RGB_COLORS);
+}
+
+void PainterWin32::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
+    if (utf8.empty()) return;
+    std::wstring text = widen(utf8);
+    HGDIOBJ old = SelectObject(dc_, font(f));
+    SetTextColor(dc_, c);
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    TextOutW(dc_, x, y, text.c_str(), int(text.size()));
+    SelectObject(dc_, old);
+}
+
+void PainterWin32::dashedFrame(const core::Rect& r, core::Color c) {
+    if (r.empty()) return;
+    HPEN pen = CreatePen(PS_DOT, 1, c);
+    HGDIOBJ oldPen = SelectObject(dc_, pen);
+    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    Rectangle(dc_, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc_, oldBrush);
+    SelectObject(dc_, oldPen);
+    DeleteObject(pen);
+}
+
+}  // namespace platform::win32

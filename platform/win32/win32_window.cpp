@@ -1,0 +1,307 @@
+#include "platform/win32/win32_window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/system/wide.h"
+#include "platform/win32/win32_app.h"
+
+namespace platform::win32 {
+
+namespace {
+std::vector<WindowWin32*>& liveWindows() {
+    static std::vector<WindowWin32*> w;
+    return w;
+}
+
+core::Rect toRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+short lowWord(LPARAM lp) { return short(LOWORD(lp)); }
+short highWord(LPARAM lp) { return short(HIWORD(lp)); }
+
+// HRGN from the banded rectangle list, in one call.
+HRGN toHrgn(const core::Region& r) {
+    std::vector<core::Rect> rects = r.rects();
+    std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* h = reinterpret_cast<RGNDATA*>(data.data());
+    h->rdh.dwSize = sizeof(RGNDATAHEADER);
+    h->rdh.iType = RDH_RECTANGLES;
+    h->rdh.nCount = DWORD(rects.size());
+    h->rdh.nRgnSize = DWORD(rects.size() * sizeof(RECT));
+    core::Rect b = r.bounds();
+    h->rdh.rcBound = {b.left, b.top, b.right, b.bottom};
+    auto* out = reinterpret_cast<RECT*>(h->Buffer);
+    for (std::size_t i = 0; i < rects.size(); ++i) out[i] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+    return ExtCreateRegion(nullptr, DWORD(data.size()), h);
+}
+
+// The region's rectangles back into a banded region, row by row.
+core::Region fromHrgn(HRGN rgn) {
+    DWORD size = GetRegionData(rgn, 0, nullptr);
+    if (size == 0) return {};
+    std::vector<char> data(size);
+    auto* h = reinterpret_cast<RGNDATA*>(data.data());
+    if (GetRegionData(rgn, size, h) == 0) return {};
+    std::vector<RECT> rects(reinterpret_cast<RECT*>(h->Buffer), reinterpret_cast<RECT*>(h->Buffer) + h->rdh.nCount);
+    std::stable_sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    core::Region::Builder builder;
+    for (std::size_t i = 0; i < rects.size();) {
+        std::size_t j = i;
+        while (j < rects.size() && rects[j].top == rects[i].top && rects[j].bottom == rects[i].bottom) ++j;
+        for (LONG y = rects[i].top; y < rects[i].bottom; ++y)
+            for (std::size_t k = i; k < j; ++k) builder.addRun(y, rects[k].left, rects[k].right);
+        i = j;
+    }
+    return builder.finish();
+}
+
+HICON iconFrom(const core::IconImage& img, int size) {
+    if (img.width <= 0 || img.height <= 0) return nullptr;
+    BITMAPV5HEADER bh{};
+    bh.bV5Size = sizeof bh;
+    bh.bV5Width = size;
+    bh.bV5Height = -size;
+    bh.bV5Planes = 1;
+    bh.bV5BitCount = 32;
+    bh.bV5Compression = BI_BITFIELDS;
+    bh.bV5RedMask = 0x00FF0000;
+    bh.bV5GreenMask = 0x0000FF00;
+    bh.bV5BlueMask = 0x000000FF;
+    bh.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bh), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!colour) return nullptr;
+    auto* px = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            px[y * size + x] = img.argb[std::size_t(y * img.height / size) * img.width + std::size_t(x * img.width / size)];
+    // The alpha channel decides; the mask is all zero (opaque), not left undefined.
+    std::vector<BYTE> zeros(std::size_t((size + 15) / 16 * 2) * size, 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
+    ICONINFO ii{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+}  // namespace
+
+HWND activeProgramWindow() {
+    HWND active = GetActiveWindow();
+    for (WindowWin32* w : liveWindows())
+        if (w->hwnd() == active) return active;
+    for (WindowWin32* w : liveWindows())
+        if (w->visible()) return w->hwnd();
+    return nullptr;
+}
+
+WindowWin32::WindowWin32(const WindowParams& p, WindowEvents& events)
+    : events_(events), title_(widen(p.title)), cursor_(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))) {
+    DWORD style = p.decorated ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+    // Owned by the application's hidden window: no taskbar button of its own.
+    hwnd_ = CreateWindowExW(0, windowClass(&WindowWin32::proc), title_.c_str(), style | WS_CLIPCHILDREN,
+                            p.bounds.left, p.bounds.top, p.bounds.width(), p.bounds.height(), ownerWindow(), nullptr,
+                            instance(), this);
+    liveWindows().push_back(this);
+    if (!p.skipTaskbar) setSkipTaskbar(false);
+}
+
+WindowWin32::~WindowWin32() {
+    auto& all = liveWindows();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    freeBuffer();
+    for (HICON i : icons_)
+        if (i) DestroyIcon(i);
+}
+
+core::Rect WindowWin32::bounds() const {
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    return toRect(r);
+}
+
+core::Size WindowWin32::clientSize() const {
+    RECT r{};
+    GetClientRect(hwnd_, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void WindowWin32::setBounds(const core::Rect& outer) {
+    SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.width(), outer.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void WindowWin32::setTitle(const std::string& utf8) {
+    title_ = widen(utf8);
+    SetWindowTextW(hwnd_, title_.c_str());
+}
+
+void WindowWin32::setSkipTaskbar(bool skip) { showTaskbarButton(!skip, title_); }
+
+void WindowWin32::setIcon(const core::IconImage& icon) {
+    int sizes[2] = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)};
+    for (int i = 0; i < 2; ++i) {
+        HICON h = iconFrom(icon, sizes[i]);
+        if (!h) continue;
+        SendMessageW(hwnd_, WM_SETICON, i == 0 ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(h));
+        if (icons_[i]) DestroyIcon(icons_[i]);
+        icons_[i] = h;
+    }
+}
+
+void WindowWin32::setRegion(const core::Region* r) {
+    // The window owns the region from here on.
+    SetWindowRgn(hwnd_, r ? toHrgn(*r) : nullptr, TRUE);
+}
+
+std::optional<core::Region> WindowWin32::region() const {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    std::optional<core::Region> out;
+    if (GetWindowRgn(hwnd_, rgn) != ERROR) out = fromHrgn(rgn);
+    DeleteObject(rgn);
+    return out;
+}
+
+void WindowWin32::setVisible(bool v) { ShowWindow(hwnd_, v ? SW_SHOWNORMAL : SW_HIDE); }
+
+bool WindowWin32::visible() const { return IsWindowVisible(hwnd_) != 0; }
+
+void WindowWin32::raise() {
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(hwnd_);
+}
+
+void WindowWin32::invalidate(const core::Rect& r) {
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    InvalidateRect(hwnd_, &rc, FALSE);
+}
+
+void WindowWin32::update() { UpdateWindow(hwnd_); }
+
+void WindowWin32::setCursor(CursorKind c) {
+    cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(c == CursorKind::HandPoint ? IDC_HAND : IDC_ARROW));
+    POINT p;
+    if (GetCursorPos(&p) && WindowFromPoint(p) == hwnd_) SetCursor(cursor_);
+}
+
+void WindowWin32::releaseCapture() { ReleaseCapture(); }
+
+void WindowWin32::systemMove(const MouseEvent&) {
+    ReleaseCapture();
+    // The move command with the caption's hit-test code, as if the caption bar
+    // were grabbed; the default window procedure runs the modal move loop.
+    SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+void WindowWin32::freeBuffer() {
+    if (bufferDc_) {
+        SelectObject(bufferDc_, bufferOld_);
+        DeleteDC(bufferDc_);
+        bufferDc_ = nullptr;
+    }
+    if (buffer_) DeleteObject(buffer_);
+    buffer_ = nullptr;
+}
+
+void WindowWin32::paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    core::Size size = clientSize();
+    core::Rect dirty = core::intersect(toRect(ps.rcPaint), {0, 0, size.width, size.height});
+    if (!dirty.empty()) {
+        if (!bufferDc_ || !(bufferSize_ == size)) {
+            freeBuffer();
+            bufferDc_ = CreateCompatibleDC(dc);
+            buffer_ = CreateCompatibleBitmap(dc, size.width, size.height);
+            bufferOld_ = SelectObject(bufferDc_, buffer_);
+            bufferSize_ = size;
+        }
+        HRGN clip = CreateRectRgn(dirty.left, dirty.top, dirty.right, dirty.bottom);
+        SelectClipRgn(bufferDc_, clip);
+        DeleteObject(clip);
+        PainterWin32 painter(bufferDc_, images_);
+        events_.onPaint(painter, dirty);
+        SelectClipRgn(bufferDc_, nullptr);
+        BitBlt(dc, dirty.left, dirty.top, dirty.width(), dirty.height(), bufferDc_, dirty.left, dirty.top, SRCCOPY);
+    }
+    EndPaint(hwnd_, &ps);
+}
+
+void WindowWin32::mouse(MouseEvent::Kind kind, Button b, bool doubleClick, WPARAM wp, LPARAM lp) {
+    MouseEvent e;
+    e.kind = kind;
+    e.button = b;
+    e.pos = {lowWord(lp), highWord(lp)};
+    POINT root{e.pos.x, e.pos.y};
+    ClientToScreen(hwnd_, &root);
+    e.root = {root.x, root.y};
+    if (wp & MK_SHIFT) e.shift |= ShiftKey;
+    if (wp & MK_CONTROL) e.shift |= CtrlKey;
+    if (GetKeyState(VK_MENU) < 0) e.shift |= AltKey;
+    if (wp & MK_LBUTTON) e.shift |= LeftDown;
+    if (wp & MK_RBUTTON) e.shift |= RightDown;
+    if (wp & MK_MBUTTON) e.shift |= MiddleDown;
+    if (doubleClick) e.shift |= DoubleClick;
+    // Moves keep arriving while a button is held, wherever the cursor runs.
+    if (kind == MouseEvent::Press) SetCapture(hwnd_);
+    if (kind == MouseEvent::Release && !(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == hwnd_)
+        ReleaseCapture();
+    events_.onMouse(e);
+}
+
+LRESULT CALLBACK WindowWin32::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<WindowWin32*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = hwnd;
+    }
+    auto* self = reinterpret_cast<WindowWin32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT WindowWin32::handle(UINT msg, WPARAM wp, LPARAM lp) {
+    using K = MouseEvent::Kind;
+    switch (msg) {
+        case WM_PAINT: paint(); return 0;
+        case WM_ERASEBKGND: return 1;  // the paint covers everything
+        case WM_LBUTTONDOWN: mouse(K::Press, Button::Left, false, wp, lp); return 0;
+        case WM_LBUTTONDBLCLK: mouse(K::Press, Button::Left, true, wp, lp); return 0;
+        case WM_RBUTTONDOWN: mouse(K::Press, Button::Right, false, wp, lp); return 0;
+        case WM_RBUTTONDBLCLK: mouse(K::Press, Button::Right, true, wp, lp); return 0;
+        case WM_MBUTTONDOWN: mouse(K::Press, Button::Middle, false, wp, lp); return 0;
+        case WM_MBUTTONDBLCLK: mouse(K::Press, Button::Middle, true, wp, lp); return 0;
+        case WM_LBUTTONUP: mouse(K::Release, Button::Left, false, wp, lp); return 0;
+        case WM_RBUTTONUP: mouse(K::Release, Button::Right, false, wp, lp); return 0;  // the program opens its own menu
+        case WM_MBUTTONUP: mouse(K::Release, Button::Middle, false, wp, lp); return 0;
+        case WM_MOUSEMOVE: mouse(K::Motion, Button::Left, false, wp, lp); return 0;
+        case WM_CONTEXTMENU:
+            // Only the keyboard's (the Menu key, Shift+F10) arrive here: the
+            // right button's release never reaches the default procedure.
+            if (lp == -1) events_.onContextKey();
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT) {
+                SetCursor(cursor_);
+                return TRUE;
+            }
+            break;
+        case WM_MOVE: {
+            core::Rect b = bounds();
+            events_.onMoved({b.left, b.top});
+            return 0;
+        }
+        case WM_CLOSE: events_.onCloseRequest(); return 0;
+        default: break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,58 @@
+// A top-level Win32 window behind platform::Window.
+#pragma once
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include "platform/win32/win32_painter.h"
+
+namespace platform::win32 {
+
+class WindowWin32 final : public Window {
+public:
+    WindowWin32(const WindowParams& p, WindowEvents& events);
+    ~WindowWin32() override;
+
+    core::Rect bounds() const override;
+    core::Size clientSize() const override;
+    void setBounds(const core::Rect& outer) override;
+    void setTitle(const std::string& utf8) override;
+    void setSkipTaskbar(bool skip) override;
+    void setIcon(const core::IconImage& icon) override;
+    void setRegion(const core::Region* r) override;
+    std::optional<core::Region> region() const override;
+    void setVisible(bool visible) override;
+    bool visible() const override;
+    void raise() override;
+    void invalidate(const core::Rect& r) override;
+    void update() override;
+    void setCursor(CursorKind c) override;
+    void releaseCapture() override;
+    void systemMove(const MouseEvent& press) override;
+
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+    WindowEvents& events_;
+    std::wstring title_;
+    HCURSOR cursor_;
+    HICON icons_[2] = {nullptr, nullptr};
+    // The back buffer paints are drawn into, then copied to the screen.
+    HDC bufferDc_ = nullptr;
+    HBITMAP buffer_ = nullptr;
+    HGDIOBJ bufferOld_ = nullptr;
+    core::Size bufferSize_;
+    ImageCache images_;
+
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    void paint();
+    void mouse(MouseEvent::Kind kind, Button b, bool doubleClick, WPARAM wp, LPARAM lp);
+    void freeBuffer();
+};
+
+// The program's windows, for menus and message boxes that need an owner.
+HWND activeProgramWindow();
+
+}  // namespace platform::win32

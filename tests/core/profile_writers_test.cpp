@@ -1,0 +1,101 @@
+// Clocks that share one settings file, whatever the platform's file layer:
+// writers on threads of their own, each with its own handles, so the layer's
+// lock keeps them apart as it keeps processes apart (flock on POSIX is held
+// by the open folder, LockFileEx on Windows by the handle). Standard C++
+// only, so it runs under Wine too; the same with processes is in
+// profile_test.cpp (POSIX).
+#include "core/profile.h"
+#include "core/profile_file.h"
+#include "tests/support/file_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using core::profile::file::Found;
+using core::profile::file::openForReading;
+
+// The file as a reader of the program sees it (no lock, sharing everything);
+// nothing when there is no file.
+std::optional<std::string> readWhole(const std::string& path) {
+    auto opened = openForReading(path);
+    if (opened.found != Found::file) return std::nullopt;
+    std::string all, chunk(4096, '\0');
+    for (std::ptrdiff_t n; (n = opened.source->read(chunk.data(), chunk.size())) > 0;)
+        all.append(chunk, 0, static_cast<std::size_t>(n));
+    return all;
+}
+
+std::size_t keyLines(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) ++n;
+    return n;
+}
+
+struct SharedCase {
+    const char* what;
+    std::optional<std::string> start;  // the file before the writers; nothing: no file
+};
+
+const SharedCase kShared[] = {
+    {"the writers race to make the first file", std::nullopt},
+    {"the file holds another clock's key", "[Options]\r\nlaugh=0\r\n"},
+};
+
+TEST(ProfileWritersTest, WritersOnOneFileLoseNoKeyAndReadersSeeOnlyWholeFiles) {
+    constexpr int kWriters = 3, kWrites = 60;
+    for (const SharedCase& c : kShared) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        std::string ini = dir.file("Zamtrel.ini");
+        if (c.start) test::spit(ini, *c.start);
+        std::atomic<int> refused{0}, running{kWriters};
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&, w] {
+                for (int i = 0; i < kWrites; ++i) {
+                    std::string key = std::string(1, char('A' + w)) + std::to_string(i);
+                    if (!core::profile::writeString(ini, "Position", key, std::to_string(i))) ++refused;
+                }
+                --running;
+            });
+        // Every read is a whole file: no fewer keys than the read before, and
+        // its last line ended. (A first file may show empty while it is made.)
+        std::size_t lastKeys = 0;
+        int torn = 0, reads = 0;
+        while (running > 0) {
+            std::optional<std::string> now = readWhole(ini);
+            ++reads;
+            if (!now || now->empty()) {
+                if (lastKeys > 0) ++torn;
+                continue;
+            }
+            std::size_t keys = keyLines(*now);
+            if (keys < lastKeys || now->back() != '\n') ++torn;
+            lastKeys = keys;
+        }
+        for (std::thread& t : writers) t.join();
+        EXPECT_EQ(refused, 0) << "writes refused";
+        EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+        std::optional<std::string> final = readWhole(ini);
+        ASSERT_TRUE(final);
+        EXPECT_EQ(keyLines(*final), std::size_t(kWriters * kWrites) + (c.start ? 1 : 0));
+        for (int w = 0; w < kWriters; ++w)
+            for (int i = 0; i < kWrites; i += 7) {
+                std::string key = std::string(1, char('A' + w)) + std::to_string(i);
+                EXPECT_EQ(core::profile::profileGet(*final, "Position", key), std::to_string(i)) << key;
+            }
+        if (c.start) {
+            EXPECT_EQ(core::profile::profileGet(*final, "Options", "laugh"), "0");
+        }
+        EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"}) << "no lock file, no copy left";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The Windows backend on the system itself (run under Wine): the frame
+// offsets the shape step relies on, window regions, the environment and the
+// settings folder through the wide-character calls, the locale's time
+// format, timers and the message loop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/shape_builder.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_painter.h"
+
+#include <windows.h>
+
+namespace {
+
+using platform::current;
+
+struct NoEvents : platform::WindowEvents {
+    void onPaint(platform::Painter&, const core::Rect&) override {}
+    void onMouse(const platform::MouseEvent&) override {}
+    void onMoved(core::Point) override {}
+    void onCloseRequest() override {}
+    void onContextKey() override {}
+};
+
+std::unique_ptr<platform::Window> clockWindow(NoEvents& events) {
+    platform::WindowParams p;
+    p.bounds = {192, 114, 192 + 186, 114 + 297};
+    p.title = "Form1";
+    return current().createWindow(p, events);
+}
+
+TEST(Win32Window, TheClientAreaAndTheShapesPlaceFollowTheSystemsFrame) {
+    NoEvents events;
+    auto w = clockWindow(events);
+    EXPECT_EQ(w->bounds(), (core::Rect{192, 114, 192 + 186, 114 + 297}));
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);  // the frame around an empty client area
+    core::Size client = w->clientSize();
+    EXPECT_EQ(client, (core::Size{186 - (frame.right - frame.left), 297 - (frame.bottom - frame.top)}));
+    core::Point at = core::shapeOffset(w->bounds(), client, {5, 5});
+    EXPECT_EQ(at, (core::Point{5 - frame.left, 5 - frame.top}));
+    if (frame.left == -4 && frame.top == -23) {
+        EXPECT_EQ(at, (core::Point{9, 28})) << "Wine's classic metrics";
+    }
+    w->setBounds({10, 10, 10 + 186, 10 + 297});
+    EXPECT_EQ(w->bounds(), (core::Rect{10, 10, 10 + 186, 10 + 297}));
+}
+
+TEST(Win32Window, TheRegionIsTheSystemsAndReadsBackAsSet) {
+    NoEvents events;
+    auto w = clockWindow(events);
+    EXPECT_FALSE(w->region()) << "no region before one is set";
+    // A ring with a one-pixel hole and a separate run: several bands and spans.
+    core::Region r = core::Region({9, 28, 163, 268})
+                         .subtracted(core::Region({40, 60, 120, 200}))
+                         .united(core::Region({80, 130, 81, 131}))
+                         .united(core::Region({170, 0, 186, 3}));
+    w->setRegion(&r);
+    ASSERT_TRUE(w->region());
+    EXPECT_EQ(*w->region(), r);
+    w->setRegion(nullptr);
+    EXPECT_FALSE(w->region());
+}
+
+// A picture drawn at another size shows exactly as core scales it, and at
+// its own size pixel for pixel (the painter on a memory surface of GDI's).
+TEST(Win32Painter, PicturesShowAsCoreScalesThem) {
+    core::Surface src(5, 3, core::PixelFormat::Rgb24);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) src.setPixel(x, y, core::rgb(40 * x, 80 * y, 200 - 30 * x));
+    const core::Rect shown[] = {{0, 0, 5, 3}, {2, 1, 13, 8}, {0, 0, 3, 2}, {1, 1, 2, 9}};
+    for (const core::Rect& dst : shown) {
+        SCOPED_TRACE(std::to_string(dst.width()) + "x" + std::to_string(dst.height()));
+        core::Surface want(16, 12, core::PixelFormat::Rgb24);
+        want.fill(want.bounds(), core::rgb(1, 2, 3));
+        want.stretchFrom(src, src.bounds(), dst);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        platform::win32::ImageCache cache;
+        platform::win32::PainterWin32 painter(dc, cache);
+        painter.fillRect({0, 0, 16, 12}, core::rgb(1, 2, 3));
+        painter.drawImage(src, dst);
+        int differ = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) differ += GetPixel(dc, x, y) != want.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+}
+
+TEST(Win32Platform, TheEnvironmentKeepsAnyScriptAndTellsMissingFromEmpty) {
+    auto& sys = current();
+    EXPECT_EQ(sys.getEnv("velmora_test_none"), std::nullopt);
+    sys.setEnv("velmora_test", "Часы 時計");
+    EXPECT_EQ(sys.getEnv("velmora_test"), "Часы 時計");
+    sys.setEnv("velmora_test", "");
+    EXPECT_EQ(sys.getEnv("velmora_test"), "");
+}
+
+TEST(Win32Platform, TheSettingsFolderIsTheExecutablesWithItsSeparator) {
+    std::string folder = current().settingsFolder(false);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring name(self, n);
+    std::wstring base = name.substr(name.find_last_of(L"\\:") + 1);
+    EXPECT_NE(GetFileAttributesW((std::wstring(folder.begin(), folder.end()) + base).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the program lies in that folder";
+}
+
+// The run sets VELMORA_EXPECT_LOCALE beside LANG: Wine takes the user's locale from it.
+TEST(Win32Platform, TheTimeFormatIsTheUsersLocales) {
+    const char* expect = std::getenv("VELMORA_EXPECT_LOCALE");
+    if (!expect) GTEST_SKIP() << "run with LANG and VELMORA_EXPECT_LOCALE (en_US or ru_RU)";
+    core::TimeFormatSettings s = current().timeFormat();
+    if (std::string(expect) == "en_US") {
+        EXPECT_TRUE(s.twelveHour);
+        EXPECT_FALSE(s.leadingZero);
+        EXPECT_FALSE(s.designatorBefore);
+        EXPECT_EQ(s.separator, ":");
+        EXPECT_EQ(s.am, "AM");
+        EXPECT_EQ(s.pm, "PM");
+        EXPECT_EQ(core::readoutText(s, 14, 0, 0), " 02:00:00 PM ");
+    } else {
+        EXPECT_FALSE(s.twelveHour);
+        EXPECT_EQ(s.separator, ":");
+        EXPECT_EQ(core::readoutText(s, 9, 5, 3), " 09:05:03 ");
+    }
+}
+
+// The format is read once and again after the system announces changed
+// settings: the user's time separator changed (in this run's own prefix,
+// and put back), first unannounced, then with the announcement every
+// top-level window gets.
+TEST(Win32Platform, TheTimeFormatIsReadAgainWhenTheSystemAnnouncesAChange) {
+    auto& sys = current();
+    const std::string was = sys.timeFormat().separator;
+    wchar_t saved[16] = L"";
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved, 16), 0);
+    const wchar_t* other = was == "." ? L"-" : L".";
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, other));
+    auto announce = [] {
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG,
+                            2000, nullptr);
+    };
+    EXPECT_EQ(sys.timeFormat().separator, was) << "not announced: the one read before";
+    announce();
+    EXPECT_EQ(sys.timeFormat().separator, other == std::wstring(L".") ? "." : "-");
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved);
+    announce();
+    EXPECT_EQ(sys.timeFormat().separator, was);
+}
+
+TEST(Win32Platform, TimersTickInTheLoopUntilStoppedAndQuitEndsIt) {
+    auto& sys = current();
+    int a = 0, b = 0;
+    platform::TimerId first = 0;
+    first = sys.startTimer(100, [&] {
+        if (++a == 2) sys.stopTimer(first);  // stopped from its own tick
+    });
+    sys.startTimer(100, [&] {
+        if (++b == 4) sys.quit();
+    });
+    sys.run();
+    EXPECT_EQ(a, 2) << "no tick after the stop";
+    EXPECT_EQ(b, 4);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The settings file read both ways under Windows: through the program's own
+// profile code (core, over the Windows file layer) and through the system's
+// GetPrivateProfileStringA, case by case over the layout table the profile
+// code's own test runs (tests/support/profile_layout_cases.h): files with
+// comments, quotes, duplicate sections and keys, each kind of line end, long
+// values, byte-order marks. The two agree on every file but the few listed
+// below: the program keeps the Linux build's reading where the system's
+// differs by a rule of its own, its C-string answer or a fault of Wine's.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/profile.h"
+#include "tests/support/profile_layout_cases.h"
+
+#include <windows.h>
+
+namespace {
+
+using test::kLayout;
+using test::LayoutCase;
+using test::Op;
+
+// Where the system reads otherwise, and what it reads.
+struct Difference {
+    const char* what;  // the case of the table
+    std::string system;
+    const char* why;
+};
+
+const Difference kDifferences[] = {
+    {"line without equals ignored", "<default>",
+     "to the system a line without \"=\" is a key without a value, so a later line of that key is not read"},
+    {"NUL bytes are ordinary bytes", "a", "the system answers with a C string, which ends at the first NUL"},
+    {"quoted 2047 whole", std::string(core::profile::kMaxValue - 1, 'a'),
+     "Wine's copy of a quoted value that just fills the 2048 bytes drops its last character with the quote"},
+};
+
+const std::string kDefault = "<default>";
+
+std::string tempFolder() {
+    char buf[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, buf);
+    std::string dir = std::string(buf, n) + "velmora-profile-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+}
+
+// As the program's specification of the system has it: at most 2047 characters.
+std::string systemRead(const std::string& path, const char* section, const char* key) {
+    std::vector<char> buf(2048);
+    DWORD n = GetPrivateProfileStringA(section, key, kDefault.c_str(), buf.data(), DWORD(buf.size()), path.c_str());
+    return std::string(buf.data(), n);
+}
+
+class ProfileCompare : public ::testing::Test {
+protected:
+    std::string dir = tempFolder();
+    std::string path = dir + "\\Zamtrel.ini";
+    void TearDown() override {
+        DeleteFileA(path.c_str());
+        RemoveDirectoryA(dir.c_str());
+    }
+};
+
+TEST_F(ProfileCompare, EveryFileOfTheTableReadsTheSameBothWays) {
+    std::set<std::string> seen;
+    for (const LayoutCase& c : kLayout) {
+        if (c.op != Op::Get) continue;
+        SCOPED_TRACE(c.what);
+        spit(path, c.before);
+        std::string program = core::profile::readString(path, c.section, c.key, kDefault);
+        EXPECT_EQ(program, c.expected.value_or(kDefault)) << "the program, over the Windows file layer";
+        std::string system = systemRead(path, c.section, c.key);
+        const Difference* d = nullptr;
+        for (const Difference& x : kDifferences)
+            if (c.what == std::string(x.what)) d = &x;
+        if (d) {
+            seen.insert(d->what);
+            EXPECT_EQ(system, d->system) << d->why;
+            EXPECT_NE(system, program) << "listed as a difference, but both read alike";
+        } else {
+            EXPECT_EQ(system, program) << "the system reads otherwise";
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(kDifferences)) << "a listed difference has no case in the table";
+}
+
+TEST_F(ProfileCompare, AMissingFileReadsAsTheDefaultBothWays) {
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), kDefault);
+    EXPECT_EQ(systemRead(path, "Position", "X"), kDefault);
+}
+
+// Every write of the table that the program makes, the system reads back.
+TEST_F(ProfileCompare, TheSystemReadsWhatTheProgramWrote) {
+    for (const LayoutCase& c : kLayout) {
+        if (c.op != Op::Set || !c.expected) continue;
+        SCOPED_TRACE(c.what);
+        spit(path, c.before);
+        ASSERT_TRUE(core::profile::writeString(path, c.section, c.key, c.value));
+        EXPECT_EQ(systemRead(path, c.section, c.key), c.value.substr(0, core::profile::kMaxValue));
+    }
+}
+
+// What one side writes, the other reads: the clock's three keys, written
+// in the clock's order over files of each layout.
+TEST_F(ProfileCompare, WritesOfEachSideReadBackThroughTheOther) {
+    // nullptr: no file yet.
+    const char* starts[] = {nullptr, "", "[Position]\nX=1\n", "[options]\r\nLAUGH=1\r\n[Position]\r\nY=2\r\n",
+                            "; kept\n[Other]\na=b\n"};
+    for (const char* start : starts) {
+        SCOPED_TRACE(start ? start : "no file");
+        DeleteFileA(path.c_str());
+        if (start) spit(path, start);
+        ASSERT_TRUE(core::profile::writeString(path, "Position", "X", "-20"));
+        ASSERT_TRUE(core::profile::writeString(path, "Position", "Y", "300"));
+        ASSERT_TRUE(core::profile::writeString(path, "Options", "laugh", "0"));
+        EXPECT_EQ(systemRead(path, "Position", "X"), "-20");
+        EXPECT_EQ(systemRead(path, "Position", "Y"), "300");
+        EXPECT_EQ(systemRead(path, "Options", "laugh"), "0");
+        EXPECT_EQ(systemRead(path, "Other", "a"), std::string(start && *start == ';' ? "b" : kDefault));
+
+        DeleteFileA(path.c_str());
+        if (start) spit(path, start);
+        ASSERT_TRUE(WritePrivateProfileStringA("Position", "X", "77", path.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA("Options", "laugh", "1", path.c_str()));
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // the system's cache to disk
+        EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), "77");
+        EXPECT_EQ(core::profile::readString(path, "Options", "laugh", kDefault), "1");
+    }
+}
+
+}  // namespace
