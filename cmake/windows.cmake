@@ -39,33 +39,44 @@ set(VELMORA_MANIFEST ${WIN_RES}/velmora.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/version.rc.in ${WIN_RES}/version.rc @ONLY)
 # One line a resource of resources/resources.list: the system's numbered
 # types where it has them, the sound and icons in Russian as the program
-# carries them, the window descriptions language-neutral.
-# The program is not declared DPI-aware (its manifest): the system scales
-# its windows, so only the pictures drawn for 96 dpi go in.
+# carries them, the window descriptions language-neutral. Names drawn for
+# denser screens (NAME@N) are quoted, as the script's names must be.
 include(${CMAKE_SOURCE_DIR}/resources/resource_list.cmake)
-velmora_resource_list(${WIN_RES} ONE_DENSITY)
-set(RC "// Generated from resources/resources.list.\n")
-foreach(TYPE NAME PATH IN ZIP_LISTS RES_TYPES RES_NAMES RES_PATHS)
-  set(TYPE_ID ${TYPE})
-  if(TYPE STREQUAL "RCDATA")
-    set(TYPE_ID 10)
-  elseif(TYPE STREQUAL "ICON")
-    set(TYPE_ID 3)
-  elseif(TYPE STREQUAL "GROUP_ICON")
-    set(TYPE_ID 14)
-  endif()
-  if(TYPE STREQUAL "RCDATA")
-    set(LANG "0, 0")
-  else()
-    set(LANG "0x19, 0x01")
-  endif()
-  string(APPEND RC "LANGUAGE ${LANG}\n${NAME} ${TYPE_ID} \"${PATH}\"\n")
-endforeach()
-file(WRITE ${WIN_RES}/resources.rc.in "${RC}")
-configure_file(${WIN_RES}/resources.rc.in ${WIN_RES}/resources.rc COPYONLY)
-set_property(SOURCE ${WIN_RES}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${RES_PATHS})
-# An object library: every program that links it carries the resources in its own image.
-add_library(resources OBJECT ${WIN_RES}/resources.rc ${WIN_RES}/version.rc ${RES_FILLED})
+macro(velmora_win32_resources TARGET SCRIPT FORMS_DIR)
+  velmora_resource_list(${FORMS_DIR} ${ARGN})
+  set(RC "// Generated from resources/resources.list.\n")
+  foreach(TYPE NAME PATH IN ZIP_LISTS RES_TYPES RES_NAMES RES_PATHS)
+    set(TYPE_ID ${TYPE})
+    if(TYPE STREQUAL "RCDATA")
+      set(TYPE_ID 10)
+    elseif(TYPE STREQUAL "ICON")
+      set(TYPE_ID 3)
+    elseif(TYPE STREQUAL "GROUP_ICON")
+      set(TYPE_ID 14)
+    endif()
+    if(TYPE STREQUAL "RCDATA")
+      set(LANG "0, 0")
+    else()
+      set(LANG "0x19, 0x01")
+    endif()
+    set(ID ${NAME})
+    if(NAME MATCHES "@")
+      set(ID "\"${NAME}\"")
+    endif()
+    string(APPEND RC "LANGUAGE ${LANG}\n${ID} ${TYPE_ID} \"${PATH}\"\n")
+  endforeach()
+  file(WRITE ${WIN_RES}/${SCRIPT}.in "${RC}")
+  configure_file(${WIN_RES}/${SCRIPT}.in ${WIN_RES}/${SCRIPT} COPYONLY)
+  set_property(SOURCE ${WIN_RES}/${SCRIPT} APPEND PROPERTY OBJECT_DEPENDS ${RES_PATHS})
+  # An object library: every program that links it carries the resources in its own image.
+  add_library(${TARGET} OBJECT ${WIN_RES}/${SCRIPT} ${WIN_RES}/version.rc ${RES_FILLED})
+endmacro()
+# The in-process tests draw on the headless backend at every density, so
+# they carry every picture. The program is not declared DPI-aware (its
+# manifest): the system scales its windows, so it carries only the pictures
+# drawn for 96 dpi. RES_* stay the program's, for the test of what it carries.
+velmora_win32_resources(resources_all resources_all.rc ${WIN_RES}/all)
+velmora_win32_resources(resources resources.rc ${WIN_RES} ONE_DENSITY)
 
 # ---- the layers ----
 file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)

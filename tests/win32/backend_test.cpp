@@ -95,6 +95,48 @@ TEST(Win32Painter, PicturesShowAsCoreScalesThem) {
     }
 }
 
+// A picture the painter holds converted at the size it is shown is drawn
+// again from that copy after its owner gave its pixels back; held at no other
+// size, and no longer once the picture changed.
+TEST(Win32Painter, APictureHeldConvertedIsDrawnWithoutItsPixels) {
+    core::Surface src(4, 4, core::PixelFormat::Rgb24);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) src.setPixel(x, y, core::rgb(60 * x, 60 * y, 90));
+    core::Surface want(8, 8, core::PixelFormat::Rgb24);
+    want.fill(want.bounds(), core::rgb(1, 2, 3));
+    want.stretchFrom(src, src.bounds(), {0, 0, 8, 8});
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    platform::win32::ImageCache cache;
+    platform::win32::PainterWin32 painter(dc, cache);
+    EXPECT_FALSE(painter.keepsImage(src, {8, 8}));
+    painter.drawImage(src, {0, 0, 8, 8});
+    EXPECT_TRUE(painter.keepsImage(src, {8, 8}));
+    EXPECT_FALSE(painter.keepsImage(src, {4, 4}));
+
+    src.releasePixels();
+    painter.fillRect({0, 0, 8, 8}, core::rgb(1, 2, 3));
+    painter.drawImage(src, {0, 0, 8, 8});
+    int differ = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) differ += GetPixel(dc, x, y) != want.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+
+    core::Surface other(4, 4, core::PixelFormat::Rgb24);
+    other.fill(other.bounds(), core::rgb(9, 9, 9));
+    EXPECT_FALSE(painter.keepsImage(other, {8, 8}));
+    other.setPixel(0, 0, core::rgb(1, 1, 1));
+    painter.drawImage(other, {0, 0, 8, 8});
+    other.setPixel(1, 1, core::rgb(2, 2, 2));
+    EXPECT_FALSE(painter.keepsImage(other, {8, 8}));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST(Win32Platform, TheEnvironmentKeepsAnyScriptAndTellsMissingFromEmpty) {
     auto& sys = current();
     EXPECT_EQ(sys.getEnv("velmora_test_none"), std::nullopt);
