@@ -91,25 +91,12 @@ add_library(platform_win32_system STATIC ${WIN32_SYSTEM_SRC})
 target_link_libraries(platform_win32_system PUBLIC core winmm)
 set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_win32_system)
 
-file(GLOB FRAMEWORK_SRC CONFIGURE_DEPENDS framework/*.cpp)
-add_library(framework STATIC ${FRAMEWORK_SRC})
-target_link_libraries(framework PUBLIC core PRIVATE JPEG::JPEG)
-add_subdirectory(po)  # the translations, compiled into the framework
-
-file(GLOB CONTROLS_SRC CONFIGURE_DEPENDS controls/*.cpp)
-add_library(controls STATIC ${CONTROLS_SRC})
-target_link_libraries(controls PUBLIC framework)
+include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
 # TImageShape registers its class from a static initialiser. mingw emits a
 # class's type information in every object that uses it, so unlike on Linux
 # no reference pulls ImageShape's object in: every program that links the
 # controls asks for it by name.
 target_link_options(controls INTERFACE -Wl,-u,_ZN3vcl11TImageShape15staticClassInfoEv)
-
-file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SRC EXCLUDE REGEX "/main\\.cpp$")
-set_property(SOURCE app/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS VELMORA_VERSION="${PROJECT_VERSION}")
-add_library(app_lib STATIC ${APP_SRC})
-target_link_libraries(app_lib PUBLIC controls)
 
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
 # The headless backend borrows the installed copy's folder rule from

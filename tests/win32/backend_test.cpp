@@ -24,6 +24,42 @@ struct NoEvents : platform::WindowEvents {
     void onContextKey() override {}
 };
 
+// A GDI memory surface of the screen's format, with a painter on it and a
+// reading of its pixels against core's.
+class GdiSurface {
+public:
+    // Members in order: the painter, made last, takes the finished DC.
+    GdiSurface(int width, int height)
+        : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)), bitmap_(screenBitmap(width, height)),
+          old_(SelectObject(dc_, bitmap_)) {}
+    ~GdiSurface() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    platform::win32::PainterWin32& painter() { return painter_; }
+    int pixelsUnlike(const core::Surface& want) const {
+        int differ = 0;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) differ += GetPixel(dc_, x, y) != want.pixel(x, y);
+        return differ;
+    }
+
+private:
+    static HBITMAP screenBitmap(int width, int height) {
+        HDC screen = GetDC(nullptr);
+        HBITMAP b = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        return b;
+    }
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    platform::win32::ImageCache cache_;
+    platform::win32::PainterWin32 painter_{dc_, cache_};
+};
+
 std::unique_ptr<platform::Window> clockWindow(NoEvents& events) {
     platform::WindowParams p;
     p.bounds = {192, 114, 192 + 186, 114 + 297};
@@ -76,22 +112,10 @@ TEST(Win32Painter, PicturesShowAsCoreScalesThem) {
         core::Surface want(16, 12, core::PixelFormat::Rgb24);
         want.fill(want.bounds(), core::rgb(1, 2, 3));
         want.stretchFrom(src, src.bounds(), dst);
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        platform::win32::ImageCache cache;
-        platform::win32::PainterWin32 painter(dc, cache);
-        painter.fillRect({0, 0, 16, 12}, core::rgb(1, 2, 3));
-        painter.drawImage(src, dst);
-        int differ = 0;
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 16; ++x) differ += GetPixel(dc, x, y) != want.pixel(x, y);
-        EXPECT_EQ(differ, 0);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        GdiSurface gdi(16, 12);
+        gdi.painter().fillRect({0, 0, 16, 12}, core::rgb(1, 2, 3));
+        gdi.painter().drawImage(src, dst);
+        EXPECT_EQ(gdi.pixelsUnlike(want), 0);
     }
 }
 
@@ -105,13 +129,8 @@ TEST(Win32Painter, APictureHeldConvertedIsDrawnWithoutItsPixels) {
     core::Surface want(8, 8, core::PixelFormat::Rgb24);
     want.fill(want.bounds(), core::rgb(1, 2, 3));
     want.stretchFrom(src, src.bounds(), {0, 0, 8, 8});
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    platform::win32::ImageCache cache;
-    platform::win32::PainterWin32 painter(dc, cache);
+    GdiSurface gdi(8, 8);
+    platform::win32::PainterWin32& painter = gdi.painter();
     EXPECT_FALSE(painter.keepsImage(src, {8, 8}));
     painter.drawImage(src, {0, 0, 8, 8});
     EXPECT_TRUE(painter.keepsImage(src, {8, 8}));
@@ -120,10 +139,7 @@ TEST(Win32Painter, APictureHeldConvertedIsDrawnWithoutItsPixels) {
     src.releasePixels();
     painter.fillRect({0, 0, 8, 8}, core::rgb(1, 2, 3));
     painter.drawImage(src, {0, 0, 8, 8});
-    int differ = 0;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) differ += GetPixel(dc, x, y) != want.pixel(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(gdi.pixelsUnlike(want), 0);
 
     core::Surface other(4, 4, core::PixelFormat::Rgb24);
     other.fill(other.bounds(), core::rgb(9, 9, 9));
@@ -132,9 +148,6 @@ TEST(Win32Painter, APictureHeldConvertedIsDrawnWithoutItsPixels) {
     painter.drawImage(other, {0, 0, 8, 8});
     other.setPixel(1, 1, core::rgb(2, 2, 2));
     EXPECT_FALSE(painter.keepsImage(other, {8, 8}));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST(Win32Platform, TheEnvironmentKeepsAnyScriptAndTellsMissingFromEmpty) {
