@@ -56,7 +56,7 @@ void spit(const std::string& path, const std::string& bytes) {
     CloseHandle(h);
 }
 
-// As the program's specification of the system has it: at most 2047 characters.
+// The program reads a value of at most 2047 characters (core::profile::kMaxValue), as the system does with this buffer.
 std::string systemRead(const std::string& path, const char* section, const char* key) {
     std::vector<char> buf(2048);
     DWORD n = GetPrivateProfileStringA(section, key, kDefault.c_str(), buf.data(), DWORD(buf.size()), path.c_str());
