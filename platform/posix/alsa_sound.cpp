@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/bounded_wait.h"
+#include "platform/posix/loaded_symbol.h"
 
 namespace platform::posix {
 
@@ -37,12 +38,6 @@ struct Alsa {
     decltype(&snd_pcm_close) close = nullptr;
     bool loaded = false;
 };
-
-template <class F>
-bool resolve(void* lib, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    return f != nullptr;
-}
 
 const Alsa& alsa() {
     static const Alsa a = [] {

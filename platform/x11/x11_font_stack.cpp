@@ -18,17 +18,14 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/posix/loaded_symbol.h"
 #include "platform/x11/x11_context.h"
 
 namespace platform::x11 {
 
 namespace {
 
-template <class F>
-bool resolve(void* lib, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    return f != nullptr;
-}
+using posix::resolve;
 
 // dlopen, dlsym and fontconfig's configuration: most of what the stack costs.
 bool load(FontStack& s) {
