@@ -5,6 +5,8 @@
 // old file twice in chunks (once to find where the change goes, once to copy
 // it around the change), so its memory does not grow with the file either.
 // Files are reached only through the file layer (core/profile_file.h).
+// UTF-16 files are decoded to UTF-8 on the way in and encoded back on the way
+// out, so the scanner sees one kind of text.
 #include "core/profile.h"
 
 #include "core/profile_file.h"
@@ -151,8 +153,8 @@ public:
     bool valueHolds(std::string_view text) const { return value_.holds(text); }
     std::string_view keySpelling() const { return keyName_.spelling(); }
     std::size_t offset() const { return offset_; }
-    // The first line break seen, LF before any: how new lines end.
-    std::string_view lineBreak() const { return firstBreak_.empty() ? "\n" : firstBreak_; }
+    // The first line break seen, or none before any: how new lines end.
+    std::string_view lineBreak(std::string_view none) const { return firstBreak_.empty() ? none : firstBreak_; }
     // After finish: the last line has no line break.
     bool endsOpen() const { return endsOpen_; }
 
@@ -304,6 +306,222 @@ private:
     std::size_t at_ = 0;
 };
 
+// ---- Encodings. An 8-bit file is its bytes. A file that begins with a
+// UTF-16 byte-order mark (FF FE little-endian, as Notepad saves "Unicode";
+// FE FF big-endian) is read by the system's profile service as UTF-16 and
+// written back as such: here its text is UTF-8, the program's own, with the
+// mark as the UTF-8 mark (so it belongs to no line and a rewrite keeps it),
+// and a rewrite encodes it back in the file's byte order, unit for unit.
+
+enum class Encoding { Bytes, Utf16Le, Utf16Be };
+
+// What a UTF-16 text is decoded for. To read a value, as the system reads
+// it: a lone surrogate is U+FFFD, an odd last byte is nothing. To copy the
+// file: a lone surrogate takes the 3-byte form of its code point, which the
+// encoder turns back into the same unit, and an odd last byte fails the read,
+// so no rewrite can drop or shift what it cannot decode.
+enum class Use { Read, Copy };
+
+bool isHigh(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The UTF-8 bytes of code point c (a surrogate in its 3-byte form) into out: their count.
+std::size_t utf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Whether text is well-formed UTF-8 (no surrogates): what may go into a UTF-16 file.
+bool wellFormedUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        unsigned char c = b(0);
+        std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((b(k) & 0xC0) != 0x80) return false;
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0) || (c == 0xF0 && b(1) < 0x90) ||
+            (c == 0xF4 && b(1) >= 0x90))
+            return false;  // overlong, a surrogate, beyond U+10FFFF
+        i += n;
+    }
+    return true;
+}
+
+// A file's text as the scanner reads it: an 8-bit file's bytes as they are,
+// a UTF-16 file's as UTF-8. The first bytes tell which; encoding() says it
+// from the first read on. Reads in chunks of its own, so memory stays bounded.
+class Decoded final : public file::Source {
+public:
+    Decoded(file::Source& raw, Use use) : raw_(raw), use_(use), in_(new char[kChunk]) {}
+
+    Encoding encoding() const { return encoding_; }
+
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+        if (!started_) {
+            started_ = true;
+            if (!fill(2)) return -1;
+            encoding_ = mark(0xFF, 0xFE) ? Encoding::Utf16Le : mark(0xFE, 0xFF) ? Encoding::Utf16Be : Encoding::Bytes;
+        }
+        if (encoding_ != Encoding::Bytes) return decode(buffer, size);
+        if (at_ == end_) return raw_.read(buffer, size);  // past the first read: straight through
+        std::size_t n = std::min(size, end_ - at_);
+        std::memcpy(buffer, in_.get() + at_, n);
+        at_ += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+    bool rewind() override {
+        if (!raw_.rewind()) return false;
+        started_ = ended_ = false;
+        at_ = end_ = pendingAt_ = pendingSize_ = 0;
+        return true;
+    }
+
+private:
+    bool mark(unsigned char a, unsigned char b) const {
+        return end_ - at_ >= 2 && static_cast<unsigned char>(in_[at_]) == a && static_cast<unsigned char>(in_[at_ + 1]) == b;
+    }
+
+    // At least need bytes buffered, unless the file ends first; false when it cannot be read.
+    bool fill(std::size_t need) {
+        if (at_ > 0) {
+            std::memmove(in_.get(), in_.get() + at_, end_ - at_);
+            end_ -= at_;
+            at_ = 0;
+        }
+        while (end_ < need && !ended_) {
+            std::ptrdiff_t n = raw_.read(in_.get() + end_, kChunk - end_);
+            if (n < 0) return false;
+            if (n == 0) ended_ = true;
+            end_ += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    char32_t unitAt(std::size_t at) const {
+        auto a = static_cast<unsigned char>(in_[at]), b = static_cast<unsigned char>(in_[at + 1]);
+        return encoding_ == Encoding::Utf16Le ? char32_t(a | b << 8) : char32_t(b | a << 8);
+    }
+
+    std::ptrdiff_t decode(char* buffer, std::size_t size) {
+        std::size_t out = 0;
+        for (; out < size; ++out) {
+            if (pendingAt_ == pendingSize_) {
+                if (end_ - at_ < 4 && !ended_ && !fill(4)) return -1;
+                std::size_t left = end_ - at_;
+                if (left == 0) break;
+                if (left == 1) {  // an odd last byte: no character
+                    if (out > 0) break;
+                    if (use_ == Use::Copy) return -1;
+                    at_ = end_;
+                    break;
+                }
+                char32_t c = unitAt(at_);
+                at_ += 2;
+                if (isHigh(c) && left >= 4 && isLow(unitAt(at_))) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(at_) - 0xDC00);
+                    at_ += 2;
+                } else if ((isHigh(c) || isLow(c)) && use_ == Use::Read) {
+                    c = 0xFFFD;
+                }
+                pendingSize_ = utf8(c, pending_);
+                pendingAt_ = 0;
+            }
+            buffer[out] = pending_[pendingAt_++];
+        }
+        return static_cast<std::ptrdiff_t>(out);
+    }
+
+    file::Source& raw_;
+    Use use_;
+    std::unique_ptr<char[]> in_;  // raw bytes [at_, end_) not yet handed out
+    std::size_t at_ = 0, end_ = 0;
+    bool started_ = false, ended_ = false;
+    Encoding encoding_ = Encoding::Bytes;
+    char pending_[4] = {};  // a character's UTF-8 bytes [pendingAt_, pendingSize_) not yet handed out
+    std::size_t pendingAt_ = 0, pendingSize_ = 0;
+};
+
+// A copy's UTF-8 (a lone surrogate in its 3-byte form) encoded back into
+// UTF-16 of one byte order and handed to out in chunks. False, once and for
+// all, at bytes that are no such UTF-8 or when out refuses bytes.
+template <class Out>
+class Utf16Encoder {
+public:
+    Utf16Encoder(Encoding encoding, Out& out) : littleEndian_(encoding == Encoding::Utf16Le), out_(out) {
+        units_.reserve(kChunk + 4);
+    }
+
+    bool operator()(std::string_view bytes) {
+        for (char byte : bytes) {
+            auto c = static_cast<unsigned char>(byte);
+            if (need_ == 0 && c < 0x80) {
+                put(c);
+            } else if (need_ == 0) {
+                need_ = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+                if (need_ == 0) return ok_ = false;
+                least_ = need_ == 1 ? 0x80 : need_ == 2 ? 0x800 : 0x10000;
+                code_ = c & (0x3F >> need_);
+            } else {
+                if ((c & 0xC0) != 0x80) return ok_ = false;
+                code_ = code_ << 6 | (c & 0x3F);
+                if (--need_ > 0) continue;
+                if (code_ < least_ || code_ > 0x10FFFF) return ok_ = false;
+                if (code_ >= 0x10000) {
+                    put(0xD800 + ((code_ - 0x10000) >> 10));
+                    put(0xDC00 + ((code_ - 0x10000) & 0x3FF));
+                } else {
+                    put(code_);
+                }
+            }
+            if (units_.size() >= kChunk && !flush()) return false;
+        }
+        return ok_;
+    }
+
+    // The last bytes out; false when a character was left unfinished.
+    bool finish() { return need_ == 0 && ok_ && flush(); }
+
+private:
+    void put(char32_t unit) {
+        char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+        units_ += littleEndian_ ? lo : hi;
+        units_ += littleEndian_ ? hi : lo;
+    }
+
+    bool flush() {
+        if (!units_.empty() && !out_(std::string_view(units_))) ok_ = false;
+        units_.clear();
+        return ok_;
+    }
+
+    bool littleEndian_;
+    Out& out_;
+    std::string units_;
+    int need_ = 0;  // continuation bytes still to come
+    char32_t code_ = 0, least_ = 0;
+    bool ok_ = true;
+};
+
 // Reading: the first line of key inside the first section of that name.
 struct Lookup {
     bool inSection = false;
@@ -368,14 +586,19 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
 }
 
 // The first pass: where key goes in old. It stops at the end of the first
-// matching section; a new section needs the whole text. Nothing when old cannot be read.
-std::optional<Edit> planEdit(file::Source& old, std::string_view section, std::string_view key,
-                             std::string_view value) {
+// matching section; a new section needs the whole text. New lines end like
+// old's first line, or with none when old has no line break. Nothing when old
+// cannot be read, or is UTF-16 and the names or the value are no UTF-8.
+std::optional<Edit> planEdit(Decoded& old, std::string_view section, std::string_view key,
+                             std::string_view value, std::string_view none) {
     LineScanner scanner(section, key);
     Plan plan;
     plan.value = value;
     if (!scan(old, scanner, plan)) return std::nullopt;
-    std::string br(scanner.lineBreak());
+    if (old.encoding() != Encoding::Bytes &&
+        !(wellFormedUtf8(section) && wellFormedUtf8(key) && wellFormedUtf8(value)))
+        return std::nullopt;
+    std::string br(scanner.lineBreak(none));
     std::string entry = std::string(key) + "=" + std::string(value);
     Edit edit;
     if (plan.keyLine) {
@@ -428,10 +651,19 @@ bool applyEdit(file::Source& old, const Edit& edit, Sink&& sink) {
     }
 }
 
+// The second pass in old's encoding: old's bytes, or its UTF-16 encoded back, to sink.
+template <class Sink>
+bool copyWithEdit(Decoded& old, const Edit& edit, Sink& sink) {
+    if (old.encoding() == Encoding::Bytes) return applyEdit(old, edit, sink);
+    Utf16Encoder<Sink> encoder(old.encoding(), sink);
+    return applyEdit(old, edit, encoder) && encoder.finish();
+}
+
 std::optional<std::string> lookUp(file::Source& src, std::string_view section, std::string_view key) {
+    Decoded text(src, Use::Read);
     LineScanner scanner(section, key);
     Lookup lookup;
-    if (!scan(src, scanner, lookup)) return std::nullopt;
+    if (!scan(text, scanner, lookup)) return std::nullopt;
     return lookup.found;
 }
 
@@ -447,17 +679,19 @@ std::optional<std::string> profileGet(file::Source& in, std::string_view section
 }
 
 std::optional<std::string> profileSet(std::string_view text, std::string_view section, std::string_view key,
-                                      std::string_view value) {
+                                      std::string_view value, std::string_view newLineEnd) {
     if (!storable(section, key, value)) return std::nullopt;
     TextSource src(text);
-    std::optional<Edit> edit = planEdit(src, section, key, value);
+    Decoded old(src, Use::Copy);
+    std::optional<Edit> edit = planEdit(old, section, key, value, newLineEnd);
+    if (!edit || !old.rewind()) return std::nullopt;
     std::string out;
-    out.reserve(text.size() + edit->text.size());
-    src.rewind();
-    applyEdit(src, *edit, [&out](std::string_view bytes) {
+    out.reserve(text.size() + 2 * edit->text.size());
+    auto append = [&out](std::string_view bytes) {
         out += bytes;
         return true;
-    });
+    };
+    if (!copyWithEdit(old, *edit, append)) return std::nullopt;
     return out;
 }
 
@@ -476,7 +710,8 @@ bool writeString(const std::string& path, std::string_view section, std::string_
     file::Opened current = file::openForReading(path);
     if (current.found == file::Found::refused) return false;
     if (current.found == file::Found::file) {
-        std::optional<Edit> edit = planEdit(*current.source, section, key, value);
+        Decoded text(*current.source, Use::Copy);
+        std::optional<Edit> edit = planEdit(text, section, key, value, file::newFileLineEnd());
         if (!edit) return false;
         if (edit->unchanged) return true;
     }
@@ -485,13 +720,14 @@ bool writeString(const std::string& path, std::string_view section, std::string_
     std::unique_ptr<file::Rewrite> rewrite = file::beginRewrite(path);
     if (!rewrite) return false;
     TextSource none("");
-    file::Source& old = rewrite->old() ? *rewrite->old() : none;
-    std::optional<Edit> edit = planEdit(old, section, key, value);  // again: another writer may have been first
+    Decoded old(rewrite->old() ? *rewrite->old() : none, Use::Copy);
+    // Again: another writer may have been first.
+    std::optional<Edit> edit = planEdit(old, section, key, value, file::newFileLineEnd());
     if (!edit) return false;
     if (edit->unchanged) return true;
     if (!old.rewind()) return false;
     auto sink = [&rewrite](std::string_view bytes) { return rewrite->write(bytes.data(), bytes.size()); };
-    return applyEdit(old, *edit, sink) && rewrite->commit();
+    return copyWithEdit(old, *edit, sink) && rewrite->commit();
 }
 
 bool flush(const std::string&) { return true; }

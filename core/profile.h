@@ -21,7 +21,9 @@ std::string readString(const std::string& path, std::string_view section, std::s
                        std::string_view def);
 
 // Sets key in section to value, creating the file, the section or the key as
-// needed. False when the write could not be made; the old file is then untouched.
+// needed; a file made new, or one without a line break yet, gets the
+// platform's line end (file::newFileLineEnd()). False when the write could
+// not be made; the old file is then untouched.
 // When the key already reads as value nothing is locked, created or written.
 bool writeString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value);
@@ -41,6 +43,16 @@ bool flush(const std::string& path);
 // and within it the first line of a key. Keys before the first section belong
 // to no section. A UTF-8 byte-order mark at the start of the text belongs to
 // no line (it hides no section) and is kept by a rewrite.
+//
+// Encodings: names and values are UTF-8 inside the program, and an 8-bit text
+// is taken byte for byte (a UTF-8 file reads as it is). A text that begins
+// with a UTF-16 byte-order mark, FF FE (little-endian, what Notepad saves as
+// "Unicode") or FE FF (big-endian), is UTF-16, as the system's profile
+// service reads it: decoded to UTF-8 to be read, and rewritten in UTF-16 of
+// its byte order with its mark, every other unit kept. In such a text a lone
+// surrogate reads as U+FFFD and is copied unchanged by a rewrite; an odd last
+// byte reads as nothing, and no rewrite is made of such a text (it stays as it
+// is); names or a value that are not well-formed UTF-8 are not stored in it.
 
 // The value of key in section, or nothing when the section or the key is missing.
 std::optional<std::string> profileGet(std::string_view text, std::string_view section,
@@ -58,11 +70,12 @@ std::optional<std::string> profileGet(file::Source& in, std::string_view section
 // a new key goes right after the last key line of its section (before blank
 // lines and comments that follow it); a new section goes at the end of the
 // file, after a line break when the file does not end with one. New lines end
-// like the file's first line, with LF for a file without line breaks.
+// like the file's first line, with newLineEnd for a text without line breaks.
 // Nothing when the names or the value cannot be stored so that they read back:
 // an empty name, a line break, blanks at the ends of a name, "]" in a section
 // name, "=" in a key or a key beginning with ";" or "[".
 std::optional<std::string> profileSet(std::string_view text, std::string_view section,
-                                      std::string_view key, std::string_view value);
+                                      std::string_view key, std::string_view value,
+                                      std::string_view newLineEnd = "\n");
 
 }  // namespace core::profile

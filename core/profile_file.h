@@ -74,4 +74,7 @@ public:
 // the write is then refused and nothing is left behind.
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path);
 
+// How lines end in a file that has none yet: the platform's own convention.
+const char* newFileLineEnd();
+
 }  // namespace core::profile::file

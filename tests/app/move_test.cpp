@@ -1,4 +1,5 @@
 // Moving the clock by the picture and by the readout, and saving the place.
+#include "core/profile_file.h"
 #include "tests/support/clock_fixture.h"
 
 namespace test {
@@ -8,7 +9,11 @@ using platform::Button;
 
 class MoveTest : public ClockTest {
 protected:
-    std::string position(int x, int y) { return "[Position]\nX=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n"; }
+    // As a new file holds it: lines end as the platform's do.
+    std::string position(int x, int y) {
+        std::string br = core::profile::file::newFileLineEnd();
+        return "[Position]" + br + "X=" + std::to_string(x) + br + "Y=" + std::to_string(y) + br;
+    }
 };
 
 TEST_F(MoveTest, APlainClickOnThePictureOrTheReadoutWritesTheUnchangedPosition) {

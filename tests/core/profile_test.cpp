@@ -36,6 +36,9 @@ namespace {
 
 using namespace std::string_literals;
 using test::kBom;
+using test::le16;
+using test::utf16be;
+using test::utf16le;
 
 // ---- Layout rules (the table is shared with the comparison with the system under Wine).
 
@@ -312,6 +315,25 @@ void hundredMegabytes(const std::string& path) {
     ::close(fd);
 }
 
+// 100 MB of UTF-16LE: its mark, a sparse run of U+0000 (one enormous line), then the section.
+void hundredMegabytesOfUtf16(const std::string& path) {
+    constexpr off_t kSize = 100 << 20;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(::pwrite(fd, "\xFF\xFE", 2, 0), 2);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);
+    std::string tail = le16("\n[Other]\nX=1\n[Position]\nX=7\n");
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), kSize), static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+}
+
+// UTF-16LE of random units (lone surrogates, line breaks and all) after the mark, then the section.
+void randomUnits(const std::string& path) {
+    std::mt19937 random(20261225);
+    std::string units(1 << 20, '\0');
+    for (char& b : units) b = static_cast<char>(random());
+    spit(path, "\xFF\xFE" + units + le16("\n[Position]\nX=7\n"));
+}
+
 const std::string kTenMegabytes(10 << 20, '1');
 
 const HostileCase kHostile[] = {
@@ -326,6 +348,10 @@ const HostileCase kHostile[] = {
      "3"},
     {"10 MB of blanks before a key", [](const std::string& p) { spit(p, "[Position]\n" + std::string(10 << 20, ' ') + "Y=4 "); },
      "Y", "4"},
+    {"UTF-16LE garbage, then the key", randomUnits, "X", "7"},
+    {"100 MB of UTF-16LE", hundredMegabytesOfUtf16, "X", "7"},
+    {"UTF-16LE, 10 MB value", [](const std::string& p) { spit(p, utf16le("[Position]\nX=" + kTenMegabytes + "\nY=3")); },
+     "X", std::string(core::profile::kMaxValue, '1')},
 };
 
 TEST_F(ProfileFileTest, HostileFilesAreReadSafely) {
@@ -419,6 +445,83 @@ TEST_F(ProfileFileTest, ByteOrderMarkIsReadPastAndKept) {
     EXPECT_EQ(slurp(ini), kBom + "[Position]\r\nX=140\r\nY=150\r\n[Options]\r\nlaugh=0\r\n");
 }
 
+// ---- UTF-16 files, as the system's profile service reads and writes them.
+
+struct Utf16Case {
+    const char* what;
+    std::string (*encode)(std::string_view);
+};
+
+const Utf16Case kUtf16[] = {{"UTF-16LE", utf16le}, {"UTF-16BE", utf16be}};
+
+TEST_F(ProfileFileTest, Utf16FileIsReadAndRewrittenInItsByteOrderKeepingEveryOtherUnit) {
+    for (const auto& c : kUtf16) {
+        SCOPED_TRACE(c.what);
+        spit(ini, c.encode("; Velmora\r\n[Other]\r\nX = 5\r\n\r\n[POSITION]\r\n  x = 100 \r\nY=120\r\n; end\r\n"));
+        EXPECT_EQ(core::profile::readString(ini, "Position", "X", "10"), "100");
+        EXPECT_EQ(core::profile::readString(ini, "Position", "Y", "10"), "120");
+        EXPECT_EQ(core::profile::readString(ini, "Options", "laugh", "1"), "1");
+        ASSERT_TRUE(core::profile::writeString(ini, "Position", "X", "140"));
+        ASSERT_TRUE(core::profile::writeString(ini, "Position", "Y", "150"));
+        ASSERT_TRUE(core::profile::writeString(ini, "Options", "laugh", "0"));
+        EXPECT_EQ(slurp(ini), c.encode("; Velmora\r\n[Other]\r\nX = 5\r\n\r\n[POSITION]\r\nx=140\r\nY=150\r\n; end\r\n"
+                                       "[Options]\r\nlaugh=0\r\n"));
+        EXPECT_EQ(core::profile::readString(ini, "Other", "X", ""), "5");
+        EXPECT_TRUE(strayFiles(dir.path(), "Zamtrel.ini").empty());
+    }
+}
+
+TEST_F(ProfileFileTest, Utf16FileThatDoesNotDecodeWholeIsReadButNeverRewritten) {
+    const std::string odd = utf16le("[Position]\r\nX=100\r\n") + "Z";
+    spit(ini, odd);
+    EXPECT_EQ(core::profile::readString(ini, "Position", "X", "10"), "100");
+    EXPECT_FALSE(core::profile::writeString(ini, "Position", "X", "5")) << "an odd last byte";
+    EXPECT_FALSE(core::profile::writeString(ini, "Options", "laugh", "0"));
+    EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "100")) << "the value is there already";
+    EXPECT_EQ(slurp(ini), odd);
+    EXPECT_TRUE(strayFiles(dir.path(), "Zamtrel.ini").empty());
+
+    spit(ini, utf16le("[Position]\r\n"));
+    EXPECT_FALSE(core::profile::writeString(ini, "Position", "X", "\xFF")) << "a value of no UTF-8";
+    EXPECT_EQ(slurp(ini), utf16le("[Position]\r\n"));
+}
+
+// ---- Line ends of a new file, and of a file without any: the platform's.
+
+TEST_F(ProfileFileTest, ANewFileOrOneWithoutALineBreakEndsLinesAsThePlatformDoes) {
+    ASSERT_STREQ(core::profile::file::newFileLineEnd(), "\n") << "POSIX";
+    ASSERT_TRUE(core::profile::writeString(ini, "Position", "X", "1"));
+    EXPECT_EQ(slurp(ini), "[Position]\nX=1\n");
+    spit(ini, "; mine");
+    ASSERT_TRUE(core::profile::writeString(ini, "Position", "X", "1"));
+    EXPECT_EQ(slurp(ini), "; mine\n[Position]\nX=1\n");
+    spit(ini, "[Position]\r\n");
+    ASSERT_TRUE(core::profile::writeString(ini, "Options", "laugh", "0"));
+    EXPECT_EQ(slurp(ini), "[Position]\r\n[Options]\r\nlaugh=0\r\n") << "an existing file keeps its own";
+}
+
+struct LineEndCase {
+    std::string before;
+    std::string after;  // with key k=1 in [S], "\r\n" for a text without line breaks
+};
+
+const LineEndCase kLineEnds[] = {
+    {"", "[S]\r\nk=1\r\n"},
+    {"; mine", "; mine\r\n[S]\r\nk=1\r\n"},
+    {kBom, kBom + "[S]\r\nk=1\r\n"},
+    {"\xFF\xFE", utf16le("[S]\r\nk=1\r\n")},
+    {"[S]\nj=1\n", "[S]\nj=1\nk=1\n"},
+    {"[S]\rj=1", "[S]\rj=1\rk=1\r"},
+    {utf16le("[S]\n"), utf16le("[S]\nk=1\n")},
+};
+
+TEST(ProfileLayoutTest, TheLineEndForATextWithoutAnyIsTheCallersOnly) {
+    for (const auto& c : kLineEnds) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(profileSet(c.before, "S", "k", "1", "\r\n"), c.after);
+    }
+}
+
 // ---- Memory: a write of a 100 MB file copies it through a bounded buffer.
 
 // One memory figure of this process in KiB from /proc: "VmRSS" now, "VmHWM" the peak since the last reset.
@@ -430,9 +533,8 @@ long memoryKiB(const std::string& field) {
     return -1;
 }
 
-TEST_F(ProfileFileTest, WritingAHundredMegabyteFileKeepsMemoryBounded) {
-    hundredMegabytes(ini);
-    long growthKiB = -1;
+// How much two writes of ini (Y added, X replaced) grew a child's peak memory, in KiB.
+long growthOfTwoWritesKiB(const std::string& ini) {
     std::string report = inChild([&]() -> std::string {
         long before = memoryKiB("VmRSS");
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
@@ -442,14 +544,41 @@ TEST_F(ProfileFileTest, WritingAHundredMegabyteFileKeepsMemoryBounded) {
         CHILD_CHECK(before > 0 && peak > 0);
         return "growth " + std::to_string(peak - before);
     });
-    ASSERT_EQ(report.rfind("growth ", 0), 0u) << report;
-    growthKiB = std::stol(report.substr(7));
+    EXPECT_EQ(report.rfind("growth ", 0), 0u) << report;
+    return report.rfind("growth ", 0) == 0 ? std::stol(report.substr(7)) : -1;
+}
+
+TEST_F(ProfileFileTest, WritingAHundredMegabyteFileKeepsMemoryBounded) {
+    hundredMegabytes(ini);
+    long growthKiB = growthOfTwoWritesKiB(ini);
+    ASSERT_GE(growthKiB, 0);
+    RecordProperty("growth_kib", static_cast<int>(growthKiB));
     EXPECT_LT(growthKiB, 16 * 1024) << "a write of 100 MB grew the writer by " << growthKiB << " KiB";
     EXPECT_EQ(fs::file_size(ini), (100u << 20) + 28 + 4) << "Y=8 added, X=7 became X=9";
     EXPECT_EQ(core::profile::readString(ini, "Position", "X", ""), "9");
     EXPECT_EQ(core::profile::readString(ini, "Position", "Y", ""), "8");
     EXPECT_EQ(core::profile::readString(ini, "Other", "X", ""), "1");
     EXPECT_TRUE(strayFiles(dir.path(), "Zamtrel.ini").empty());
+}
+
+TEST_F(ProfileFileTest, WritingAHundredMegabyteUtf16FileKeepsMemoryBoundedAndTheFileUtf16) {
+    hundredMegabytesOfUtf16(ini);
+    long growthKiB = growthOfTwoWritesKiB(ini);
+    ASSERT_GE(growthKiB, 0);
+    RecordProperty("growth_kib", static_cast<int>(growthKiB));
+    EXPECT_LT(growthKiB, 16 * 1024) << "a write of 100 MB grew the writer by " << growthKiB << " KiB";
+    EXPECT_EQ(fs::file_size(ini), (100u << 20) + 2 * (28 + 4)) << "Y=8 added, X=7 became X=9, in UTF-16";
+    std::ifstream in(ini, std::ios::binary);
+    char head[4] = {};
+    in.read(head, 4);
+    EXPECT_EQ(std::string(head, 4), "\xFF\xFE\0\0"s);
+    const std::string last = le16("\nX=9\nY=8\n");
+    std::string tail(last.size(), '\0');
+    in.seekg(-static_cast<std::streamoff>(last.size()), std::ios::end);
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    EXPECT_EQ(tail, last);
+    EXPECT_EQ(core::profile::readString(ini, "Position", "X", ""), "9");
+    EXPECT_EQ(core::profile::readString(ini, "Other", "X", ""), "1");
 }
 
 }  // namespace

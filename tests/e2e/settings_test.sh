@@ -7,7 +7,8 @@
 # folder as another user would try it: a read-only folder where a click that
 # changes nothing shows no box, drags that leave nothing beside the program
 # (no lock file, no temporary copy), a FIFO planted under the old lock file's
-# name, a byte-order mark, and another user's link in a shared folder.
+# name, a byte-order mark, a UTF-16 file as Notepad saves "Unicode", and
+# another user's link in a shared folder.
 . "$(dirname "$0")/lib.sh"
 
 FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
@@ -171,6 +172,23 @@ printf '\xef\xbb\xbf[Position]\r\nX=120\r\nY=160\r\n' >"$E2E_TMP/litter.want"
 if cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/litter.want"; then pass "byte-order mark: kept, one [Position], the two values changed"
 else fail "byte-order mark: the file is not as it should be:"; od -c "$dir/Zamtrel.ini" | head >&2; fi
 check "after drags: only the program and its settings ($(listing "$dir"))" [ "$(listing "$dir")" = "Zamtrel.ini velmora " ]
+reset_x
+
+# --- a UTF-16LE file with its mark (Notepad's "Unicode"): read, and after a
+# drag still UTF-16LE with its mark, every unit but the two values as it was
+utf16le() { printf '\xff\xfe'; printf "$1" | iconv -f UTF-8 -t UTF-16LE; }
+e2e_start
+dir=$(e2e_app_dir utf16)
+utf16le '; Uhr \xc3\xa9t\xc3\xa9\r\n[Position]\r\nX=100\r\nY=120\r\n\r\n[Other]\r\nname = \xe2\x82\xac\r\n' >"$dir/Zamtrel.ini"
+utf16le '; Uhr \xc3\xa9t\xc3\xa9\r\n[Position]\r\nX=140\r\nY=150\r\n\r\n[Other]\r\nname = \xe2\x82\xac\r\n' >"$E2E_TMP/utf16.want"
+e2e_launch "$dir" && check "UTF-16 file: opens at 100,120 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "100 120" ]
+drag_by 40 30
+check "UTF-16 file: dragged to 140,150 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "140 150" ]
+e2e_stop
+if cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/utf16.want"; then pass "UTF-16 file: still UTF-16LE with its mark, only the two values changed"
+else fail "UTF-16 file: not as it should be:"; diff <(od -c "$E2E_TMP/utf16.want") <(od -c "$dir/Zamtrel.ini") >&2; fi
+e2e_launch "$dir" && sleep 0.5 && check "UTF-16 file: the next start opens at 140,150 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "140 150" ]
+check "UTF-16 file: only the program and its settings ($(listing "$dir"))" [ "$(listing "$dir")" = "Zamtrel.ini velmora " ]
 reset_x
 
 # --- a FIFO planted under the old lock file's name holds nothing up

@@ -1,7 +1,8 @@
 // Fuzzes the INI reader and rewriter. Input: section, key and value as
 // backslash-terminated strings, then the file's bytes. Besides not crashing:
 // the reader in chunks agrees with the one on a string, a stored plain value
-// reads back, a second write of it changes nothing, and other keys read as before.
+// reads back, a second write of it changes nothing, other keys read as before,
+// and a UTF-16 text stays UTF-16: its mark first, whole units only.
 #include "core/profile.h"
 #include "tests/support/chunked_source.h"
 
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto after = profileSet(text, section, key, value);
     if (!after) return 0;
+    bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+    if (utf16) check(after->compare(0, 2, text, 0, 2) == 0 && after->size() % 2 == 0 && text.size() % 2 == 0);
     if (plain(value)) check(profileGet(*after, section, key) == value.substr(0, kMaxValue));
     check(profileSet(*after, section, key, value) == after);
     if (!sameName(otherKey, key)) check(profileGet(*after, section, otherKey) == profileGet(text, section, otherKey));

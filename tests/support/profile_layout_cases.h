@@ -6,6 +6,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/profile.h"
 
@@ -30,9 +31,39 @@ inline const std::string kCapped(core::profile::kMaxValue, 'a');
 inline const std::string kLong200k(200000, 'b');  // longer than one read of a file
 inline const std::string kBom = "\xEF\xBB\xBF";
 
+// The UTF-16 units of UTF-8 text, in one byte order, without a mark.
+inline std::string units16(std::string_view utf8, bool littleEndian) {
+    std::string out;
+    auto put = [&](unsigned u) {
+        char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned code = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (std::size_t k = 1; k < n; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code);
+        }
+        i += n;
+    }
+    return out;
+}
+inline std::string le16(std::string_view utf8) { return units16(utf8, true); }
+// Files as Notepad saves "Unicode" (FF FE) and "Unicode big endian" (FE FF).
+inline std::string utf16le(std::string_view utf8) { return "\xFF\xFE" + le16(utf8); }
+inline std::string utf16be(std::string_view utf8) { return "\xFE\xFF" + units16(utf8, false); }
+inline const std::string kLoneHigh = "\x00\xD8"s;  // a unit of UTF-16LE that no low surrogate follows
+inline const std::string kBeyondAscii = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // é, the euro sign, an emoji
+inline const std::string kClockFile = "[Position]\r\nX=110\r\nY=60\r\n[Options]\r\nlaugh=0\r\n";
+
 inline const LayoutCase kLayout[] = {
-    {"the clock's own file", "[Position]\r\nX=110\r\nY=60\r\n[Options]\r\nlaugh=0\r\n", Op::Get, "Options", "laugh", "",
-     "0"},
+    {"the clock's own file", kClockFile, Op::Get, "Options", "laugh", "", "0"},
     {"names ignore case", "[position]\nx=5\n", Op::Get, "Position", "X", "", "5"},
     {"value case kept", "[S]\nk=MiXeD\n", Op::Get, "s", "K", "", "MiXeD"},
     {"missing key", "[S]\nj=1\n", Op::Get, "S", "k", "", std::nullopt},
@@ -109,6 +140,52 @@ inline const LayoutCase kLayout[] = {
     {"key added after a long line", "[S]\nk=" + kLong200k + "\n[T]\n", Op::Set, "S", "j", "2",
      "[S]\nk=" + kLong200k + "\nj=2\n[T]\n"},
     {"section added after a long open line", "; " + kLong200k, Op::Set, "S", "k", "1", "; " + kLong200k + "\n[S]\nk=1\n"},
+
+    // UTF-16 with its mark: read as UTF-8, rewritten in its byte order, every other unit kept.
+    {"UTF-16LE: the clock's own file", utf16le(kClockFile), Op::Get, "Options", "laugh", "", "0"},
+    {"UTF-16LE: a key of the first section", utf16le(kClockFile), Op::Get, "position", "y", "", "60"},
+    {"UTF-16BE: the clock's own file", utf16be(kClockFile), Op::Get, "Position", "X", "", "110"},
+    {"UTF-16LE: LF and lone CR", utf16le("[S]\nk=1\rj=2"), Op::Get, "S", "j", "", "2"},
+    {"UTF-16LE: blanks and quotes", utf16le("  [ S ]\r\n k = ' a ' \r\n"), Op::Get, "S", "k", "", " a "},
+    {"UTF-16LE: beyond ASCII reads as UTF-8", utf16le("[S]\r\nk=" + kBeyondAscii + "\r\n"), Op::Get, "S", "k", "",
+     kBeyondAscii},
+    {"UTF-16LE: a lone surrogate reads as U+FFFD", utf16le("[S]\r\nk=a") + kLoneHigh + le16("b\r\n"), Op::Get, "S", "k",
+     "", "a\xEF\xBF\xBD" "b"},
+    {"UTF-16LE: an odd last byte on a line of its own", utf16le("[S]\r\nk=1\r\n") + "Z", Op::Get, "S", "k", "", "1"},
+    {"UTF-16LE: an odd last byte after a value", utf16le("[S]\r\nk=12") + "3", Op::Get, "S", "k", "", "12"},
+    {"UTF-16LE: value capped", utf16le("[S]\nk=" + kLong + "\n"), Op::Get, "S", "k", "", kCapped},
+    {"UTF-16LE: a key after a line longer than a read", utf16le("[S]\nk=" + kLong200k + "\nj=2\n"), Op::Get, "S", "j",
+     "", "2"},
+    {"UTF-16LE: the mark alone", "\xFF\xFE", Op::Get, "S", "k", "", std::nullopt},
+    {"UTF-16LE: a second mark is part of the first line", utf16le("\xEF\xBB\xBF[S]\nk=1"), Op::Get, "S", "k", "",
+     std::nullopt},
+    {"UTF-16 without a mark is 8-bit", le16("[S]\r\nk=1\r\n"), Op::Get, "S", "k", "", std::nullopt},
+
+    {"UTF-16LE: replaced in place, layout kept",
+     utf16le("; mine\r\n[Other]\r\nX = 5\r\n\r\n[POSITION]\r\n  x = 100 \r\nY=120\r\n; end"), Op::Set, "Position",
+     "X", "140", utf16le("; mine\r\n[Other]\r\nX = 5\r\n\r\n[POSITION]\r\nx=140\r\nY=120\r\n; end")},
+    {"UTF-16BE: replaced in place", utf16be("[Position]\r\nX=1\r\n"), Op::Set, "Position", "X", "2",
+     utf16be("[Position]\r\nX=2\r\n")},
+    {"UTF-16LE: a new key follows the file's LF", utf16le("[Position]\nX=1\n[Options]\n"), Op::Set, "Position", "Y",
+     "2", utf16le("[Position]\nX=1\nY=2\n[Options]\n")},
+    {"UTF-16LE: a new section after an open line", utf16le("[A]\r\na=1"), Op::Set, "B", "b", "2",
+     utf16le("[A]\r\na=1\r\n[B]\r\nb=2\r\n")},
+    {"UTF-16BE: a new section at the end", utf16be("[A]\r\n"), Op::Set, "Options", "laugh", "0",
+     utf16be("[A]\r\n[Options]\r\nlaugh=0\r\n")},
+    {"UTF-16LE: the mark alone, section after it", "\xFF\xFE", Op::Set, "Position", "X", "1",
+     utf16le("[Position]\nX=1\n")},
+    {"UTF-16LE: a value beyond ASCII stored as UTF-16", utf16le("[S]\r\n"), Op::Set, "S", "k", kBeyondAscii,
+     utf16le("[S]\r\nk=" + kBeyondAscii + "\r\n")},
+    {"UTF-16LE: a lone surrogate kept unit for unit", utf16le("[S]\r\nj=a") + kLoneHigh + le16("b\r\n[T]\r\n"), Op::Set,
+     "S", "k", "1", utf16le("[S]\r\nj=a") + kLoneHigh + le16("b\r\nk=1\r\n[T]\r\n")},
+    {"UTF-16LE: a lone surrogate at the very end kept", utf16le("[S]\r\nj=") + kLoneHigh, Op::Set, "T", "k", "1",
+     utf16le("[S]\r\nj=") + kLoneHigh + le16("\r\n[T]\r\nk=1\r\n")},
+    {"UTF-16LE: a line longer than a read replaced", utf16le("[S]\nk=" + kLong200k + "\nz=1\n"), Op::Set, "S", "k", "2",
+     utf16le("[S]\nk=2\nz=1\n")},
+    {"refused: UTF-16LE with an odd last byte", utf16le("[S]\r\nk=1\r\n") + "Z", Op::Set, "S", "k", "2", std::nullopt},
+    {"refused: a value of no UTF-8 into UTF-16", utf16le("[S]\r\n"), Op::Set, "S", "k", "\xFF", std::nullopt},
+    {"refused: a key of no UTF-8 into UTF-16", utf16le("[S]\r\n"), Op::Set, "S", "\xC3", "1", std::nullopt},
+    {"an 8-bit file takes any bytes", "[S]\r\n", Op::Set, "S", "k", "\xFF", "[S]\r\nk=\xFF\r\n"},
 };
 
 }  // namespace test

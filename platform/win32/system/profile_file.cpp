@@ -354,3 +354,9 @@ std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
 }
 
 }  // namespace core::profile::file
+
+namespace core::profile::file {
+
+const char* newFileLineEnd() { return "\r\n"; }
+
+}  // namespace core::profile::file
