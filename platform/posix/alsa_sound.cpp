@@ -7,7 +7,7 @@
 // loads libasound, plays, drains and exits: the caller never maps the library,
 // and whatever it does in a sound system that hangs (blocks for ever, or
 // parses a configuration that never ends while its memory grows) holds the
-// caller for the sound's length and a second, then is killed with its child.
+// caller for the sound's length and a second; then the child is killed.
 // Lacks: choosing a device (it is always "default").
 #include "platform/posix/alsa_sound.h"
 
