@@ -3,10 +3,12 @@
 // "default" PCM, any channel count and rate the plug layer converts; the
 // call lasts as long as the sound also on sinks that do not pace (file,
 // null); silence, and no message, without a usable device.
-// libasound is loaded at the first sound, so a clock that never laughs never
-// maps it. The device is driven on a helper (bounded_wait.h) so that a sound
-// system that blocks for ever holds the caller for the sound's length and a
-// second, not longer. Lacks: choosing a device (it is always "default").
+// Every sound plays in a child process of its own (bounded_wait.h), which
+// loads libasound, plays, drains and exits: the caller never maps the library,
+// and whatever it does in a sound system that hangs (blocks for ever, or
+// parses a configuration that never ends while its memory grows) holds the
+// caller for the sound's length and a second; then the child is killed.
+// Lacks: choosing a device (it is always "default").
 #include "platform/posix/alsa_sound.h"
 
 #include <alsa/asoundlib.h>
@@ -15,8 +17,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <memory>
-#include <vector>
 
 #include "platform/posix/bounded_wait.h"
 #include "platform/posix/loaded_symbol.h"
@@ -128,14 +128,17 @@ constexpr std::chrono::milliseconds kGrace{1000};
 }  // namespace
 
 void playWave(const core::Wave& w, int watchFd) {
-    if (!playable(w) || !alsa().loaded) return;
-    // The helper may outlive this call (and the caller's wave): it plays its own copy.
-    auto samples = std::make_shared<std::vector<std::uint8_t>>(w.samples.begin(), w.samples.end());
-    core::Wave own = w;
-    own.samples = *samples;
-    static BoundedRunner runner;
+    if (!playable(w)) return;
+    // The child plays from its copy of the caller's memory: no copy of the
+    // samples is needed. It is forked on the event loop's thread; the only
+    // other thread the clock may have then is the font stack's loader, and
+    // a child forked while that one is inside dlopen may find the loader's
+    // lists half written: such a laugh may stay silent or hang, and ends at
+    // its bound like any stuck sound (glibc gives the child fresh loader and
+    // malloc locks, so it does not wait for the other thread's).
+    static BoundedChild child;
     const auto length = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(w.seconds()));
-    runner.run([own, samples] { playBlocking(own); }, length + kGrace, watchFd);
+    child.run([&w] { if (alsa().loaded) playBlocking(w); }, length + kGrace, watchFd);
 }
 
 }  // namespace platform::posix

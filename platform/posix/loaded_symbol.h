@@ -1,6 +1,6 @@
 // One entry point of a library loaded by dlopen, into a typed pointer: the
-// way the program reaches the libraries it maps only when first needed
-// (sound, the font stack).
+// way the program reaches the libraries it maps only when needed (the
+// sound's child process, the font stack).
 #pragma once
 #include <dlfcn.h>
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The tick and the laugh of the real clock under Xvfb: at the top of a faked
 # hour exactly one laugh, byte for byte the embedded sound, holds the readout
-# for its four seconds and the readout then jumps to the time of that moment;
+# for its four seconds and the readout then jumps to the time of that moment,
+# played by a child that is gone after it (libasound never maps in the clock);
 # a double-click on the readout laughs once more without moving the window;
 # ticks fall on the wall clock's half seconds; and with no sound device the
 # clock ticks through the hour and says nothing.
@@ -44,6 +45,9 @@ if launch_faked "$dir" "$E2E_TMP/asound.conf"; then
   at_offset "$T0" 8  # 14:00:06
   check "one laugh of $LAUGH_BYTES bytes by 14:00:06 ($(size_of "$raw"))" [ "$(size_of "$raw")" = $LAUGH_BYTES ]
   check "the hour's laugh is the embedded sound byte for byte" same_bytes "$raw" 0
+  check "the laugh played in a child, gone after it: libasound is not mapped in the clock" \
+    eval '! grep -q libasound /proc/$APP_PID/maps'
+  check "and no child is left ('$(cat /proc/$APP_PID/task/*/children)')" [ -z "$(cat /proc/$APP_PID/task/*/children)" ]
 
   pos0=$(e2e_pos "$WIN")
   read -r x y <<<"$pos0"

@@ -1,19 +1,17 @@
 // ALSA playback, run by tests/scripts/sound_test.sh with ALSA pointed at a
 // file sink (VELMORA_SOUND_CAPTURE names the file), at a file sink on a FIFO
 // that nobody reads (VELMORA_SOUND_FIFO names it) or at a card that does not
-// exist (VELMORA_SOUND_NODEVICE=1); and the bounded wait the sound plays
-// under. Needs no display.
+// exist (VELMORA_SOUND_NODEVICE=1). Needs no display. The bounded wait the
+// sound plays under is tested in tests/posix.
 #include "platform/posix/alsa_sound.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <thread>
-
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +77,13 @@ Bytes readFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+bool mapsLibasound() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libasound") != std::string::npos) return true;
+    return false;
+}
+
 const char* captureFile() {
     const char* path = std::getenv("VELMORA_SOUND_CAPTURE");
     return path && *path ? path : nullptr;
@@ -94,6 +99,7 @@ void expectPlayedWhole(std::span<const std::uint8_t> file, int minimumFrames) {
     std::printf("played %zu frames (%.3f s of sound) in %.3f s\n", w->frames(), w->seconds(), took);
     EXPECT_EQ(readFile(captureFile()), Bytes(w->samples.begin(), w->samples.end()));
     EXPECT_GE(took, w->seconds() - 0.15) << "returned before the sound's end";
+    EXPECT_FALSE(mapsLibasound()) << "libasound mapped into the caller: the sound did not play in a child";
 }
 
 TEST(Sound, CapturedLaughIsWholeAndSynchronous) {
@@ -140,9 +146,10 @@ TEST(Sound, NoDeviceIsQuickAndSilent) {
 
 // A sink that never takes the samples (a file sink on a FIFO nobody reads,
 // the picture of a sound server that hangs) holds the call for the sound's
-// length and a second, not for ever; while that sound is stuck, a second one
-// is not started and the call returns at once; once the sink takes the
-// samples, only the first sound comes out, and sounds play again.
+// length and a second, not for ever; the stuck sound is then ended: it does
+// not stay behind as a child, and nothing of it reaches a reader that comes
+// later; the next sound is tried again and held as long; once the sink takes
+// the samples, sounds play whole again. libasound never maps into the caller.
 TEST(Sound, StuckSinkHoldsTheCallerOnlyForTheSoundAndASecond) {
     const char* fifo = std::getenv("VELMORA_SOUND_FIFO");
     if (!fifo || !*fifo) GTEST_SKIP() << "run by tests/scripts/sound_test.sh (VELMORA_SOUND_FIFO)";
@@ -151,107 +158,32 @@ TEST(Sound, StuckSinkHoldsTheCallerOnlyForTheSoundAndASecond) {
     ASSERT_TRUE(w);
     const Bytes pcm(w->samples.begin(), w->samples.end());
 
-    double first = secondsToPlay(*w);
-    std::printf("a stuck sound of %.3f s held the call %.3f s\n", w->seconds(), first);
-    EXPECT_GE(first, w->seconds()) << "a stuck sound must still hold the clock for its length";
-    EXPECT_LT(first, w->seconds() + 1 + 5) << "the wait for a stuck sound is bounded";
-    double second = secondsToPlay(*w);
-    EXPECT_LT(second, w->seconds() / 2) << "a second sound waited behind the stuck one";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "the first sound" : "the next one");
+        double took = secondsToPlay(*w);
+        std::printf("a stuck sound of %.3f s held the call %.3f s\n", w->seconds(), took);
+        EXPECT_GE(took, w->seconds()) << "a stuck sound must still hold the clock for its length";
+        EXPECT_LT(took, w->seconds() + 1 + 5) << "the wait for a stuck sound is bounded";
+        int status;
+        EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "the stuck sound's child stays behind";
+        EXPECT_EQ(errno, ECHILD);
+    }
+    EXPECT_FALSE(mapsLibasound()) << "libasound mapped into the caller";
 
-    // Now read: the stuck sound comes out, and only it (a second writer would keep the FIFO open).
-    auto drain = [fifo] {
-        Bytes got;
-        int fd = open(fifo, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return got;
-        std::uint8_t buf[4096];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 20000) <= 0) break;  // a writer that never ends: give up, the test fails
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            got.insert(got.end(), buf, buf + n);
-        }
-        close(fd);
-        return got;
-    };
-    EXPECT_EQ(drain(), pcm) << "exactly the first sound, once";
-
-    // With a reader, the next sound plays whole and lasts its length again. The
-    // stuck one may take a moment to let go after its last byte: until then
-    // the call returns at once, and is tried again.
+    // A reader now: no writer holds the FIFO, nothing of the stuck sounds comes.
     int fd = open(fifo, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    double third = 0;
-    for (int i = 0; i < 100 && third < w->seconds() / 2; ++i) {
-        third = secondsToPlay(*w);
-        if (third < w->seconds() / 2) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::uint8_t byte;
+    EXPECT_EQ(read(fd, &byte, 1), 0) << "a stuck sound still writes";
+
+    // With the reader, the next sound plays whole and lasts its length again.
+    double played = secondsToPlay(*w);
     Bytes again(pcm.size() + 1);  // the sound fits the FIFO's buffer: nothing waited for the reader
     ssize_t n = read(fd, again.data(), again.size());
     again.resize(n > 0 ? std::size_t(n) : 0);
     close(fd);
     EXPECT_EQ(again, pcm);
-    EXPECT_GE(third, w->seconds() - 0.15);
-}
-
-// The bounded wait itself, with work we hold and release.
-struct Gate {
-    int fd[2] = {-1, -1};
-    Gate() { EXPECT_EQ(pipe(fd), 0); }
-    ~Gate() { close(fd[0]); close(fd[1]); }
-    void wait() const { char c; (void)!read(fd[0], &c, 1); }
-    void open() const { (void)!write(fd[1], "x", 1); }
-};
-
-TEST(BoundedWait, WorkThatEndsIsWaitedForAndWorkThatHangsIsNot) {
-    using platform::posix::WaitEnd;
-    using namespace std::chrono_literals;
-    platform::posix::BoundedRunner runner;
-    std::atomic<int> ran{0};
-    EXPECT_EQ(runner.run([&] { std::this_thread::sleep_for(200ms); ++ran; }, 30s), WaitEnd::Done);
-    EXPECT_EQ(ran, 1) << "Done before the work ended";
-
-    Gate gate;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(runner.run([&] { gate.wait(); ++ran; }, 300ms), WaitEnd::TimedOut);
-    EXPECT_GE(secondsSince(start), 0.3);
-    EXPECT_LT(secondsSince(start), 10.0) << "the limit did not end the wait";
-    EXPECT_TRUE(runner.busy());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(runner.run([&] { ran += 100; }, 30s), WaitEnd::Busy);
-
-    gate.open();
-    for (int i = 0; i < 1000 && runner.busy(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(runner.busy()) << "the released work never ended";
-    EXPECT_EQ(ran, 2) << "work refused while busy must never run";
-    EXPECT_EQ(runner.run([&] { ++ran; }, 30s), WaitEnd::Done);
-    EXPECT_EQ(ran, 3);
-}
-
-// The display connection as the watched descriptor: events arriving on it
-// leave the wait alone, the peer going away ends it at once.
-TEST(BoundedWait, TheWatchedConnectionEndsTheWaitOnlyWhenItsPeerGoesAway) {
-    using platform::posix::WaitEnd;
-    using namespace std::chrono_literals;
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-    platform::posix::BoundedRunner runner;
-    Gate gate;
-    ASSERT_EQ(write(sv[1], "event", 5), 5);  // pending input, unread
-    EXPECT_EQ(runner.run([&] { gate.wait(); }, 300ms, sv[0]), WaitEnd::TimedOut);
-    gate.open();
-    for (int i = 0; i < 1000 && runner.busy(); ++i) std::this_thread::sleep_for(10ms);
-
-    Gate stuck;
-    std::thread peer([&] { std::this_thread::sleep_for(200ms); close(sv[1]); });
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(runner.run([&] { stuck.wait(); }, 60s, sv[0]), WaitEnd::HungUp);
-    EXPECT_LT(secondsSince(start), 30.0) << "the lost peer was noticed only at the limit";
-    peer.join();
-    stuck.open();
-    char buf[8];
-    EXPECT_EQ(read(sv[0], buf, sizeof buf), 5) << "the wait must not read what came in";
-    close(sv[0]);
-    for (int i = 0; i < 1000 && runner.busy(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(played, w->seconds() - 0.15);
 }
 
 }  // namespace
