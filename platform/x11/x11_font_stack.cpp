@@ -4,7 +4,8 @@
 // helper thread (prefetch) or at first use; fonts matched with family
 // fallback and no antialiasing, as the readout's glyphs were rendered, by
 // the core protocol on colour-mapped screens; Xft colours, the nearest cell
-// of a full colour map. Lacks: unloading (Xft leaves hooks in the display).
+// of a full colour map; what failed, said once, when the stack cannot be
+// loaded. Lacks: unloading (Xft leaves hooks in the display).
 #include "platform/x11/x11_font_stack.h"
 
 #include <dlfcn.h>
@@ -27,11 +28,19 @@ namespace {
 
 using posix::resolve;
 
+std::string dlFailure() {
+    const char* e = dlerror();
+    return e ? e : "a library was not found";
+}
+
 // dlopen, dlsym and fontconfig's configuration: most of what the stack costs.
-bool load(FontStack& s) {
+// Empty when loaded, else why not (dlerror is per thread: read here).
+std::string load(FontStack& s) {
     void* xft = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!xft) return dlFailure();
     void* fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    bool ok = xft && fc && resolve(fc, "FcInit", s.init) && resolve(fc, "FcPatternCreate", s.patternCreate) &&
+    if (!fc) return dlFailure();
+    bool ok = resolve(fc, "FcInit", s.init) && resolve(fc, "FcPatternCreate", s.patternCreate) &&
               resolve(fc, "FcPatternAddString", s.patternAddString) &&
               resolve(fc, "FcPatternAddDouble", s.patternAddDouble) &&
               resolve(fc, "FcPatternAddInteger", s.patternAddInteger) &&
@@ -43,7 +52,8 @@ bool load(FontStack& s) {
               resolve(xft, "XftDrawSetClipRectangles", s.drawSetClipRectangles) &&
               resolve(xft, "XftDrawSetClip", s.drawSetClip) &&
               resolve(xft, "XftDrawStringUtf8", s.drawStringUtf8);
-    return ok && s.init();
+    if (!ok) return dlFailure();
+    return s.init() ? "" : "fontconfig's configuration cannot be read";
 }
 
 // The loading runs on a thread of its own when prefetched. It gets a stack of
@@ -60,7 +70,7 @@ public:
         pthread_attr_init(&attr);
         auto body = [](void* self) -> void* {
             auto* l = static_cast<Loader*>(self);
-            l->ok_ = load(l->table_);
+            l->failure_ = load(l->table_);
             return nullptr;
         };
         if (pthread_attr_setstack(&attr, stack_, kStack) == 0 && pthread_create(&thread_, &attr, body, this) == 0)
@@ -75,12 +85,13 @@ public:
             pthread_join(thread_, nullptr);
             munmap(stack_, kStack);
         } else if (state_ == Idle) {
-            ok_ = load(table_);
+            failure_ = load(table_);
         }
-        if (state_ != Done && !ok_)
-            std::fprintf(stderr, "velmora: cannot load the font libraries (libXft.so.2): text is not drawn\n");
+        if (state_ != Done && !failure_.empty())
+            std::fprintf(stderr, "velmora: cannot load the font libraries (%s): text is drawn in the X server's fonts\n",
+                         failure_.c_str());
         state_ = Done;
-        return ok_ ? &table_ : nullptr;
+        return failure_.empty() ? &table_ : nullptr;
     }
 
 private:
@@ -89,7 +100,7 @@ private:
     pthread_t thread_{};
     void* stack_ = nullptr;
     FontStack table_;
-    bool ok_ = false;
+    std::string failure_ = "not loaded";
 };
 
 Loader& loader() {

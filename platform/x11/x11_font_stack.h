@@ -34,7 +34,8 @@ struct FontStack {
 // the menu opens at the release), unless it is loaded or loading already.
 void prefetchFontStack();
 // The stack, loaded (or waited for) on first use; nullptr when it cannot be
-// loaded, which is said once on stderr: text outside the strip is then not drawn.
+// loaded, which is said once on stderr, with why: text outside the strip is
+// then drawn in the X server's core fonts (x11_core_font.h).
 const FontStack* fontStack();
 
 // The font for f: its family first, then a sans that covers Cyrillic, 11

@@ -34,6 +34,7 @@ constexpr int IconSize = 32;
 constexpr int WrapWidth = 400;   // longer lines are wrapped
 constexpr int MinWidth = 200;
 constexpr int ButtonW = 75, ButtonH = 23;
+constexpr int FocusInset = 4;  // the focus frame, inside the button's edge
 constexpr core::Color ErrorRed = core::rgb(0xFF, 0x00, 0x00);
 constexpr core::Color ErrorEdge = core::rgb(0x80, 0x00, 0x00);
 constexpr core::Color InfoBlue = core::rgb(0x10, 0x40, 0xE0);
@@ -134,8 +135,12 @@ void MessageBox::breakWord(std::string& line, const std::string& word) {
 }
 
 void MessageBox::layout() {
-    const int s = s_, margin = Margin * s, icon = IconSize * s, buttonW = ButtonW * s, buttonH = ButtonH * s;
+    const int s = s_, margin = Margin * s, icon = IconSize * s;
     int lineH = metrics_.height();
+    // A font taller or wider than the one the button was designed for (a core
+    // font of the server's) widens it, so OK stays clear of the focus frame.
+    const int buttonW = std::max(ButtonW * s, textExtent(font_, "OK").width + 4 * FocusInset * s),
+              buttonH = std::max(ButtonH * s, lineH + 2 * FocusInset * s);
     int textW = 0;
     for (const std::string& l : lines_) textW = std::max(textW, textExtent(font_, l).width);
     int textH = int(lines_.size()) * lineH;
@@ -232,7 +237,8 @@ void MessageBox::paintButton() {
     int tw = textExtent(font_, "OK").width;
     int textY = r.top + (r.height() - metrics_.height()) / 2;
     canvas_->text(font_, r.left + (r.width() - tw) / 2 + shift, textY + shift, "OK", Text);
-    canvas_->dottedFrame({r.left + 4 * s, r.top + 4 * s, r.right - 4 * s, r.bottom - 4 * s}, Text);
+    const int f = FocusInset * s;
+    canvas_->dottedFrame({r.left + f, r.top + f, r.right - f, r.bottom - f}, Text);
 }
 
 // ---- input ---------------------------------------------------------------

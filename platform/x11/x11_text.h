@@ -1,7 +1,8 @@
 // Text for every drawing of the backend, the program's paints and its own
 // menu and message box alike: placed by the top-left of its cell, measured
-// as Xft measures. The readout's glyph strip serves the text it covers; the
-// font stack, loaded at the first text that needs it, serves the rest.
+// by what draws it. The readout's glyph strip serves the text it covers; the
+// font stack, loaded at the first text that needs it, serves the rest; when
+// the stack cannot be loaded, the X server's core fonts do.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -31,7 +32,8 @@ public:
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
 
-    // The clip just given to the GC (nullptr: none), for text drawn by Xft.
+    // The clip just given to the GC (nullptr: none), for text drawn by Xft
+    // (the strip and the core fonts draw through the GC itself).
     void setClip(const XRectangle* r);
     void draw(const Font& f, int x, int y, std::string_view utf8, core::Color c);
     // Frees what drawing made, before the drawable goes.

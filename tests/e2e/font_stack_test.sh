@@ -4,15 +4,45 @@
 # right-click loads the font stack for the menu, whose captions are drawn,
 # and the clock ticks on; so does the first message box (a settings file
 # that cannot be written), without a right-click before it. A locale whose readout has characters the glyphs
-# lack (el_GR's "μμ") draws it through the font stack.
+# lack (el_GR's "μμ") draws it through the font stack. Without the font
+# libraries (their dlopen fails, as when they are not installed) the menu's
+# captions and the box's text and OK are drawn in the X server's core fonts,
+# and one line on stderr says why.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 . "$(dirname "$0")/lib_sound.sh"
 mkdir -p "$E2E_TMP/loc" 2>/dev/null
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+HIDE=$E2E_TMP/hide_libs.so
+cc -shared -fPIC -o "$HIDE" "$SRC/tests/e2e/hide_libs.c" -ldl || { echo "cannot build the library hider" >&2; exit 1; }
+HIDDEN=(LD_PRELOAD="$HIDE" HIDE_LIBS=libXft.so.2:libfontconfig.so.1:libfreetype.so.6)
 
 FONT_LIBS='libXft|libfontconfig|libfreetype'
 fonts_mapped() { grep -qE "$FONT_LIBS" "/proc/$APP_PID/maps"; }
 no_fonts_mapped() { ! fonts_mapped; }
+# dark_in PNG GEOMETRY: how many pixels of the crop are near black.
+dark_in() {
+  pixels "$1" "$2" | awk '{split($3, c, ","); if (c[1] < 64 && c[2] < 64 && c[3] < 64) n++} END {print n + 0}'
+}
+# ink_bands PNG GEOMETRY: the runs of rows of the crop that hold a near-black pixel, as "TOP-END" words.
+ink_bands() {
+  pixels "$1" "$2" | awk '{split($3, c, ","); if (c[1] < 64 && c[2] < 64 && c[3] < 64) ink[$2] = 1; if ($2 > h) h = $2}
+    END {for (y = 0; y <= h + 1; y++) { if ((y in ink) && !on) { t = y; on = 1 } if (!(y in ink) && on) { printf "%d-%d ", t, y; on = 0 } }}'
+}
+# said_once WHAT: the clock's stderr has exactly one line on the font libraries, naming WHAT.
+said_once() { [ "$(grep -c 'cannot load the font libraries' "$E2E_TMP/app.err")" -eq 1 ] && grep -q "$1" "$E2E_TMP/app.err"; }
+# error_box: a drag of the clock $WIN whose position cannot be stored (the
+# settings file's name is a folder) shows the error box; sets BOX and BX BY BW BH.
+error_box() {
+  local x y
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 mousedown 1 sleep 0.1 mousemove $((x + 105)) $((y + 120)) \
+    sleep 0.1 mousemove $((x + 125)) $((y + 135)) sleep 0.1 mouseup 1
+  BOX=
+  wait_for eval 'BOX=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$BOX" ]' || return 1
+  sleep 0.3
+  read -r BX BY BW BH <<<"$(geom "$BOX")"
+}
 has_locale() { locale -a 2>/dev/null | grep -qi "^$1\.utf-\?8$"; }
 
 e2e_start
@@ -27,7 +57,7 @@ for loc in C en_US de_DE; do
     shot plain >/dev/null
     check "the right-click opens the menu" open_menu
     check "the menu has drawn captions: dark pixels on its face" \
-      [ "$(pixels "$(shot menu)" "${MW}x${MH}+${MX}+${MY}" | awk '{split($3, c, ","); if (c[1] < 64 && c[2] < 64 && c[3] < 64) n++} END {print n + 0}')" -gt 20 ]
+      [ "$(dark_in "$(shot menu)" "${MW}x${MH}+${MX}+${MY}")" -gt 20 ]
     check "the menu loaded the font stack" fonts_mapped
     close_menu
     check "the clock ticks on after the menu" ticking
@@ -43,18 +73,10 @@ mkdir "$dir/Zamtrel.ini"
 if e2e_launch "$dir"; then
   sleep 1.2
   check "box: no font library is mapped before the box" no_fonts_mapped
-  read -r x y <<<"$(e2e_pos "$WIN")"
-  xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 mousedown 1 sleep 0.1 mousemove $((x + 105)) $((y + 120)) \
-    sleep 0.1 mousemove $((x + 125)) $((y + 135)) sleep 0.1 mouseup 1
-  BOX=
-  wait_for eval 'BOX=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$BOX" ]'
-  if [ -n "$BOX" ]; then
+  if error_box; then
     pass "box: the drag that cannot be stored shows the error box"
-    sleep 0.3
-    read -r BX BY BW BH <<<"$(geom "$BOX")"
     # The text's rows, right of the icon and above the button (both of which have dark pixels of their own).
-    dark=$(pixels "$(shot box)" "$((BW - 68))x46+$((BX + 56))+$((BY + 12))" |
-      awk '{split($3, c, ","); if (c[1] < 64 && c[2] < 64 && c[3] < 64) n++} END {print n + 0}')
+    dark=$(dark_in "$(shot box)" "$((BW - 68))x46+$((BX + 56))+$((BY + 12))")
     check "box: its text is drawn ($dark dark pixels)" [ "$dark" -gt 50 ]
     check "box: the box loaded the font stack" fonts_mapped
     xdotool key Return
@@ -66,6 +88,49 @@ if e2e_launch "$dir"; then
   e2e_stop
 else
   fail "box: the clock did not start"
+fi
+
+# The font libraries hidden: the menu's three captions (Cyrillic) are drawn in
+# the server's core fonts, each a band of ink between the gutter and the arrow
+# column, and the error box has its text and OK.
+dir=$(e2e_app_dir core-menu)
+if e2e_launch "$dir" "${HIDDEN[@]}"; then
+  sleep 1.2
+  if open_menu; then
+    bands=$(ink_bands "$(shot core-menu)" "$((MW - 42))x$((MH - 6))+$((MX + 20))+$((MY + 3))")
+    check "core fonts: three captions in the menu of ${MW}x${MH} (ink rows: $bands)" [ "$(wc -w <<<"$bands")" -eq 3 ]
+    check "core fonts: the captions make the menu wide" [ "$MW" -gt 100 ]
+    close_menu
+  else
+    fail "core fonts: the right-click opens no menu"
+  fi
+  check "core fonts: one line on stderr says why: $(head -1 "$E2E_TMP/app.err")" said_once libXft
+  check "core fonts: no font library is mapped" no_fonts_mapped
+  check "core fonts: the clock ticks on" ticking
+  e2e_stop
+else
+  fail "core fonts: the clock did not start"
+fi
+dir=$(e2e_app_dir core-box)
+mkdir "$dir/Zamtrel.ini"
+if e2e_launch "$dir" "${HIDDEN[@]}"; then
+  sleep 1.2
+  if error_box; then
+    png=$(shot core-box)
+    left=$(((BW - 75) / 2)) top=$((BH - 12 - 23))  # OK: 75 by 23, centred, 12 above the bottom
+    text=$(dark_in "$png" "$((BW - 68))x46+$((BX + 56))+$((BY + 12))")
+    ok=$(dark_in "$png" "65x13+$((BX + left + 5))+$((BY + top + 5))")  # inside its frames
+    check "core fonts: the box's text is drawn ($text dark pixels)" [ "$text" -gt 50 ]
+    check "core fonts: OK is drawn inside its button ($ok dark pixels)" [ "$ok" -gt 10 ]
+    check "core fonts: the box's one line on stderr" said_once libXft
+    xdotool key Return
+    check "core fonts: the box closes" wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
+  else
+    fail "core fonts: the drag that cannot be stored shows no box"
+  fi
+  e2e_stop
+else
+  fail "core fonts: the clock did not start"
 fi
 
 # el_GR's designators are Greek ("μμ"): compiled here, the system's locales untouched.

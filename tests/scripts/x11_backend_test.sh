@@ -1,8 +1,11 @@
 #!/bin/bash
 # The X11 backend's tests under private X servers: 24 bits without a window
-# manager, 24 bits with openbox, 16 and 8 bits (colour-mapped) without one.
+# manager (and again with the font libraries hidden), 24 bits with openbox,
+# 16 bits, and 8 bits (colour-mapped; the font libraries hidden too), all
+# but openbox without a window manager.
 # $1: source dir, $2: build dir. Fails when a server cannot be started.
 set -u
+SRC=${1:?source dir}
 BUILD=${2:?build dir}
 TESTS=$BUILD/tests/x11_tests
 [ -x "$TESTS" ] || { echo "x11_backend_test: $TESTS not built" >&2; exit 1; }
@@ -26,6 +29,21 @@ faked_clock() {
   echo "== x11_tests: timers with the wall clock set while they run"
   LD_PRELOAD=$lib FAKETIME_TIMESTAMP_FILE="$TMP/faketime" FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 \
     VELMORA_FAKETIME_FILE="$TMP/faketime" timeout -k 5 180 "$TESTS" --gtest_brief=1 --gtest_filter='Timer.*'
+}
+
+# core_fonts NAME: the menu, message box and core font tests again with the
+# font libraries hidden (their dlopen fails): text in the server's core fonts,
+# and one line on stderr says why. The density tests stay out: core fonts come
+# in steps (13, 18, 20 pixels), not at s times the base size.
+core_fonts() {
+  local said
+  cc -shared -fPIC -o "$TMP/hide_libs.so" "$SRC/tests/e2e/hide_libs.c" -ldl || return 1
+  echo "== x11_tests: $1, text in the X server's core fonts"
+  LD_PRELOAD="$TMP/hide_libs.so" HIDE_LIBS=libXft.so.2:libfontconfig.so.1 timeout -k 5 180 "$TESTS" --gtest_brief=1 \
+    --gtest_filter='MenuTest.*:MessageBoxTest.*:CoreFont.*:-*.AtTheDensity*' 2>"$TMP/core-fonts.err" ||
+    { cat "$TMP/core-fonts.err" >&2; return 1; }
+  said=$(grep -c "cannot load the font libraries" "$TMP/core-fonts.err")
+  [ "$said" -eq 1 ] || { echo "x11_backend_test: the failed load was said $said times" >&2; cat "$TMP/core-fonts.err" >&2; return 1; }
 }
 
 # session NAME DEPTH WM: starts the server (and WM), runs the tests, stops them.
@@ -54,6 +72,7 @@ session() {
   timeout -k 5 180 "$TESTS" --gtest_brief=1
   rc=$?
   if [ "$name" = plain ]; then faked_clock || rc=1; fi
+  case "$name" in plain|depth8) core_fonts "$name" || rc=1 ;; esac
   cleanup
   return $rc
 }

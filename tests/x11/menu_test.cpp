@@ -112,6 +112,17 @@ public:
         return n;
     }
 
+    // Rows of the box (relative y) with a pixel near the colour in columns [x0, x1).
+    std::vector<int> rowsWith(const Box& b, int x0, int x1, int r, int g, int bl) {
+        std::vector<int> rows;
+        XImage* img = grab(b);
+        for (int y = 0; y < b.h; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (isColour(img, x, y, r, g, bl)) { rows.push_back(y); break; }
+        XDestroyImage(img);
+        return rows;
+    }
+
     // Whether the pixel at (x, y) of the box is near the colour.
     bool at(const Box& b, int x, int y, int r, int g, int bl) {
         XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), b.x + x, b.y + y, 1, 1, AllPlanes, ZPixmap);
@@ -263,6 +274,44 @@ TEST_F(MenuTest, ShowsHighlightArrowAndCheckMarkWhereExpected) {
     EXPECT_NEAR(sub.x, top.right(), 4) << "the submenu opens to the right";
     EXPECT_NEAR(sub.y + subNavy.front(), top.y + topNavy.front(), 2) << "level with its opener";
     EXPECT_GT(checkWhite, 10) << "a white check mark in the gutter of the highlighted checked item";
+}
+
+// Each item's caption shows, inside its own row: black on the face, white on
+// the highlight, between the check mark's gutter and the arrow's column;
+// nothing of it reaches a separator or the border. Whatever draws the text:
+// the font stack, or the server's core fonts when it cannot be loaded.
+TEST_F(MenuTest, EveryCaptionShowsInsideItsRow) {
+    std::vector<int> black;
+    std::vector<std::vector<int>> bands;
+    std::vector<int> white;
+    Box top{};
+    openWhile(clockMenu(), {200, 150}, [&](User& u) {
+        top = u.menus().at(0);
+        black = u.rowsWith(top, 20, top.w - 22, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            xdo("key Down");
+            std::vector<int> band;
+            u.poll([&] { return !(band = u.navyRows(top)).empty() && (bands.empty() || band != bands.back()); });
+            bands.push_back(band);
+            white.push_back(band.empty() ? 0 : u.whiteIn(top, 20, top.w - 22, band.front(), band.back() + 1));
+        }
+        xdo("key Escape");
+    });
+    ASSERT_EQ(bands.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "item " << i);
+        ASSERT_FALSE(bands[i].empty());
+        EXPECT_EQ(bands[i].size(), bands[0].size()) << "rows of one height";
+        EXPECT_GT(white[i], 15) << "the highlighted caption's ink";
+        EXPECT_TRUE(std::any_of(black.begin(), black.end(),
+                                [&](int y) { return y >= bands[i].front() && y <= bands[i].back(); }))
+            << "the caption's ink on the face";
+    }
+    for (int y : black) {
+        bool inRow = std::any_of(bands.begin(), bands.end(),
+                                 [&](const std::vector<int>& b) { return !b.empty() && y >= b.front() && y <= b.back(); });
+        EXPECT_TRUE(inRow) << "black ink at row " << y << ", outside every item";
+    }
 }
 
 TEST_F(MenuTest, ClickOutsideDismisses) {

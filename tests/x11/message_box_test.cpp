@@ -93,6 +93,17 @@ public:
 
     core::Size screen() { return {DisplayWidth(dpy_, 0), DisplayHeight(dpy_, 0)}; }
 
+    // Pixels of the box in [x0, x1) x [y0, y1) whose value is `pixel`.
+    int count(::Window w, int x0, int y0, int x1, int y1, unsigned long pixel) {
+        XImage* img = XGetImage(dpy_, w, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+        if (!img) return -1;
+        int n = 0;
+        for (int y = 0; y < y1 - y0; ++y)
+            for (int x = 0; x < x1 - x0; ++x) n += XGetPixel(img, x, y) == pixel;
+        XDestroyImage(img);
+        return n;
+    }
+
     bool windowManager() {
         return !atoms(DefaultRootWindow(dpy_), "_NET_SUPPORTED").empty();
     }
@@ -191,6 +202,22 @@ TEST(MessageBoxTest, IsAFixedSizeDialogCentredOnTheScreen) {
     EXPECT_NEAR(s.x + s.w / 2, screen.width / 2, slack);
     EXPECT_NEAR(s.y + s.h / 2, screen.height / 2, slack);
     EXPECT_TRUE(s.focused) << "the box has the focus, asked for with or without a window manager";
+}
+
+// The text shows right of the icon, and OK inside its button, clear of the
+// button's frames: whatever draws it, the font stack or the server's core fonts.
+TEST(MessageBoxTest, TheTextAndOkShow) {
+    const unsigned long black = platform::x11::context().pixel(core::rgb(0, 0, 0));
+    int text = 0, ok = 0;
+    showWhile("Unable to write to /tmp/x/Zamtrel.ini.", MessageIcon::Error, [&](User& u, ::Window w, Seen& s) {
+        // OK: 75 by 23, centred, 12 above the bottom; its frames reach 5 pixels in.
+        const int left = (s.w - 75) / 2, top = s.h - 12 - 23;
+        text = u.count(w, 12 + 32 + 12, 12, s.w - 12, top - 4, black);
+        ok = u.count(w, left + 5, top + 5, left + 75 - 5, top + 23 - 5, black);
+        u.sendDelete(w);
+    });
+    EXPECT_GT(text, 60) << "the text's ink";
+    EXPECT_GT(ok, 10) << "OK's ink";
 }
 
 TEST(MessageBoxTest, AnyKeyCloses) {
