@@ -10,15 +10,22 @@
 // leaves the old file or the new one, never half of one; two writers in one
 // folder take turns, so neither loses the other's keys.
 //
-// Links: a symbolic link is followed only when it belongs to the user or to
-// root, as in the kernel's own rule for shared folders; the file it ends at
-// is opened without following a link, so a link swapped in after the check
-// is refused. Each link is checked and read through one descriptor, so it
-// cannot be exchanged between the two.
+// Links: a symbolic link, the file's or a folder's on the way to it, is
+// followed only when it belongs to the user or to root, as in the kernel's
+// own rule for shared folders (platform/posix/trusted_path.h); the folder
+// found is held by descriptor, and locked, swept and written only through
+// it, and the file is opened in it without following a link, so a link
+// swapped in after the walk is refused.
+//
+// The lock is asked for without waiting, again and again, for about a
+// second: anyone who may open the folder can hold its lock as long as they
+// like, and the clock's one thread must not stop for them. A write that
+// gets no lock in time fails like any other.
 //
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
 #include "core/profile_file.h"
+#include "platform/posix/trusted_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,68 +33,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 
 namespace core::profile::file {
 namespace {
 
-constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+using platform::posix::Fd;
+using platform::posix::FilePlace;
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = other.release();
-        }
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
+constexpr auto kLockWait = std::chrono::milliseconds(1000);
 
-private:
-    int fd_;
-};
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
-
-// The path after the links it may follow; nothing when a link belongs to
-// another user, or the chain is too long or unreadable.
-std::optional<std::string> followTrustedLinks(std::string path) {
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        Fd node(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
-        if (node.get() < 0 || ::fstat(node.get(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;  // not a link, or nothing there: opening it decides
-        if (!trustedOwner(info.st_uid)) return std::nullopt;
-        std::string target(PATH_MAX, '\0');
-        ssize_t n = ::readlinkat(node.get(), "", target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(n));
-        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
-    }
-    return std::nullopt;
-}
-
-// The file name in folder (AT_FDCWD: the current one), opened for reading
+// The file name in folder, opened for reading
 // without following a link and without waiting on a FIFO; only a regular file counts.
 Found openRegular(int folder, const std::string& name, Fd& fd, struct stat& info) {
     fd = Fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -215,34 +177,50 @@ private:
     bool committed_ = false;
 };
 
-// The folder that holds target, open and locked against other writers.
-Fd lockFolderOf(const std::string& target) {
-    Fd folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) return folder;
-    while (::flock(folder.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return Fd();
+// Takes the writers' lock on folder within kLockWait; false when another
+// holds it all that time, or the folder cannot be locked.
+bool lockWithin(int folder) {
+    auto end = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return false;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        // Short pauses first: another clock's write is over in a few milliseconds.
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
+    }
+}
+
+// The folder of place, open for reading (the lock and the sweep need that,
+// not only the folder's path) and locked against other writers.
+Fd lockFolderOf(const FilePlace& place) {
+    Fd folder(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0 || !lockWithin(folder.get())) return Fd();
     return folder;
 }
 
 }  // namespace
 
 Opened openForReading(const std::string& path) {
-    std::optional<std::string> target = followTrustedLinks(path);
-    if (!target) return {Found::refused, nullptr};
+    std::optional<FilePlace> place = platform::posix::placeOfFile(path);
+    if (!place) return {Found::refused, nullptr};
     Fd fd;
     struct stat info {};
-    Found found = openRegular(AT_FDCWD, *target, fd, info);
+    Found found = openRegular(place->folder.get(), place->name, fd, info);
     if (found != Found::file) return {found, nullptr};
     return {Found::file, std::make_unique<FdSource>(std::move(fd))};
 }
 
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
-    std::optional<std::string> target = followTrustedLinks(path);
-    if (!target) return nullptr;
-    Fd folder = lockFolderOf(*target);
+    std::optional<FilePlace> place = platform::posix::placeOfFile(path);
+    if (!place) return nullptr;
+    Fd folder = lockFolderOf(*place);
     if (folder.get() < 0) return nullptr;
-    removeLeftovers(folder.get(), nameOf(*target));
-    auto rewrite = std::make_unique<PosixRewrite>(std::move(folder), nameOf(*target));
+    removeLeftovers(folder.get(), place->name);
+    auto rewrite = std::make_unique<PosixRewrite>(std::move(folder), place->name);
     if (!rewrite->open()) return nullptr;
     return rewrite;
 }
