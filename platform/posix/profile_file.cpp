@@ -17,14 +17,17 @@
 // it, and the file is opened in it without following a link, so a link
 // swapped in after the walk is refused.
 //
-// The lock is asked for without waiting, again and again, for about a
-// second: anyone who may open the folder can hold its lock as long as they
-// like, and the clock's one thread must not stop for them. A write that
-// gets no lock in time fails like any other.
+// The lock is waited for about a second, no longer: anyone who may open the
+// folder can hold its lock as long as they like, and the clock's one thread
+// must not stop for them. A write that gets no lock in time fails like any
+// other. (A helper thread waits in flock itself, so that writers take turns
+// as the kernel queues them; polling with LOCK_NB lets a writer that writes
+// without pause shut out the others.)
 //
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
 #include "core/profile_file.h"
+#include "platform/posix/bounded_wait.h"
 #include "platform/posix/trusted_path.h"
 
 #include <dirent.h>
@@ -33,12 +36,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
-#include <thread>
 #include <utility>
 
 namespace core::profile::file {
@@ -177,29 +181,53 @@ private:
     bool committed_ = false;
 };
 
-// Takes the writers' lock on folder within kLockWait; false when another
-// holds it all that time, or the folder cannot be locked.
-bool lockWithin(int folder) {
-    auto end = std::chrono::steady_clock::now() + kLockWait;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return false;
-        auto now = std::chrono::steady_clock::now();
-        if (now >= end) return false;
-        // Short pauses first: another clock's write is over in a few milliseconds.
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(16));
-    }
-}
+// The lock asked for by a helper thread, with the descriptor it is asked on:
+// whoever lets go of it last closes the descriptor, so a lock granted after
+// the writer gave up is released at once.
+struct LockRequest {
+    std::mutex mutex;
+    Fd folder;
+    bool locked = false;
+};
 
-// The folder of place, open for reading (the lock and the sweep need that,
-// not only the folder's path) and locked against other writers.
-Fd lockFolderOf(const FilePlace& place) {
-    Fd folder(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0 || !lockWithin(folder.get())) return Fd();
-    return folder;
+// Helpers waiting for a lock, among them those whose writer gave up on them
+// (they wait on until the holder lets go); past a few, a writer gives up at
+// once instead of leaving one more behind.
+std::atomic<int> waitingHelpers{0};
+constexpr int kMaxWaitingHelpers = 8;
+
+// The folder (opened again from place), locked, within kLockWait; Fd() when
+// another process holds the lock all that time or it cannot be taken. The
+// wait itself is the kernel's, so writers queued on one folder are let in as
+// the lock frees, and one that writes without pause shuts no other out.
+Fd lockWithin(const FilePlace& place) {
+    auto request = std::make_shared<LockRequest>();
+    request->folder = Fd(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int fd = request->folder.get();
+    if (fd < 0) return Fd();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::move(request->folder);
+    if (errno != EWOULDBLOCK && errno != EINTR) return Fd();
+    if (++waitingHelpers > kMaxWaitingHelpers) {
+        --waitingHelpers;
+        return Fd();
+    }
+    platform::posix::BoundedRunner runner;
+    platform::posix::WaitEnd end = runner.run(
+        [request, fd] {
+            int r;
+            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            std::lock_guard<std::mutex> hold(request->mutex);
+            request->locked = r == 0;
+            --waitingHelpers;
+        },
+        kLockWait);
+    if (end == platform::posix::WaitEnd::Busy) {  // no helper started
+        --waitingHelpers;
+        return Fd();
+    }
+    std::lock_guard<std::mutex> hold(request->mutex);
+    return request->locked ? std::move(request->folder) : Fd();
 }
 
 }  // namespace
@@ -217,7 +245,7 @@ Opened openForReading(const std::string& path) {
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
     std::optional<FilePlace> place = platform::posix::placeOfFile(path);
     if (!place) return nullptr;
-    Fd folder = lockFolderOf(*place);
+    Fd folder = lockWithin(*place);
     if (folder.get() < 0) return nullptr;
     removeLeftovers(folder.get(), place->name);
     auto rewrite = std::make_unique<PosixRewrite>(std::move(folder), place->name);
