@@ -6,6 +6,7 @@
 // that need two users are skipped, with the reason, only when not root.
 #include "core/profile.h"
 #include "core/profile_file.h"
+#include "platform/posix/settings_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixture.h"
 
@@ -265,6 +266,49 @@ TEST(PosixProfileFileTest, PlantedFilesNeitherHangNorRedirectTheWriter) {
         EXPECT_EQ(report, "");
         EXPECT_EQ(c.after(scene), "");
         EXPECT_FALSE(fs::exists(scene.dir.file("made-elsewhere")));
+    }
+}
+
+// ---- The folders made for the settings (an installed copy's
+// ~/.config/velmora): made through the links of the user or of root only.
+
+struct MakeCase {
+    const char* what;
+    uid_t linkOwner;  // of shared/cfg, a link to `to`
+    bool toTheirs;    // the link leads to the other user's folder, else to the user's home
+    bool made;
+};
+
+const MakeCase kMakes[] = {
+    {"another user's link to a folder of theirs", kOther, true, false},
+    {"another user's link to the user's home", kOther, false, false},
+    {"the user's own link", kUser, false, true},
+    {"root's link", 0, false, true},
+};
+
+TEST(PosixProfileFileTest, FoldersAreMadeThroughTrustedLinksOnly) {
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root to plant links of other users";
+    for (const MakeCase& c : kMakes) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        std::string theirs = scene.dir.file("theirs");
+        fs::create_directory(theirs);
+        own(theirs, kOther);
+        fs::permissions(theirs, static_cast<fs::perms>(0777));
+        std::string to = c.toTheirs ? theirs : scene.home;
+        link(to, scene.at("cfg"), c.linkOwner);
+        std::string report = inChild([&]() -> std::string {
+            std::string become = test::becomeUser(kUser);
+            if (!become.empty()) return become;
+            CHILD_CHECK(platform::posix::makeFolders(scene.at("cfg") + "/velmora/deeper") == c.made);
+            return "";
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(fs::is_directory(to + "/velmora/deeper"), c.made);
+        if (!c.made) {
+            EXPECT_FALSE(fs::exists(to + "/velmora"));
+        }
+        EXPECT_TRUE(fs::is_symlink(scene.at("cfg")));
     }
 }
 
