@@ -5,6 +5,8 @@
 #     left by the kill and still there after the next write;
 #   two writers in one folder at once: keys lost;
 #   one write of a 100 MB file: time and peak memory of the writer;
+#   another process holding the folder's lock: how long a write waits
+#     before it fails, and that the file stays as it was;
 #   as root: another user opening the temporary copies of a 0600 file.
 # --before REV also builds the writer of an earlier revision and measures the
 # 100 MB write with it, for comparison. Needs BUILD/bench/profile_writer
@@ -89,8 +91,30 @@ writer_of() {  # writer_of REV: the profile_writer built from REV's settings cod
   local o=$T/rev
   mkdir -p "$o"
   git -C "$SRC" archive "$1" core platform/posix | tar -x -C "$o" || return 1
-  g++ -std=c++20 -O2 -I"$o" "$o/core/profile.cpp" "$o/platform/posix/profile_file.cpp" "$SRC/bench/profile_writer.cpp" -o "$T/writer-$1" || return 1
+  local posix
+  posix=$(ls "$o"/platform/posix/{profile_file,trusted_path,bounded_wait}.cpp 2>/dev/null)
+  g++ -std=c++20 -O2 -pthread -I"$o" "$o/core/profile.cpp" $posix "$SRC/bench/profile_writer.cpp" -o "$T/writer-$1" || return 1
   echo "$T/writer-$1"
+}
+
+# held_lock: another process holds the folder's lock for 10 s; three writes tried meanwhile.
+held_lock() {
+  local d=$T/held ini=$T/held/Zamtrel.ini i out took=
+  mkdir "$d"
+  printf '[Position]\nX=1\n' >"$ini"
+  /usr/bin/python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+fcntl.flock(fd, fcntl.LOCK_EX)
+print("locked", flush=True)
+time.sleep(10)' "$d" >"$T/held.ready" &
+  local holder=$!
+  for i in $(seq 1 100); do [ -s "$T/held.ready" ] && break; sleep 0.05; done
+  for i in 1 2 3; do
+    out=$("$W" --measure "$ini" Position X $((i + 1))) && out="$out (written!)"
+    took="$took ${out%% *}"
+  done
+  kill $holder; wait $holder 2>/dev/null
+  echo "a lock held by another process: writes failed after$took s; file now $(tr '\n' ' ' <"$ini"); after the release: $("$W" "$ini" Position X 9 && echo written) $(tr '\n' ' ' <"$ini")"
 }
 
 # peek_as_other_user WRITER LABEL
@@ -110,6 +134,7 @@ peek_as_other_user() {
 kill_during_writes
 two_writers
 big_write "$W" "this tree"
+held_lock
 peek_as_other_user "$W" "this tree"
 if [ -n "$BEFORE" ]; then
   if old=$(writer_of "$BEFORE"); then

@@ -10,15 +10,25 @@
 // leaves the old file or the new one, never half of one; two writers in one
 // folder take turns, so neither loses the other's keys.
 //
-// Links: a symbolic link is followed only when it belongs to the user or to
-// root, as in the kernel's own rule for shared folders; the file it ends at
-// is opened without following a link, so a link swapped in after the check
-// is refused. Each link is checked and read through one descriptor, so it
-// cannot be exchanged between the two.
+// Links: a symbolic link, the file's or a folder's on the way to it, is
+// followed only when it belongs to the user or to root, as in the kernel's
+// own rule for shared folders (platform/posix/trusted_path.h); the folder
+// found is held by descriptor, and locked, swept and written only through
+// it, and the file is opened in it without following a link, so a link
+// swapped in after the walk is refused.
+//
+// The lock is waited for about a second, no longer: anyone who may open the
+// folder can hold its lock as long as they like, and the clock's one thread
+// must not stop for them. A write that gets no lock in time fails like any
+// other. (A helper thread waits in flock itself, so that writers take turns
+// as the kernel queues them; polling with LOCK_NB lets a writer that writes
+// without pause shut out the others.)
 //
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
 #include "core/profile_file.h"
+#include "platform/posix/bounded_wait.h"
+#include "platform/posix/trusted_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,8 +36,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <climits>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <utility>
@@ -35,59 +48,12 @@
 namespace core::profile::file {
 namespace {
 
-constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+using platform::posix::Fd;
+using platform::posix::FilePlace;
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = other.release();
-        }
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
+constexpr auto kLockWait = std::chrono::milliseconds(1000);
 
-private:
-    int fd_;
-};
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
-
-// The path after the links it may follow; nothing when a link belongs to
-// another user, or the chain is too long or unreadable.
-std::optional<std::string> followTrustedLinks(std::string path) {
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        Fd node(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
-        if (node.get() < 0 || ::fstat(node.get(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;  // not a link, or nothing there: opening it decides
-        if (!trustedOwner(info.st_uid)) return std::nullopt;
-        std::string target(PATH_MAX, '\0');
-        ssize_t n = ::readlinkat(node.get(), "", target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(n));
-        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
-    }
-    return std::nullopt;
-}
-
-// The file name in folder (AT_FDCWD: the current one), opened for reading
+// The file name in folder, opened for reading
 // without following a link and without waiting on a FIFO; only a regular file counts.
 Found openRegular(int folder, const std::string& name, Fd& fd, struct stat& info) {
     fd = Fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -215,34 +181,74 @@ private:
     bool committed_ = false;
 };
 
-// The folder that holds target, open and locked against other writers.
-Fd lockFolderOf(const std::string& target) {
-    Fd folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) return folder;
-    while (::flock(folder.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return Fd();
-    return folder;
+// The lock asked for by a helper thread, with the descriptor it is asked on:
+// whoever lets go of it last closes the descriptor, so a lock granted after
+// the writer gave up is released at once.
+struct LockRequest {
+    std::mutex mutex;
+    Fd folder;
+    bool locked = false;
+};
+
+// Helpers waiting for a lock, among them those whose writer gave up on them
+// (they wait on until the holder lets go); past a few, a writer gives up at
+// once instead of leaving one more behind.
+std::atomic<int> waitingHelpers{0};
+constexpr int kMaxWaitingHelpers = 8;
+
+// The folder (opened again from place), locked, within kLockWait; Fd() when
+// another process holds the lock all that time or it cannot be taken. The
+// wait itself is the kernel's, so writers queued on one folder are let in as
+// the lock frees, and one that writes without pause shuts no other out.
+Fd lockWithin(const FilePlace& place) {
+    auto request = std::make_shared<LockRequest>();
+    request->folder = Fd(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int fd = request->folder.get();
+    if (fd < 0) return Fd();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::move(request->folder);
+    if (errno != EWOULDBLOCK && errno != EINTR) return Fd();
+    if (++waitingHelpers > kMaxWaitingHelpers) {
+        --waitingHelpers;
+        return Fd();
+    }
+    platform::posix::BoundedRunner runner;
+    platform::posix::WaitEnd end = runner.run(
+        [request, fd] {
+            int r;
+            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            std::lock_guard<std::mutex> hold(request->mutex);
+            request->locked = r == 0;
+            --waitingHelpers;
+        },
+        kLockWait);
+    if (end == platform::posix::WaitEnd::Busy) {  // no helper started
+        --waitingHelpers;
+        return Fd();
+    }
+    std::lock_guard<std::mutex> hold(request->mutex);
+    return request->locked ? std::move(request->folder) : Fd();
 }
 
 }  // namespace
 
 Opened openForReading(const std::string& path) {
-    std::optional<std::string> target = followTrustedLinks(path);
-    if (!target) return {Found::refused, nullptr};
+    std::optional<FilePlace> place = platform::posix::placeOfFile(path);
+    if (!place) return {Found::refused, nullptr};
     Fd fd;
     struct stat info {};
-    Found found = openRegular(AT_FDCWD, *target, fd, info);
+    Found found = openRegular(place->folder.get(), place->name, fd, info);
     if (found != Found::file) return {found, nullptr};
     return {Found::file, std::make_unique<FdSource>(std::move(fd))};
 }
 
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
-    std::optional<std::string> target = followTrustedLinks(path);
-    if (!target) return nullptr;
-    Fd folder = lockFolderOf(*target);
+    std::optional<FilePlace> place = platform::posix::placeOfFile(path);
+    if (!place) return nullptr;
+    Fd folder = lockWithin(*place);
     if (folder.get() < 0) return nullptr;
-    removeLeftovers(folder.get(), nameOf(*target));
-    auto rewrite = std::make_unique<PosixRewrite>(std::move(folder), nameOf(*target));
+    removeLeftovers(folder.get(), place->name);
+    auto rewrite = std::make_unique<PosixRewrite>(std::move(folder), place->name);
     if (!rewrite->open()) return nullptr;
     return rewrite;
 }

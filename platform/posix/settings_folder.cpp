@@ -1,21 +1,15 @@
 #include "platform/posix/settings_folder.h"
+#include "platform/posix/trusted_path.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 
 namespace platform::posix {
 namespace {
 
 bool absolute(const char* path) { return path && path[0] == '/'; }
-
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 
@@ -33,15 +27,6 @@ std::string homeFolder(const char* home) {
     return "/";
 }
 
-bool makeFolders(const std::string& folder) {
-    std::size_t end = 0;
-    do {
-        end = folder.find('/', end + 1);
-        std::string part = folder.substr(0, end);  // each parent in turn, then the whole
-        if (!isFolder(part) && ::mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && isFolder(part)))
-            return false;
-    } while (end != std::string::npos && end + 1 < folder.size());
-    return true;
-}
+bool makeFolders(const std::string& folder) { return openFolder(folder, true).get() >= 0; }
 
 }  // namespace platform::posix

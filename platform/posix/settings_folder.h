@@ -18,8 +18,9 @@ std::string homeFolder(const char* home);
 // <home>/.config/app/ (a relative or empty variable is ignored).
 std::string configFolder(const char* xdgConfigHome, const std::string& home, const std::string& app);
 
-// Makes `folder` and each missing parent, new ones for the owner only (0700).
-// False when a part cannot be made or is not a folder.
+// Makes `folder` and each missing parent, new ones for the owner only (0700),
+// following only the links of the user or of root (platform/posix/trusted_path.h).
+// False when a part cannot be made, is not a folder or is another user's link.
 bool makeFolders(const std::string& folder);
 
 }  // namespace platform::posix

@@ -1,10 +1,12 @@
 // The settings file's POSIX file layer seen as another user on the machine
-// would try it: files planted beside the settings file, its temporary copy
-// opened while it is written, the lock, links swapped in during writes.
+// would try it: files planted beside the settings file and links planted at
+// its folder, its temporary copy opened while it is written, the lock (and
+// another user holding it), files and folders swapped for links during writes.
 // As root (CI) the clock runs as one user and the planter is another; cases
 // that need two users are skipped, with the reason, only when not root.
 #include "core/profile.h"
 #include "core/profile_file.h"
+#include "platform/posix/settings_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixture.h"
 
@@ -17,9 +19,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test::inChild;
@@ -172,8 +177,76 @@ const PlantedCase kPlanted[] = {
      false, "d", [](const Scene& s) { return expect(slurp(s.precious) == Scene::kPrecious, "the link was followed"); }},
 };
 
+// Links planted at the folder: the settings go to shared/velmora/Zamtrel.ini,
+// and shared/velmora is a link. The user's private folder (home) holds a
+// file of that name and one named like a temporary copy, which no write
+// through another user's link may replace, read or sweep away.
+std::string throughFolder(Scene& s) {
+    s.ini = s.at("velmora") + "/Zamtrel.ini";
+    spit(s.home + "/Zamtrel.ini", "[Position]\nX=1\n");
+    spit(s.home + "/.Zamtrel.ini.5.6", "mine");
+    for (const char* name : {"/Zamtrel.ini", "/.Zamtrel.ini.5.6"}) own(s.home + name, clockUser());
+    return s.at("velmora");
+}
+
+std::string homeUntouched(const Scene& s) {
+    if (slurp(s.home + "/Zamtrel.ini") != "[Position]\nX=1\n") return "the private file was written";
+    if (slurp(s.home + "/.Zamtrel.ini.5.6") != "mine") return "a file of the private folder was swept";
+    return expect(namesIn(s.home) == std::vector<std::string>{".Zamtrel.ini.5.6", "Zamtrel.ini", "precious"},
+                  "left in the private folder: " + ::testing::PrintToString(namesIn(s.home)));
+}
+
+std::string theirsUnused(const Scene& s) {
+    return expect(fs::is_empty(s.dir.file("theirs")), "a file was made in the other user's folder");
+}
+
+void theirFolder(Scene& s) {
+    fs::create_directory(s.dir.file("theirs"));
+    own(s.dir.file("theirs"), kOther);
+    fs::permissions(s.dir.file("theirs"), static_cast<fs::perms>(0777));
+}
+
+const PlantedCase kPlantedFolders[] = {
+    {"another user's link to a folder of theirs", true,
+     [](Scene& s) {
+         theirFolder(s);
+         link(s.dir.file("theirs"), throughFolder(s), kOther);
+     },
+     false, "d", theirsUnused},
+    {"another user's link to the user's private folder", true,
+     [](Scene& s) { link(s.home, throughFolder(s), kOther); }, false, "d", homeUntouched},
+    {"another user's link to a missing folder", true,
+     [](Scene& s) { link(s.dir.file("theirs-later"), throughFolder(s), kOther); }, false, "d",
+     [](const Scene& s) { return expect(!fs::exists(s.dir.file("theirs-later")), "the folder was made"); }},
+    {"the user's link to another user's link to the private folder", true,
+     [](Scene& s) {
+         link(s.home, s.at("hop"), kOther);
+         link(s.at("hop"), throughFolder(s), clockUser());
+     },
+     false, "d", homeUntouched},
+    {"another user's link further up the path", true,
+     [](Scene& s) {
+         link(s.dir.path(), s.at("up"), kOther);
+         throughFolder(s);
+         s.ini = s.at("up") + "/home/Zamtrel.ini";
+     },
+     false, "d", homeUntouched},
+    {"the user's own link to a folder", false,
+     [](Scene& s) { link(s.home, throughFolder(s), clockUser()); }, true, "7",
+     [](const Scene& s) {
+         return expect(slurp(s.home + "/Zamtrel.ini") == kWritten && !fs::exists(s.home + "/.Zamtrel.ini.5.6"),
+                       "not written, or the dead writer's copy kept, in the user's own folder");
+     }},
+    {"root's link to a folder", true, [](Scene& s) { link(s.home, throughFolder(s), 0); }, true, "7",
+     [](const Scene& s) { return expect(slurp(s.home + "/Zamtrel.ini") == kWritten, "target not written"); }},
+};
+
 TEST(PosixProfileFileTest, PlantedFilesNeitherHangNorRedirectTheWriter) {
-    for (const auto& c : kPlanted) {
+    std::vector<const PlantedCase*> cases;
+    for (const auto& c : kPlanted) cases.push_back(&c);
+    for (const auto& c : kPlantedFolders) cases.push_back(&c);
+    for (const PlantedCase* pc : cases) {
+        const PlantedCase& c = *pc;
         SCOPED_TRACE(c.what);
         if (c.needsTwoUsers && !runningAsRoot()) {
             std::cout << "[  SKIPPED ] " << c.what << ": needs root to plant another user's link\n";
@@ -193,6 +266,49 @@ TEST(PosixProfileFileTest, PlantedFilesNeitherHangNorRedirectTheWriter) {
         EXPECT_EQ(report, "");
         EXPECT_EQ(c.after(scene), "");
         EXPECT_FALSE(fs::exists(scene.dir.file("made-elsewhere")));
+    }
+}
+
+// ---- The folders made for the settings (an installed copy's
+// ~/.config/velmora): made through the links of the user or of root only.
+
+struct MakeCase {
+    const char* what;
+    uid_t linkOwner;  // of shared/cfg, a link to `to`
+    bool toTheirs;    // the link leads to the other user's folder, else to the user's home
+    bool made;
+};
+
+const MakeCase kMakes[] = {
+    {"another user's link to a folder of theirs", kOther, true, false},
+    {"another user's link to the user's home", kOther, false, false},
+    {"the user's own link", kUser, false, true},
+    {"root's link", 0, false, true},
+};
+
+TEST(PosixProfileFileTest, FoldersAreMadeThroughTrustedLinksOnly) {
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root to plant links of other users";
+    for (const MakeCase& c : kMakes) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        std::string theirs = scene.dir.file("theirs");
+        fs::create_directory(theirs);
+        own(theirs, kOther);
+        fs::permissions(theirs, static_cast<fs::perms>(0777));
+        std::string to = c.toTheirs ? theirs : scene.home;
+        link(to, scene.at("cfg"), c.linkOwner);
+        std::string report = inChild([&]() -> std::string {
+            std::string become = test::becomeUser(kUser);
+            if (!become.empty()) return become;
+            CHILD_CHECK(platform::posix::makeFolders(scene.at("cfg") + "/velmora/deeper") == c.made);
+            return "";
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(fs::is_directory(to + "/velmora/deeper"), c.made);
+        if (!c.made) {
+            EXPECT_FALSE(fs::exists(to + "/velmora"));
+        }
+        EXPECT_TRUE(fs::is_symlink(scene.at("cfg")));
     }
 }
 
@@ -305,6 +421,120 @@ TEST(PosixProfileFileTest, RewriteHoldsTheFolderLockAndLeavesOnlyTheFile) {
     }
     EXPECT_TRUE(folderLockFree(dir.path()));
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
+}
+
+// ---- Another user holds the folder's lock: any user who may open the
+// folder can. The write gives up after about a second, as any failed write,
+// and keeps the old file; once the lock is free, writes go on.
+
+// A child, as the other user, that takes the folder's lock and holds it until
+// release() or for at most `seconds`.
+class LockHolder {
+public:
+    LockHolder(const std::string& folder, int seconds) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            if (!test::dropPrivileges().empty()) ::_exit(1);
+            int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            (void)!::write(ready[1], "L", 1);
+            ::alarm(static_cast<unsigned>(seconds));  // a writer that waited this long would be let in
+            char c;
+            (void)!::read(done[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char c = 0;
+        locked_ = ::read(ready[0], &c, 1) == 1 && c == 'L';
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return locked_; }
+    // Ends the child; false when the alarm ended it first (the write waited too long to fail).
+    bool release() {
+        if (pid_ <= 0) return false;
+        ::close(done_);
+        int status = 0;
+        ::waitpid(std::exchange(pid_, -1), &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool locked_ = false;
+};
+
+TEST(PosixProfileFileTest, ALockHeldByAnotherUserFailsTheWriteAndKeepsTheFile) {
+    test::TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));  // others may open it, and so lock it
+    std::string ini = dir.file("Zamtrel.ini");
+    spit(ini, "[Position]\nX=1\n");
+    fs::permissions(ini, static_cast<fs::perms>(0644));
+    LockHolder holder(dir.path(), 8);
+    ASSERT_TRUE(holder.locked());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(core::profile::writeString(ini, "Position", "X", "2"));
+    std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    std::cout << "[          ] the write gave up after " << waited.count() << " s\n";
+    EXPECT_EQ(core::profile::file::beginRewrite(ini), nullptr);
+    EXPECT_TRUE(holder.release()) << "the writer waited as long as the lock was held";
+    EXPECT_EQ(slurp(ini), "[Position]\nX=1\n");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"}) << "no copy left";
+    EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2")) << "the lock is free again";
+    EXPECT_EQ(slurp(ini), "[Position]\nX=2\n");
+}
+
+// ---- A folder on the way swapped for a link between the walk and the write:
+// another user keeps exchanging shared/velmora, a folder of theirs, for
+// their link to the user's private folder. Writes land in their folder or
+// fail; none reaches, reads or sweeps the private folder.
+
+TEST(PosixProfileFileTest, FolderSwappedForALinkDuringWritesIsNeverFollowed) {
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root to run as two users";
+    Scene scene;
+    std::string velmora = scene.at("velmora"), ini = velmora + "/Zamtrel.ini";
+    spit(scene.home + "/Zamtrel.ini", "[Position]\nX=1\n");
+    spit(scene.home + "/.Zamtrel.ini.5.6", "mine");
+    for (const char* name : {"/Zamtrel.ini", "/.Zamtrel.ini.5.6"}) own(scene.home + name, kUser);
+
+    pid_t swapper = ::fork();
+    if (swapper == 0) {
+        if (!test::becomeUser(kOther).empty()) ::_exit(1);
+        ::umask(0);
+        std::string folder = scene.at("f.tmp"), lnk = scene.at("l.tmp");
+        ::mkdir(velmora.c_str(), 0777);
+        (void)!::symlink(scene.home.c_str(), lnk.c_str());
+        for (;;) {  // velmora: the folder, then the link, then the folder again
+            (void)!::rename(velmora.c_str(), folder.c_str());
+            (void)!::rename(lnk.c_str(), velmora.c_str());
+            (void)!::rename(velmora.c_str(), lnk.c_str());
+            (void)!::rename(folder.c_str(), velmora.c_str());
+        }
+    }
+    std::string report = inChild([&]() -> std::string {
+        std::string become = test::becomeUser(kUser);
+        if (!become.empty()) return become;
+        int written = 0;
+        for (int i = 0; i < 400; ++i) {
+            if (core::profile::writeString(ini, "Position", "X", std::to_string(i + 2))) ++written;
+            CHILD_CHECK(core::profile::readString(ini, "Position", "X", "d") != "1");
+        }
+        return "written " + std::to_string(written);
+    });
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    ASSERT_EQ(report.rfind("written ", 0), 0u) << report;
+    std::cout << "[          ] " << report << " of 400 while the folder was swapped\n";
+    EXPECT_EQ(slurp(scene.home + "/Zamtrel.ini"), "[Position]\nX=1\n");
+    EXPECT_EQ(slurp(scene.home + "/.Zamtrel.ini.5.6"), "mine");
+    EXPECT_EQ(namesIn(scene.home), (std::vector<std::string>{".Zamtrel.ini.5.6", "Zamtrel.ini", "precious"}));
 }
 
 // ---- A link swapped in while the clock writes: the user's own link points
