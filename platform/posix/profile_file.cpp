@@ -27,11 +27,11 @@
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
 #include "core/profile_file.h"
-#include "platform/posix/bounded_wait.h"
 #include "platform/posix/trusted_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,10 +39,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace core::profile::file {
@@ -186,8 +189,9 @@ private:
 // the writer gave up is released at once.
 struct LockRequest {
     std::mutex mutex;
+    std::condition_variable ended;
     Fd folder;
-    bool locked = false;
+    bool done = false, locked = false;
 };
 
 // Helpers waiting for a lock, among them those whose writer gave up on them
@@ -195,6 +199,31 @@ struct LockRequest {
 // once instead of leaving one more behind.
 std::atomic<int> waitingHelpers{0};
 constexpr int kMaxWaitingHelpers = 8;
+
+// Starts the helper that blocks in flock; false when no thread can be had.
+// It takes no signals: they stay with the clock's thread.
+bool startLockHelper(std::shared_ptr<LockRequest> request) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);  // the helper inherits the mask it starts with
+    bool started = true;
+    try {
+        std::thread([request] {
+            int r;
+            while ((r = ::flock(request->folder.get(), LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            std::lock_guard<std::mutex> hold(request->mutex);
+            request->done = true;
+            request->locked = r == 0;
+            --waitingHelpers;
+            request->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return started;
+}
 
 // The folder (opened again from place), locked, within kLockWait; Fd() when
 // another process holds the lock all that time or it cannot be taken. The
@@ -207,26 +236,12 @@ Fd lockWithin(const FilePlace& place) {
     if (fd < 0) return Fd();
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::move(request->folder);
     if (errno != EWOULDBLOCK && errno != EINTR) return Fd();
-    if (++waitingHelpers > kMaxWaitingHelpers) {
+    if (++waitingHelpers > kMaxWaitingHelpers || !startLockHelper(request)) {
         --waitingHelpers;
         return Fd();
     }
-    platform::posix::BoundedRunner runner;
-    platform::posix::WaitEnd end = runner.run(
-        [request, fd] {
-            int r;
-            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            std::lock_guard<std::mutex> hold(request->mutex);
-            request->locked = r == 0;
-            --waitingHelpers;
-        },
-        kLockWait);
-    if (end == platform::posix::WaitEnd::Busy) {  // no helper started
-        --waitingHelpers;
-        return Fd();
-    }
-    std::lock_guard<std::mutex> hold(request->mutex);
+    std::unique_lock<std::mutex> hold(request->mutex);
+    request->ended.wait_for(hold, kLockWait, [&] { return request->done; });
     return request->locked ? std::move(request->folder) : Fd();
 }
 
