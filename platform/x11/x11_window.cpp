@@ -3,7 +3,8 @@
 // WM hints (position, fixed size, gravity, input, class, UTF-8 title, pid,
 // delete protocol, Motif decorations and functions, skip taskbar/pager and
 // sticky before each map; see x11_wm.h), the _NET_WM_ICON icon, SHAPE regions
-// for bounding and input, root position kept from ConfigureNotify, focus,
+// for bounding and input, root position kept from ConfigureNotify and read
+// back from the server when the program asks where the window really is, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
@@ -139,6 +140,21 @@ void WindowX11::setSkipTaskbar(bool skip) {
 
 core::Rect WindowX11::bounds() const {
     return {pos_.x, pos_.y, pos_.x + size_.width, pos_.y + size_.height};
+}
+
+// The place the server has, once it has carried out every request sent so
+// far. A differing one makes the unconfirmed requests stale: they were refused
+// or overtaken. A matching one keeps them, so that their confirmations, which
+// may still be queued, are not taken for moves by someone else.
+core::Rect WindowX11::actualBounds() {
+    XSync(context().dpy, False);
+    core::Point real = queryPosition();
+    if (!(real == pos_)) {
+        asked_.clear();
+        pos_ = real;
+        events_.onMoved(real);
+    }
+    return bounds();
 }
 
 void WindowX11::setBounds(const core::Rect& outer) {

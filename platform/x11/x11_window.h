@@ -19,6 +19,7 @@ public:
     ~WindowX11() override;
 
     core::Rect bounds() const override;
+    core::Rect actualBounds() override;
     core::Size clientSize() const override { return size_; }
     void setBounds(const core::Rect& outer) override;
     void setTitle(const std::string& utf8) override;
