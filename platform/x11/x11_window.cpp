@@ -16,9 +16,11 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_painter.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | KeyPressMask;
 constexpr std::size_t kAskedKept = 8;  // unconfirmed moves remembered
+constexpr int kMoveAnswerMs = 150;     // how long a WM's answer to our moves is awaited
 
 // X carries window coordinates as signed 16 bits and sizes as 16 bits that
 // servers keep below 32768. A stored place beyond them would wrap (y = 40000
@@ -148,6 +151,7 @@ core::Rect WindowX11::bounds() const {
 // may still be queued, are not taken for moves by someone else.
 core::Rect WindowX11::actualBounds() {
     XSync(context().dpy, False);
+    if (!asked_.empty() && wmRunning()) awaitMoveAnswers();
     core::Point real = queryPosition();
     if (!(real == pos_)) {
         asked_.clear();
@@ -155,6 +159,28 @@ core::Rect WindowX11::actualBounds() {
         events_.onMoved(real);
     }
     return bounds();
+}
+
+// A window manager carries out our moves in its own time, after our requests
+// have reached the server: its answers to those unconfirmed are awaited a
+// little, so that the place read is the one the last move reached. Only our
+// ConfigureNotify events are taken from the queue, in their order; no other
+// event is handled meanwhile. A WM that refuses a move never answers: the wait
+// ends at its limit.
+void WindowX11::awaitMoveAnswers() {
+    Display* d = context().dpy;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMoveAnswerMs);
+    XEvent e;
+    while (!asked_.empty()) {
+        if (XCheckTypedWindowEvent(d, win_, ConfigureNotify, &e)) {
+            onConfigure(e.xconfigure);
+            continue;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) > 0) XEventsQueued(d, QueuedAfterReading);
+    }
 }
 
 void WindowX11::setBounds(const core::Rect& outer) {

@@ -336,6 +336,24 @@ TEST(Window, ActualBoundsAreTheServersAfterAFalseReport) {
     }
 }
 
+// Asked at once after the program's own move, the place is the one the move
+// reached: under a window manager too, which carries the move out in its own
+// time, after the request has reached the server.
+TEST(Window, ActualBoundsRightAfterAMoveAreTheMovedPlace) {
+    Observer o;
+    Recorder r;
+    auto s = show(o, r, "moved-then-asked", {100, 100, 160, 160});
+    ASSERT_NE(s.xid, 0u);
+    for (core::Point to : {core::Point{300, 200}, core::Point{320, 210}, core::Point{40, 60}}) {
+        core::Rect want{to.x, to.y, to.x + 60, to.y + 60};
+        s.w->setBounds(want);
+        EXPECT_EQ(s.w->actualBounds(), want);
+        EXPECT_EQ(o.rootPos(s.xid), to);
+    }
+    settle(100);
+    EXPECT_EQ(s.w->bounds(), (core::Rect{40, 60, 100, 120})) << "no late answer moved it back";
+}
+
 // A window manager that refuses a move (as a tiling compositor's X server does
 // for a floating window's own moves): the observer takes the root's redirect,
 // so the program's move reaches it as a request it never carries out.
