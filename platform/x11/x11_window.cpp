@@ -146,40 +146,41 @@ core::Rect WindowX11::bounds() const {
 }
 
 // The place the server has, once it has carried out every request sent so
-// far. A differing one makes the unconfirmed requests stale: they were refused
-// or overtaken. A matching one keeps them, so that their confirmations, which
-// may still be queued, are not taken for moves by someone else.
+// far and the answers to our moves have been taken. A move still unconfirmed
+// then was refused or changed: what the server says is the answer to it.
 core::Rect WindowX11::actualBounds() {
     XSync(context().dpy, False);
-    if (!asked_.empty() && wmRunning()) awaitMoveAnswers();
+    takeMoveAnswers();
+    asked_.clear();
     core::Point real = queryPosition();
     if (!(real == pos_)) {
-        asked_.clear();
         pos_ = real;
         events_.onMoved(real);
     }
     return bounds();
 }
 
-// A window manager carries out our moves in its own time, after our requests
-// have reached the server: its answers to those unconfirmed are awaited a
-// little, so that the place read is the one the last move reached. Only our
-// ConfigureNotify events are taken from the queue, in their order; no other
-// event is handled meanwhile. A WM that refuses a move never answers: the wait
-// ends at its limit.
-void WindowX11::awaitMoveAnswers() {
+// Our ConfigureNotify events already queued are taken, in their order (no
+// other event is handled meanwhile), so their confirmations of our moves are
+// not later mistaken for moves by someone else. A window manager carries our
+// moves out in its own time, after the requests have reached the server: its
+// answers are awaited a little, so that the place read is the one the last
+// move reached. One that refuses a move never answers: the wait ends at its limit.
+void WindowX11::takeMoveAnswers() {
     Display* d = context().dpy;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMoveAnswerMs);
     XEvent e;
+    auto take = [&] {
+        while (!asked_.empty() && XCheckTypedWindowEvent(d, win_, ConfigureNotify, &e)) onConfigure(e.xconfigure);
+    };
+    take();
+    if (asked_.empty() || !wmRunning()) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMoveAnswerMs);
     while (!asked_.empty()) {
-        if (XCheckTypedWindowEvent(d, win_, ConfigureNotify, &e)) {
-            onConfigure(e.xconfigure);
-            continue;
-        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         pollfd p{ConnectionNumber(d), POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) > 0) XEventsQueued(d, QueuedAfterReading);
+        take();
     }
 }
 

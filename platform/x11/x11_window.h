@@ -76,7 +76,7 @@ private:
     void moveTo(core::Point p, bool report);   // our own move, remembered as asked
     void seePosition(core::Point p);           // a position the server reported
     core::Point queryPosition() const;
-    void awaitMoveAnswers();
+    void takeMoveAnswers();
     void keepPlace();
 
     void onExpose(const XExposeEvent& e);
