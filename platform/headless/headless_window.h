@@ -1,8 +1,9 @@
 // A window of the in-process window system for tests: it records what the
 // program asks of it (bounds, title, taskbar flag, region, visibility, cursor,
 // raises), keeps where the window really is apart from what the program was
-// told (moves can be refused or falsely reported, as on a real display), and paints into a surface of the screen's pixel format, the texts
-// drawn recorded beside it. Input comes from the platform (headless_platform.h).
+// told (moves can be refused or falsely reported, as on a real display), and
+// paints into a surface of the screen's pixel format, the texts drawn
+// recorded beside it. Input comes from the platform (headless_platform.h).
 #pragma once
 #include <optional>
 #include <string>
