@@ -4,8 +4,75 @@
 #error "VELMORA_VERSION comes from the build's project version"
 #endif
 
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
 namespace options {
 namespace {
+
+// The code point of the well-formed UTF-8 sequence at the start of s, and its
+// length; length 0 for a byte that starts none (stray, overlong, surrogate,
+// beyond U+10FFFF, cut short).
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view s) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b = byte(0);
+    if (b < 0x80) return {b, 1};
+    std::size_t n = b > 0xF4 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || s.size() < n) return {0, 0};
+    char32_t c = b & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+        c = c << 6 | (byte(i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+    return {c, n};
+}
+
+// Characters a terminal acts on or that reorder or hide the text around them.
+bool unprintable(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
+std::string hex(const char* format, unsigned v) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// An argument as the user's shell would write it: 'text' when that shows it
+// as it is, else $'...' with \xHH for control and stray bytes, \uHHHH for
+// other unprintable characters, and \\ and \' for the backslash and the
+// quote. What the terminal shows is never a command to it, and the quoted
+// form can be pasted back.
+std::string quoted(std::string_view arg) {
+    bool plain = true;
+    for (std::size_t i = 0; i < arg.size() && plain;) {
+        auto [c, n] = decodeUtf8(arg.substr(i));
+        plain = n != 0 && !unprintable(c) && c != '\'';
+        i += n;
+    }
+    if (plain) return "'" + std::string(arg) + "'";
+    std::string out = "$'";
+    for (std::size_t i = 0; i < arg.size();) {
+        auto [c, n] = decodeUtf8(arg.substr(i));
+        if (n == 0) {
+            out += hex("\\x%02x", static_cast<unsigned char>(arg[i]));
+            n = 1;
+        } else if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (unprintable(c)) {
+            out += c < 0x80 ? hex("\\x%02x", static_cast<unsigned>(c)) : hex("\\u%04x", static_cast<unsigned>(c));
+        } else {
+            out += arg.substr(i, n);
+        }
+        i += n;
+    }
+    return out + "'";
+}
 
 CommandLine fault(const std::string& line) {
     CommandLine c;
@@ -20,8 +87,8 @@ CommandLine fault(const std::string& line) {
 std::string unknown(const std::string& arg) {
     std::string name = arg.substr(0, arg.find('='));
     for (const char* known : {"--help", "--version", "--reset-position"})
-        if (name != arg && name == known) return "option '" + name + "' takes no value";
-    return "unknown option '" + arg + "'";
+        if (name != arg && name == known) return "option " + quoted(name) + " takes no value";
+    return "unknown option " + quoted(arg);
 }
 
 CommandLine print(const std::string& text) {
@@ -47,7 +114,7 @@ std::string version() { return std::string("velmora ") + VELMORA_VERSION + "\n";
 CommandLine parse(const std::vector<std::string>& args) {
     bool help = false, showVersion = false, reset = false, optionsEnded = false;
     for (const std::string& a : args) {
-        if (optionsEnded || a.size() < 2 || a[0] != '-') return fault("unexpected argument '" + a + "'");
+        if (optionsEnded || a.size() < 2 || a[0] != '-') return fault("unexpected argument " + quoted(a));
         if (a == "--") optionsEnded = true;
         else if (a == "-h" || a == "--help") help = true;
         else if (a == "--version") showVersion = true;

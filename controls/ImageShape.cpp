@@ -116,6 +116,7 @@ void TImageShape::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
     TGraphicControl::MouseDown(b, s, x, y);
     dragging_ = true;
     dragAnchor_ = platform::current().cursorPos();
+    takeRealPlace();  // the drag moves the window from where it is
 }
 
 void TImageShape::MouseMove(TShiftState s, int x, int y) {
@@ -127,11 +128,20 @@ void TImageShape::MouseMove(TShiftState s, int x, int y) {
     dragAnchor_ = p;
 }
 
-// The event comes first; the drag ends even when the event fails (a settings
-// file that cannot be written), or the window would follow a pointer whose
-// button is no longer held.
+// The parent window's place as the window system has it: a window manager may
+// have refused the drag's moves, and a false report by another client may have
+// told the form a place the window never had.
+void TImageShape::takeRealPlace() {
+    auto* form = dynamic_cast<TCustomForm*>(Parent());
+    if (form && form->HandleAllocated()) form->Handle().actualBounds();
+}
+
+// The parent's place is the real one before the event, which may store it.
+// The drag ends even when the event fails (a settings file that cannot be
+// written), or the window would follow a pointer whose button is no longer held.
 void TImageShape::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
     struct EndDrag { bool& f; ~EndDrag() { f = false; } } endDrag{dragging_};
+    if (dragging_) takeRealPlace();
     TGraphicControl::MouseUp(b, s, x, y);
 }
 

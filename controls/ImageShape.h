@@ -56,6 +56,7 @@ private:
     void PictureChanged(TObject* sender);
     bool DoPaletteChange();
     void setFlag(bool& field, bool v);
+    void takeRealPlace();
 };
 
 }  // namespace vcl

@@ -14,6 +14,10 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Far above any factor: a longer number is read as this, so it is capped
+// like any other large one, never wrapped or dropped.
+constexpr double kHuge = 1e9;
+
 // A positive decimal number such as "192" or "144.5"; empty otherwise.
 std::optional<double> positiveNumber(std::string_view s) {
     s = trim(s);
@@ -25,8 +29,7 @@ std::optional<double> positiveNumber(std::string_view s) {
         } else if (c >= '0' && c <= '9') {
             digits = true;
             if (point) frac += (unit /= 10) * (c - '0');
-            else whole = whole * 10 + (c - '0');
-            if (whole > 1e6) return std::nullopt;
+            else whole = std::min(whole * 10 + (c - '0'), kHuge);
         } else {
             return std::nullopt;
         }
@@ -49,20 +52,32 @@ std::optional<double> xftDpi(std::string_view db) {
     return dpi;
 }
 
-}  // namespace
-
-int displayScale(std::optional<std::string_view> resourceManager, std::optional<std::string_view> gdkScale) {
+// The factor the desktop asks for, before any limit.
+double askedScale(std::optional<std::string_view> resourceManager, std::optional<std::string_view> gdkScale) {
     if (gdkScale) {
         auto v = positiveNumber(*gdkScale);
-        if (v && *v == std::floor(*v)) return int(std::min<double>(*v, kMaxDisplayScale));
+        if (v && *v == std::floor(*v)) return *v;
     }
-    if (resourceManager) {
-        if (auto dpi = xftDpi(*resourceManager)) {
-            double s = std::floor(*dpi / 96.0 + 0.5);
-            return int(std::clamp<double>(s, 1, kMaxDisplayScale));
-        }
-    }
+    if (resourceManager)
+        if (auto dpi = xftDpi(*resourceManager)) return std::floor(*dpi / 96.0 + 0.5);
     return 1;
+}
+
+}  // namespace
+
+int fittingScale(Size extent, std::span<const Size> screens) {
+    if (screens.empty()) return kMaxDisplayScale;
+    int best = 1;
+    for (Size s : screens)
+        if (extent.width > 0 && extent.height > 0)
+            best = std::max(best, std::min(s.width / extent.width, s.height / extent.height));
+    return best;
+}
+
+int displayScale(std::optional<std::string_view> resourceManager, std::optional<std::string_view> gdkScale,
+                 std::span<const Size> screens) {
+    const int most = std::min(kMaxDisplayScale, fittingScale(kClockExtent, screens));
+    return int(std::clamp<double>(askedScale(resourceManager, gdkScale), 1, most));
 }
 
 int pictureDensityFor(int scale, std::span<const int> drawn) {

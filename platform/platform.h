@@ -84,6 +84,11 @@ class Window {
 public:
     virtual ~Window() = default;
     virtual core::Rect bounds() const = 0;          // outer rectangle, screen coordinates
+    // Where the window system has the window now, asked of it. bounds() is the
+    // place last asked for or reported, and neither need be real: a window
+    // manager may refuse a move, and any client can send a false report. When
+    // the two differ the window takes the real place and tells onMoved first.
+    virtual core::Rect actualBounds() = 0;
     virtual core::Size clientSize() const = 0;      // the client area, frame excluded
     virtual void setBounds(const core::Rect& outer) = 0;
     virtual void setTitle(const std::string& utf8) = 0;

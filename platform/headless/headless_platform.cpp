@@ -205,6 +205,7 @@ void HeadlessPlatform::reset() {
     systemMoves = captureReleases = 0;
     menuAnswer = nullptr;
     moveScript = nullptr;
+    refuseMoves = false;
     soundWorks = true;
     running = quitRequested = false;
     installed = false;

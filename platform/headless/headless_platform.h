@@ -42,6 +42,9 @@ public:
     std::function<int(const std::vector<MenuItem>&, core::Point)> menuAnswer;
     // Performs a system move: gets the window; moves it as the user would.
     std::function<void(HeadlessWindow&)> moveScript;
+    // A window manager that keeps windows where they are: the program's own
+    // moves leave them in place (its moveScript and moveTo still move them).
+    bool refuseMoves = false;
 
     // ---- what tests read ----
     std::vector<HeadlessWindow*> windows;

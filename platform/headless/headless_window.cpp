@@ -9,7 +9,7 @@
 namespace platform::headless {
 
 HeadlessWindow::HeadlessWindow(HeadlessPlatform& owner, const WindowParams& p, WindowEvents& ev)
-    : params(p), skipTaskbar(p.skipTaskbar), events(ev), owner_(owner), bounds_(p.bounds) {}
+    : params(p), skipTaskbar(p.skipTaskbar), events(ev), owner_(owner), bounds_(p.bounds), placed_(p.bounds) {}
 
 HeadlessWindow::~HeadlessWindow() { owner_.forget(this); }
 
@@ -64,8 +64,34 @@ void HeadlessWindow::paintAll() {
     update();
 }
 
+namespace {
+core::Rect at(const core::Rect& r, core::Point p) { return {p.x, p.y, p.x + r.width(), p.y + r.height()}; }
+}  // namespace
+
+// A window manager that refuses moves keeps the window where it is, at the
+// asked size; the program is told nothing, as X tells nothing of a request
+// that was not carried out.
+void HeadlessWindow::setBounds(const core::Rect& outer) {
+    bounds_ = outer;
+    placed_ = owner_.refuseMoves ? at(outer, {placed_.left, placed_.top}) : outer;
+}
+
+core::Rect HeadlessWindow::actualBounds() {
+    if (!(placed_.left == bounds_.left && placed_.top == bounds_.top)) {
+        bounds_ = at(bounds_, {placed_.left, placed_.top});
+        events.onMoved({placed_.left, placed_.top});
+    }
+    return bounds_;
+}
+
 void HeadlessWindow::moveTo(core::Point p) {
-    bounds_ = {p.x, p.y, p.x + bounds_.width(), p.y + bounds_.height()};
+    bounds_ = at(bounds_, p);
+    placed_ = at(placed_, p);
+    events.onMoved(p);
+}
+
+void HeadlessWindow::falseMoveReport(core::Point p) {
+    bounds_ = at(bounds_, p);
     events.onMoved(p);
 }
 
@@ -74,6 +100,7 @@ void HeadlessWindow::releaseCapture() { ++owner_.captureReleases; }
 void HeadlessWindow::systemMove(const MouseEvent&) {
     ++owner_.systemMoves;
     if (owner_.moveScript) owner_.moveScript(*this);
+    actualBounds();  // as the real backends end theirs: where the move left the window
 }
 
 }  // namespace platform::headless

@@ -1,7 +1,9 @@
 // A window of the in-process window system for tests: it records what the
 // program asks of it (bounds, title, taskbar flag, region, visibility, cursor,
-// raises) and paints into a surface of the screen's pixel format, the texts
-// drawn recorded beside it. Input comes from the platform (headless_platform.h).
+// raises), keeps where the window really is apart from what the program was
+// told (moves can be refused or falsely reported, as on a real display), and
+// paints into a surface of the screen's pixel format, the texts drawn
+// recorded beside it. Input comes from the platform (headless_platform.h).
 #pragma once
 #include <optional>
 #include <string>
@@ -34,8 +36,9 @@ public:
     WindowEvents& events;
 
     core::Rect bounds() const override { return bounds_; }
+    core::Rect actualBounds() override;
     core::Size clientSize() const override;
-    void setBounds(const core::Rect& outer) override { bounds_ = outer; }
+    void setBounds(const core::Rect& outer) override;
     void setTitle(const std::string& t) override { params.title = t; }
     void setSkipTaskbar(bool s) override { skipTaskbar = s; }
     void setIcon(const core::IconImage& i) override { icon = i; }
@@ -57,13 +60,18 @@ public:
     void systemMove(const MouseEvent& press) override;
 
     void moveTo(core::Point p);          // as the window system does, telling the program
+    // A report of a move that did not happen, as any client can send one: the
+    // program is told, the window stays.
+    void falseMoveReport(core::Point p);
+    core::Rect placed() const { return placed_; }  // where the window system has the window
     void paintAll();
-    core::Point toRoot(core::Point p) const { return {p.x + bounds_.left + clientOrigin().x, p.y + bounds_.top + clientOrigin().y}; }
+    core::Point toRoot(core::Point p) const { return {p.x + placed_.left + clientOrigin().x, p.y + placed_.top + clientOrigin().y}; }
     core::Point clientOrigin() const;
 
 private:
     HeadlessPlatform& owner_;
-    core::Rect bounds_;
+    core::Rect bounds_;                  // where the program was told or asked the window is
+    core::Rect placed_;                  // where it is
 };
 
 }  // namespace platform::headless

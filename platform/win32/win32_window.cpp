@@ -128,6 +128,10 @@ core::Rect WindowWin32::bounds() const {
     return toRect(r);
 }
 
+// bounds() asks the system already, and each move the system makes reaches
+// the program as WM_MOVE: there is no other idea of the place to correct.
+core::Rect WindowWin32::actualBounds() { return bounds(); }
+
 core::Size WindowWin32::clientSize() const {
     RECT r{};
     GetClientRect(hwnd_, &r);

@@ -14,6 +14,7 @@ public:
     ~WindowWin32() override;
 
     core::Rect bounds() const override;
+    core::Rect actualBounds() override;
     core::Size clientSize() const override;
     void setBounds(const core::Rect& outer) override;
     void setTitle(const std::string& utf8) override;

@@ -1,6 +1,7 @@
 // The X11 context: the display connection and colours.
 // Implements: opening the display on first use (one line and exit(1) when it
-// cannot be opened or is lost later), pixel values from the default colormap.
+// cannot be opened or is lost later), the density factor (held to what lets
+// the clock fit on a monitor), pixel values from the default colormap.
 // Fonts are the text's (x11_text.cpp, x11_font_stack.cpp). On a full
 // colour map (8-bit screens) a colour gets the nearest cell the map holds;
 // the desktop colours of menus and boxes are allocated first, so they never do.
@@ -18,6 +19,7 @@
 
 #include "core/display_scale.h"
 #include "platform/x11/x11_event_loop.h"
+#include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_widget_draw.h"
 
 namespace platform::x11 {
@@ -54,10 +56,13 @@ public:
         if (visual->c_class != TrueColor)
             for (core::Color c : widget::Palette) pixel(c);
         // The root window's RESOURCE_MANAGER as it was at the connection: read once.
+        // The factor is held to what lets the whole clock fit on a monitor.
         const char* db = XResourceManagerString(dpy);
         const char* gdk = std::getenv("GDK_SCALE");
+        std::vector<core::Size> screens;
+        for (const Monitor& m : monitorsOf(dpy, screen)) screens.push_back({m.area.width(), m.area.height()});
         scale = core::displayScale(db ? std::optional<std::string_view>(db) : std::nullopt,
-                                   gdk ? std::optional<std::string_view>(gdk) : std::nullopt);
+                                   gdk ? std::optional<std::string_view>(gdk) : std::nullopt, screens);
     }
 
     unsigned long pixel(core::Color c) override {

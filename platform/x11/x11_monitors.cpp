@@ -11,9 +11,11 @@ namespace platform::x11 {
 
 namespace {
 
+core::Rect wholeScreen(::Display* dpy, int screen) { return {0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)}; }
+
 core::Rect wholeScreen() {
     Context& c = context();
-    return {0, 0, DisplayWidth(c.dpy, c.screen), DisplayHeight(c.dpy, c.screen)};
+    return wholeScreen(c.dpy, c.screen);
 }
 
 long distanceTo(const core::Rect& r, core::Point p) {
@@ -24,18 +26,22 @@ long distanceTo(const core::Rect& r, core::Point p) {
 
 }  // namespace
 
-std::vector<Monitor> monitors() {
-    Context& c = context();
+std::vector<Monitor> monitorsOf(::Display* dpy, int screen) {
     std::vector<Monitor> out;
     int eventBase, errorBase, n = 0;
-    if (XRRQueryExtension(c.dpy, &eventBase, &errorBase)) {
-        XRRMonitorInfo* m = XRRGetMonitors(c.dpy, c.root, True, &n);
+    if (XRRQueryExtension(dpy, &eventBase, &errorBase)) {
+        XRRMonitorInfo* m = XRRGetMonitors(dpy, RootWindow(dpy, screen), True, &n);
         for (int i = 0; m && i < n; ++i)
             out.push_back({{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height}});
         if (m) XRRFreeMonitors(m);
     }
-    if (out.empty()) out.push_back({wholeScreen()});
+    if (out.empty()) out.push_back({wholeScreen(dpy, screen)});
     return out;
+}
+
+std::vector<Monitor> monitors() {
+    Context& c = context();
+    return monitorsOf(c.dpy, c.screen);
 }
 
 core::Rect monitorAt(core::Point p) {

@@ -67,11 +67,7 @@ void WindowX11::systemMove(const MouseEvent& press) {
     if (wmSupports("_NET_WM_MOVERESIZE")) wmMove(press);
     else ownMove(press);
     XUngrabPointer(d, CurrentTime);
-    XSync(d, False);
-    core::Point reported = pos_, after = queryPosition();
-    asked_.clear();
-    pos_ = after;
-    if (!(after == reported)) events_.onMoved(after);
+    actualBounds();  // where the move really left the window
 }
 
 void WindowX11::wmMove(const MouseEvent& press) {

@@ -3,7 +3,8 @@
 // WM hints (position, fixed size, gravity, input, class, UTF-8 title, pid,
 // delete protocol, Motif decorations and functions, skip taskbar/pager and
 // sticky before each map; see x11_wm.h), the _NET_WM_ICON icon, SHAPE regions
-// for bounding and input, root position kept from ConfigureNotify, focus,
+// for bounding and input, root position kept from ConfigureNotify and read
+// back from the server when the program asks where the window really is, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
@@ -15,9 +16,11 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_painter.h"
@@ -30,6 +33,7 @@ namespace {
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | KeyPressMask;
 constexpr std::size_t kAskedKept = 8;  // unconfirmed moves remembered
+constexpr int kMoveAnswerMs = 150;     // how long a WM's answer to our moves is awaited
 
 // X carries window coordinates as signed 16 bits and sizes as 16 bits that
 // servers keep below 32768. A stored place beyond them would wrap (y = 40000
@@ -139,6 +143,45 @@ void WindowX11::setSkipTaskbar(bool skip) {
 
 core::Rect WindowX11::bounds() const {
     return {pos_.x, pos_.y, pos_.x + size_.width, pos_.y + size_.height};
+}
+
+// The place the server has, once it has carried out every request sent so
+// far and the answers to our moves have been taken. A move still unconfirmed
+// then was refused or changed: what the server says is the answer to it.
+core::Rect WindowX11::actualBounds() {
+    XSync(context().dpy, False);
+    takeMoveAnswers();
+    asked_.clear();
+    core::Point real = queryPosition();
+    if (!(real == pos_)) {
+        pos_ = real;
+        events_.onMoved(real);
+    }
+    return bounds();
+}
+
+// Our ConfigureNotify events already queued are taken, in their order (no
+// other event is handled meanwhile), so their confirmations of our moves are
+// not later mistaken for moves by someone else. A window manager carries our
+// moves out in its own time, after the requests have reached the server: its
+// answers are awaited a little, so that the place read is the one the last
+// move reached. One that refuses a move never answers: the wait ends at its limit.
+void WindowX11::takeMoveAnswers() {
+    Display* d = context().dpy;
+    XEvent e;
+    auto take = [&] {
+        while (!asked_.empty() && XCheckTypedWindowEvent(d, win_, ConfigureNotify, &e)) onConfigure(e.xconfigure);
+    };
+    take();
+    if (asked_.empty() || !wmRunning()) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMoveAnswerMs);
+    while (!asked_.empty()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) > 0) XEventsQueued(d, QueuedAfterReading);
+        take();
+    }
 }
 
 void WindowX11::setBounds(const core::Rect& outer) {

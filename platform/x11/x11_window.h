@@ -19,6 +19,7 @@ public:
     ~WindowX11() override;
 
     core::Rect bounds() const override;
+    core::Rect actualBounds() override;
     core::Size clientSize() const override { return size_; }
     void setBounds(const core::Rect& outer) override;
     void setTitle(const std::string& utf8) override;
@@ -75,6 +76,7 @@ private:
     void moveTo(core::Point p, bool report);   // our own move, remembered as asked
     void seePosition(core::Point p);           // a position the server reported
     core::Point queryPosition() const;
+    void takeMoveAnswers();
     void keepPlace();
 
     void onExpose(const XExposeEvent& e);

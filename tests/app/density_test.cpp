@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 
+#include "core/display_scale.h"
 #include "framework/jpeg_decode.h"
 #include "framework/jpeg_image.h"
 #include "tests/support/clock_fixture.h"
@@ -123,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, DensityTest,
                          ::testing::Values(DensityCase{2, "resources/watch-2x.bmp"},
                                            DensityCase{3, "resources/watch-3x.bmp"}),
                          [](const auto& p) { return "x" + std::to_string(p.param.scale); });
+
+// The factor is held to what fits the screen by the clock's size at the base
+// density, which the window system's side knows as core::kClockExtent.
+TEST_F(ClockTest, TheClocksWindowAtTheBaseDensityIsTheExtentTheFactorFits) {
+    start();
+    core::Rect b = clock().bounds();
+    EXPECT_EQ((core::Size{b.width(), b.height()}), core::kClockExtent);
+}
 
 // Factors without a picture of their own: the nearest larger one scaled down,
 // or above them all one repeated evenly; the shape is always the shown picture's ink.

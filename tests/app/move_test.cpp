@@ -1,4 +1,6 @@
 // Moving the clock by the picture and by the readout, and saving the place.
+#include <optional>
+
 #include "core/profile_file.h"
 #include "tests/support/clock_fixture.h"
 
@@ -48,6 +50,55 @@ TEST_F(MoveTest, DraggingThePictureWithAnyButtonMovesTheWindowByTheCursorsPath) 
         sys.reset();
         fs::remove(ini());
     }
+}
+
+// What is stored at the end of a drag by the picture is where the window is,
+// asked of the window system: not where the program asked it to go (a window
+// manager may refuse the moves) nor a place another client falsely reported.
+TEST_F(MoveTest, TheDragByThePictureStoresTheWindowsRealPlace) {
+    struct Case {
+        const char* what;
+        bool refused;                          // the window system keeps the window where it is
+        std::optional<core::Point> falseReport;  // sent before the press
+        core::Point drag;
+        core::Point stored;
+    } cases[] = {
+        {"moves refused, a drag", true, std::nullopt, {30, 20}, {10, 10}},
+        {"moves refused, a click", true, std::nullopt, {0, 0}, {10, 10}},
+        {"a false report off the screen, a click", false, core::Point{30000, -20000}, {0, 0}, {10, 10}},
+        {"a false report on the screen, a click", false, core::Point{500, 400}, {0, 0}, {10, 10}},
+        {"a false report, a drag: from the real place", false, core::Point{30000, -20000}, {30, 20}, {40, 30}},
+        {"moves refused and a false report, a drag", true, core::Point{30000, -20000}, {30, 20}, {10, 10}},
+        {"neither, a drag", false, std::nullopt, {30, 20}, {40, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        auto& w = clock();
+        sys.refuseMoves = c.refused;
+        if (c.falseReport) w.falseMoveReport(*c.falseReport);
+        sys.press(w, Button::Left, {80, 100});
+        if (!(c.drag == core::Point{0, 0})) sys.motion(w, {80 + c.drag.x, 100 + c.drag.y});
+        sys.release(w, Button::Left, {80 + c.drag.x, 100 + c.drag.y});
+        EXPECT_EQ(w.placed().left, c.stored.x);
+        EXPECT_EQ(w.placed().top, c.stored.y);
+        EXPECT_EQ(readFile(ini()), position(c.stored.x, c.stored.y));
+        EXPECT_EQ(w.bounds(), w.placed()) << "the program knows the real place too";
+        EXPECT_EQ(vcl::Form1->Left(), c.stored.x);
+        EXPECT_EQ(vcl::Form1->Top(), c.stored.y);
+        app.reset();
+        sys.reset();
+        fs::remove(ini());
+    }
+}
+
+TEST_F(MoveTest, AReadoutMoveStoresTheRealPlaceAfterAFalseReport) {
+    start();
+    auto& w = clock();
+    w.falseMoveReport({30000, -20000});
+    sys.moveScript = [](platform::headless::HeadlessWindow& m) { m.moveTo({m.placed().left + 40, m.placed().top + 5}); };
+    sys.press(w, Button::Left, labelCentre());
+    EXPECT_EQ(readFile(ini()), position(50, 15));
 }
 
 TEST_F(MoveTest, ARightClickOnThePictureWritesAtTheReleaseThenOpensTheMenu) {

@@ -60,6 +60,47 @@ TEST(OptionsTest, EachLineGivesItsActionTextsAndStatus) {
     }
 }
 
+// An argument echoed in a fault reaches the user's terminal: one that holds
+// control bytes (an escape sequence would clear the screen or worse), stray
+// bytes or characters that reorder the text is written as the shell's $'...',
+// which can be pasted back; readable text, in any script, stays as it is.
+TEST(OptionsTest, EchoedArgumentsAreQuotedWithTheirControlBytesEscaped) {
+    struct Case {
+        std::string arg;
+        const char* line;  // the first line on stderr
+    } cases[] = {
+        {"--\x1b[2J", "velmora: unknown option $'--\\x1b[2J'"},
+        {"\x1b]0;owned\x07", "velmora: unexpected argument $'\\x1b]0;owned\\x07'"},
+        {"--a\nb", "velmora: unknown option $'--a\\x0ab'"},
+        {"--tab\there", "velmora: unknown option $'--tab\\x09here'"},
+        {"--del\x7f", "velmora: unknown option $'--del\\x7f'"},
+        {"--c1\xc2\x9b" "2J", "velmora: unknown option $'--c1\\u009b2J'"},       // CSI as one character
+        {"--bidi\xe2\x80\xae" "evil", "velmora: unknown option $'--bidi\\u202eevil'"},
+        {"--stray\xff\xfe", "velmora: unknown option $'--stray\\xff\\xfe'"},
+        {"--cut\xe2\x82", "velmora: unknown option $'--cut\\xe2\\x82'"},
+        {"--overlong\xc0\xaf", "velmora: unknown option $'--overlong\\xc0\\xaf'"},
+        {"--surrogate\xed\xa0\x80", "velmora: unknown option $'--surrogate\\xed\\xa0\\x80'"},
+        {"--it's\x1b", "velmora: unknown option $'--it\\'s\\x1b'"},
+        {"--back\\slash\x1b", "velmora: unknown option $'--back\\\\slash\\x1b'"},
+        {"--it's", "velmora: unknown option $'--it\\'s'"},
+        {"--version=\x1b[2J", "velmora: option '--version' takes no value"},
+        {std::string("--nul\0x", 7), "velmora: unknown option $'--nul\\x00x'"},
+        // Printable text is shown as it is.
+        {"--back\\slash", "velmora: unknown option '--back\\slash'"},
+        {"--часы", "velmora: unknown option '--часы'"},
+        {"Uhr-€-🕰", "velmora: unexpected argument 'Uhr-€-🕰'"},
+        {"with space", "velmora: unexpected argument 'with space'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CommandLine got = options::parse({c.arg});
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, std::string(c.line) + "\n" + options::usage());
+        for (char ch : got.err.substr(0, got.err.find('\n')))
+            EXPECT_FALSE((ch >= 0 && ch < 0x20) || ch == 0x7f) << "a control byte reaches the terminal";
+    }
+}
+
 TEST(OptionsTest, TheUsageHasOneLineForEachOptionItAccepts) {
     std::string u = options::usage();
     EXPECT_EQ(u.rfind("Usage: velmora ", 0), 0u);

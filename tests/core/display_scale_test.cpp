@@ -44,7 +44,7 @@ TEST(DisplayScale, FromXftDpi) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.db ? c.db : "(missing)");
         auto db = c.db ? std::optional<std::string_view>(c.db) : std::nullopt;
-        EXPECT_EQ(displayScale(db, std::nullopt), c.scale);
+        EXPECT_EQ(displayScale(db, std::nullopt, {}), c.scale);
     }
 }
 
@@ -69,7 +69,73 @@ TEST(DisplayScale, GdkScaleWinsWhenAPositiveInteger) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("GDK_SCALE=") + c.gdk);
         auto db = c.db ? std::optional<std::string_view>(c.db) : std::nullopt;
-        EXPECT_EQ(displayScale(db, std::string_view(c.gdk)), c.scale);
+        EXPECT_EQ(displayScale(db, std::string_view(c.gdk), {}), c.scale);
+    }
+}
+
+// The factor keeps the whole clock, s times 186x297, on a monitor, and a
+// value of any size is capped, never dropped (Xft.dpi 1000001 once gave 1).
+TEST(DisplayScale, HeldToWhatFitsTheScreenAndCappedAtAnySize) {
+    using core::Size;
+    const std::string digits400(400, '9');
+    const std::string dpiOf400 = "Xft.dpi:\t" + digits400 + "\n";
+    struct Case {
+        std::string db;              // "-": no RESOURCE_MANAGER
+        const char* gdk;             // nullptr: not set
+        std::vector<Size> screens;
+        int scale;
+    };
+    const Size uhd{3840, 2160}, xga{1024, 768}, eightK{7680, 4320};
+    const Case cases[] = {
+        {"Xft.dpi:\t720\n", nullptr, {uhd}, 7},           // 8 would be 2376 high
+        {"Xft.dpi:\t720\n", nullptr, {}, 8},
+        {"Xft.dpi:\t720\n", nullptr, {eightK}, 8},        // room for 14: the pictures stop at 8
+        {"Xft.dpi:\t1000000\n", nullptr, {uhd}, 7},
+        {"Xft.dpi:\t1000001\n", nullptr, {uhd}, 7},
+        {"Xft.dpi:\t1000001\n", nullptr, {}, 8},
+        {"Xft.dpi:\t1000001.5\n", nullptr, {xga}, 2},
+        {"Xft.dpi:\t99999999999999999999999\n", nullptr, {xga}, 2},
+        {dpiOf400, nullptr, {xga}, 2},
+        {dpiOf400, nullptr, {}, 8},
+        {"Xft.dpi:\t192\n", nullptr, {xga}, 2},            // 594 high fits 768
+        {"Xft.dpi:\t288\n", nullptr, {xga}, 2},            // 891 does not
+        {"Xft.dpi:\t288\n", nullptr, {{1024, 891}}, 3},    // exactly
+        {"Xft.dpi:\t288\n", nullptr, {{1024, 890}}, 2},
+        {"Xft.dpi:\t288\n", nullptr, {{557, 2000}}, 2},    // too narrow for 558
+        {"Xft.dpi:\t720\n", nullptr, {{1080, 1920}}, 5},   // portrait: the width limits
+        {"Xft.dpi:\t720\n", nullptr, {xga, uhd}, 7},       // it fits on the larger monitor
+        {"Xft.dpi:\t192\n", nullptr, {{640, 480}}, 1},
+        {"Xft.dpi:\t192\n", nullptr, {{100, 100}}, 1},     // smaller than the clock: still 1
+        {"Xft.dpi:\t192\n", nullptr, {{0, 0}}, 1},
+        {"Xft.dpi:\t-720\n", nullptr, {uhd}, 1},
+        {"Xft.dpi:\t-1000001\n", nullptr, {}, 1},
+        {"Xft.dpi:\t720abc\n", nullptr, {uhd}, 1},
+        {"Xft.dpi:\t\x01\xff\n", nullptr, {uhd}, 1},
+        {"-", "8", {uhd}, 7},
+        {"-", "8", {xga}, 2},
+        {"-", "100", {xga}, 2},
+        {"-", "1000001", {uhd}, 7},
+        {"-", "99999999999999999999", {uhd}, 7},
+        {"-", digits400.c_str(), {xga}, 2},
+        {"-", "3", {xga}, 2},
+        {"-", "2", {xga}, 2},
+        {"-", "2", {{640, 480}}, 1},
+        {"Xft.dpi:\t720\n", "-8", {uhd}, 7},               // not positive: the dpi decides
+        {"Xft.dpi:\t192\n", "8x", {uhd}, 2},               // not a number: the dpi decides
+        {"-", "garbage", {uhd}, 1},
+    };
+    for (const auto& c : cases) {
+        std::string trace = "db " + c.db.substr(0, 40) + " GDK_SCALE " + (c.gdk ? std::string(c.gdk).substr(0, 40) : "unset");
+        for (Size sz : c.screens) trace += " " + std::to_string(sz.width) + "x" + std::to_string(sz.height);
+        SCOPED_TRACE(trace);
+        auto db = c.db == "-" ? std::nullopt : std::optional<std::string_view>(c.db);
+        auto gdk = c.gdk ? std::optional<std::string_view>(c.gdk) : std::nullopt;
+        int s = displayScale(db, gdk, c.screens);
+        EXPECT_EQ(s, c.scale);
+        bool fitsOne = c.screens.empty();
+        for (Size sz : c.screens)
+            fitsOne = fitsOne || (core::kClockExtent.width * s <= sz.width && core::kClockExtent.height * s <= sz.height);
+        EXPECT_TRUE(fitsOne || s == 1) << "the whole clock fits a monitor at " << s;
     }
 }
 

@@ -8,7 +8,7 @@
 # no font library mapped before the first menu; the menu's rows s times their
 # height at the base density; the about window s times its size, centred; a
 # drag moves the clock by the pointer's movement and stores the place in
-# screen pixels.
+# screen pixels. A density beyond the screen is held to what fits it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 
@@ -170,6 +170,28 @@ run_case() {  # run_case NAME S ENV...
 
 run_case xft 2
 run_case gdk 3 GDK_SCALE=3
+
+# --- a density beyond every screen (a huge Xft.dpi, a GDK_SCALE above what the
+# pictures are drawn for): the factor is held to what lets the whole clock fit
+# the 1024x768 screen, 2, and a value past the parser's range is capped, not
+# dropped back to 1.
+for asked in "Xft.dpi 1000001" "Xft.dpi 99999999999999999999" "Xft.dpi 720" "GDK_SCALE 8"; do
+  read -r what value <<<"$asked"
+  e2e_start --size 1024x768
+  env=()
+  if [ "$what" = GDK_SCALE ]; then env=(GDK_SCALE="$value"); else echo "Xft.dpi: $value" | xrdb -merge; fi
+  DIR=$(e2e_app_dir "huge-$what-$value")
+  if e2e_launch "$DIR" "${env[@]}"; then
+    sleep 0.3
+    read -r x y w h <<<"$(geom "$WIN")"
+    check "$what $value on 1024x768: the window is 372x594, twice the clock, which fits (${w}x$h at $x,$y)" \
+          [ "$w $h" = "372 594" ]
+    check "$what $value on 1024x768: the whole window is on the screen" [ $((x + w)) -le 1024 -a $((y + h)) -le 768 ]
+  else
+    fail "$what $value: the clock did not start"
+  fi
+  reset_x
+done
 
 # --- the message box: the settings file cannot be written (a folder stands in
 # its place), so a drag shows the error box; at s times the density it is s

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The command line of the real binary: --help and --version print to stdout
 # and exit 0 without a display; a fault prints one line naming it and the
-# usage on stderr and exits 2; a failed write of the help fails; and under
+# usage on stderr and exits 2, an argument it echoes quoted with its control
+# bytes escaped; a failed write of the help fails; and under
 # Xvfb --reset-position opens at 10,10 this time, keeps the stored place
 # until the next move, and a start without options opens where it was put.
 . "$(dirname "$0")/lib.sh"
@@ -39,6 +40,32 @@ done <<'EOT'
 --version=2|2||velmora: option '--version' takes no value
 clock|2||velmora: unexpected argument 'clock'
 EOT
+
+# An argument that holds an escape sequence, stray bytes or a character that
+# reorders the text is echoed as the shell's $'...', its control bytes
+# escaped: nothing on stderr is a command to the terminal, and the quoted form
+# pasted back into the shell is the argument again. Readable text stays as it is.
+export LC_ALL=C.UTF-8  # for \u in $'...', as the user's shell reads it
+while IFS='|' read -r arg err_line; do
+  eval "arg=$arg"  # the table's own $'...': the bytes themselves
+  env -u DISPLAY "$E2E_BIN" "$arg" >"$out" 2>"$err"
+  rc=$?
+  first=$(head -1 "$err")
+  check "$err_line: exit status 2 ($rc)" [ "$rc" = 2 ]
+  check "$err_line: the first line on stderr (${first@Q})" [ "$first" = "$err_line" ]
+  check "$err_line: no control byte on stderr" eval '! grep -q "[[:cntrl:]]" "$err"'
+  eval "back=${first#velmora: * * }"
+  check "$err_line: pasted back into the shell, it is the argument" [ "$back" = "$arg" ]
+done <<'EOT'
+$'--\e[2J'|velmora: unknown option $'--\x1b[2J'
+$'\e]0;owned\a'|velmora: unexpected argument $'\x1b]0;owned\x07'
+$'--a\nb'|velmora: unknown option $'--a\x0ab'
+$'--\xc2\x9b2J'|velmora: unknown option $'--\u009b2J'
+$'--\xff'|velmora: unknown option $'--\xff'
+$'--it\'s'|velmora: unknown option $'--it\'s'
+'--часы'|velmora: unknown option '--часы'
+EOT
+unset LC_ALL
 
 for args in --help --version; do
   env -u DISPLAY "$E2E_BIN" $args >/dev/full 2>"$err"

@@ -3,7 +3,10 @@
 # under openbox: synthetic ConfigureNotify events of any size (1x1, 0x0,
 # 100x100, 32767x32767) leave the window's size alone, the readout ticking on
 # the screen and the X server's memory where it was; a real resize by another
-# client is undone. And stored places beyond what X can carry open the window
+# client is undone; after a false report of a place far off the screen, a
+# click or a drag by the watch stores where the window really is; under a
+# window manager that silently refuses the clock's moves, the file keeps the
+# place the window stayed at. And stored places beyond what X can carry open the window
 # at the nearest place X can represent instead of wrapping round (Y=40000 used
 # to open at y = -25536).
 . "$(dirname "$0")/lib.sh"
@@ -69,8 +72,51 @@ for wm in "" --wm; do
       [ "$(win_size "$WIN")" = "$size0" ]
     check "$how: after the resize to $real the screen shows the readout ticking" shown_ticking
   done
+
+  # A false report of a place far off the screen: what the next click or drag
+  # by the watch stores is where the window is, so the next start shows it.
+  pos1=$(e2e_pos "$WIN")
+  read -r x y <<<"$pos1"
+  "$SEND" synthetic "$WIN" 30000 -20000 "${size0%x*}" "${size0#*x}" || fail "$how: could not send the event"
+  sleep 0.2
+  xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 click 1
+  sleep 0.5
+  check "$how: a false report of 30000,-20000, then a click on the watch: the file holds the real $pos1 ($(e2e_ini_pos "$dir"))" \
+    [ "$(e2e_ini_pos "$dir")" = "$pos1" ]
+  "$SEND" synthetic "$WIN" 30000 -20000 "${size0%x*}" "${size0#*x}" || fail "$how: could not send the event"
+  sleep 0.2
+  e2e_drag "85 105" 40 30
+  check "$how: a false report, then a drag of 40,30: the window moves from where it was ($pos1 -> $(e2e_pos "$WIN"))" \
+    [ "$(e2e_pos "$WIN")" = "$((x + 40)) $((y + 30))" ]
+  check "$how: and the file holds that place ($(e2e_ini_pos "$dir"))" [ "$(e2e_ini_pos "$dir")" = "$(e2e_pos "$WIN")" ]
+  e2e_stop
+  e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf" && sleep 0.3 &&
+    check "$how: the next start opens there ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x + 40)) $((y + 30))" ]
   reset_x
 done
+
+# --- a window manager that refuses the clock's own moves, silently
+REFUSING=$E2E_TMP/refusing_wm
+cc -O2 -Wall -o "$REFUSING" "$SRC/tests/e2e/refusing_wm.c" -lX11 || { echo "cannot build the refusing WM" >&2; exit 1; }
+e2e_start
+dir=$(e2e_app_dir refused)
+printf '[Position]\nX=419\nY=235\n' >"$dir/Zamtrel.ini"
+if e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf"; then
+  sleep 0.3
+  "$REFUSING" "$E2E_TMP/refusing.ready" &
+  E2E_PIDS+=($!)
+  for i in $(seq 1 100); do [ -e "$E2E_TMP/refusing.ready" ] && break; sleep 0.02; done
+  check "the refusing WM holds the redirect" [ -e "$E2E_TMP/refusing.ready" ]
+  for part in "watch|85 105" "readout|82 140"; do
+    IFS='|' read -r name at <<<"$part"
+    e2e_drag "$at" 100 0
+    check "moves refused: a drag by the $name leaves the window at 419,235 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "419 235" ]
+    check "moves refused: the file holds that place ($(e2e_ini_pos "$dir"))" [ "$(e2e_ini_pos "$dir")" = "419 235" ]
+  done
+else
+  fail "moves refused: no window"
+fi
+reset_x
 
 # --- stored places beyond X's 16-bit coordinates
 # same_side "X Y" "PX PY": each placed coordinate lies beyond the screen's

@@ -304,6 +304,82 @@ TEST(Window, SyntheticConfigureNotifyMovesButNeverResizes) {
     }
 }
 
+// What a false report told the program is corrected when it asks the server,
+// as the clock does at the end of each drag: stored, the false place would
+// open the clock out of sight at the next start.
+TEST(Window, ActualBoundsAreTheServersAfterAFalseReport) {
+    Observer o;
+    const core::Rect at{100, 100, 220, 190};
+    int n = 0;
+    for (core::Point claimed : {core::Point{30000, -20000}, core::Point{140, 120}, core::Point{100, 100}}) {
+        std::string what = "claimed " + std::to_string(claimed.x) + "," + std::to_string(claimed.y);
+        Ticking t(o, "false-report-" + std::to_string(n++), at);
+        ASSERT_NE(t.s.xid, 0u) << what;
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = e.xconfigure.window = t.s.xid;
+        e.xconfigure.x = claimed.x, e.xconfigure.y = claimed.y;
+        e.xconfigure.width = at.width(), e.xconfigure.height = at.height();
+        XSendEvent(o.d, t.s.xid, False, StructureNotifyMask, &e);
+        XFlush(o.d);
+        ASSERT_TRUE(t.drain()) << what;
+        std::size_t told = t.r.moves.size();
+        EXPECT_EQ(t.s.w->actualBounds(), at) << what;
+        EXPECT_EQ(t.s.w->bounds(), at) << what;
+        if (claimed == core::Point{100, 100}) {
+            EXPECT_EQ(t.r.moves.size(), told) << what << ": nothing to correct, nothing told";
+        } else {
+            ASSERT_EQ(t.r.moves.size(), told + 1) << what;
+            EXPECT_EQ(t.r.moves.back(), (core::Point{100, 100})) << what << ": the program is told the real place";
+        }
+        EXPECT_EQ(o.rootPos(t.s.xid), (core::Point{100, 100})) << what;
+    }
+}
+
+// Asked at once after the program's own move, the place is the one the move
+// reached: under a window manager too, which carries the move out in its own
+// time, after the request has reached the server.
+TEST(Window, ActualBoundsRightAfterAMoveAreTheMovedPlace) {
+    Observer o;
+    Recorder r;
+    auto s = show(o, r, "moved-then-asked", {100, 100, 160, 160});
+    ASSERT_NE(s.xid, 0u);
+    for (core::Point to : {core::Point{300, 200}, core::Point{320, 210}, core::Point{40, 60}}) {
+        core::Rect want{to.x, to.y, to.x + 60, to.y + 60};
+        s.w->setBounds(want);
+        EXPECT_EQ(s.w->actualBounds(), want);
+        EXPECT_EQ(o.rootPos(s.xid), to);
+    }
+    settle(100);
+    EXPECT_EQ(s.w->bounds(), (core::Rect{40, 60, 100, 120})) << "no late answer moved it back";
+}
+
+// A window manager that refuses a move (as a tiling compositor's X server does
+// for a floating window's own moves): the observer takes the root's redirect,
+// so the program's move reaches it as a request it never carries out.
+TEST(Window, ActualBoundsAreTheServersWhenAMoveIsRefused) {
+    Observer o;
+    if (o.wmRunning()) GTEST_SKIP() << "a window manager holds the redirect";
+    Recorder r;
+    const core::Rect at{100, 100, 160, 160};
+    auto s = show(o, r, "refused-move", at);
+    ASSERT_NE(s.xid, 0u);
+    XSelectInput(o.d, DefaultRootWindow(o.d), SubstructureRedirectMask);
+    XSync(o.d, False);
+    s.w->setBounds({300, 200, 360, 260});
+    EXPECT_EQ(s.w->bounds(), (core::Rect{300, 200, 360, 260})) << "what was asked";
+    EXPECT_EQ(s.w->actualBounds(), at);
+    EXPECT_EQ(s.w->bounds(), at);
+    ASSERT_FALSE(r.moves.empty());
+    EXPECT_EQ(r.moves.back(), (core::Point{100, 100}));
+    XEvent e;
+    bool requested = false;
+    while (XCheckTypedEvent(o.d, ConfigureRequest, &e)) requested = requested || e.xconfigurerequest.window == s.xid;
+    EXPECT_TRUE(requested) << "the move went to the redirecting client";
+    XSelectInput(o.d, DefaultRootWindow(o.d), NoEventMask);
+    XSync(o.d, False);
+}
+
 // Another client (or a WM) that really resizes the window: the program asks
 // for its own size again, and paints at that size meanwhile.
 TEST(Window, ResizedByAnotherClientTakesItsOwnSizeBack) {
