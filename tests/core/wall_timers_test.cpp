@@ -1,6 +1,8 @@
 // Timers on the wall clock while the clock is set back and forward during a
 // sleep of the loop: no sleep outlasts one interval, and the ticks go on
-// from the next multiple of the new time.
+// from the next multiple of the new time. A sleep that ends late (the
+// program descheduled or stopped) is no setting of the clock: the due tick
+// runs at once.
 #include "core/wall_timers.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +17,16 @@ constexpr long long kMs = 1'000'000;
 constexpr long long kBase = 1'797'940'800'000 * kMs;  // 2026-12-22 12:00:00 UTC, a multiple of every interval
 
 // A loop as the product runs it: run the due ticks, sleep as long as the
-// timers say, wake. The wall clock steps once, in the middle of a sleep, and
-// the sleep goes on for as long as it was to last.
+// timers say, wake. Once, in the middle of a sleep, the wall clock steps, and
+// that sleep ends late by `late` (0: it lasts as long as it was to).
 struct Loop {
-    long long elapsed = 0;  // time that has passed
+    long long elapsed = 0;  // time that has passed: the monotonic clock
     long long wall = kBase;
-    core::WallTimers timers{[this] { return wall; }};
+    core::WallTimers timers{[this] { return wall; }, [this] { return elapsed; }};
     long long longestSleep = 0;
     long long stepAt = -1, step = 0;  // on the elapsed time
-    long long wakeAfterStep = -1;     // the wall clock when the first sleep after the step ended
+    long long late = 0;
+    long long wakeAfterStep = -1;     // the wall clock when that sleep ended
 
     void run(long long until) {
         while (elapsed < until) {
@@ -36,6 +39,7 @@ struct Loop {
                 wall += stepAt - elapsed + step;
                 elapsed = stepAt;
                 stepAt = -1;
+                end += late;
                 wall += end - elapsed;
                 wakeAfterStep = wall;
             } else {
@@ -54,6 +58,7 @@ struct StepCase {
     long long startMs;   // the wall clock's start, past kBase
     long long stepAtMs;  // when the clock is set, in elapsed time
     long long stepMs;
+    long long lateMs = 0;  // the sleep under way then ends this late
 };
 
 const StepCase kSteps[] = {
@@ -68,22 +73,27 @@ const StepCase kSteps[] = {
     {20, 3, 507, -30'000},          // the move loop's pointer polling
     {20, 3, 507, 30'011},
     {10, 3, 507, -7},
+    {500, 200, 1'100, -30'000, 3'000},  // set while the program was stopped for 3 s
+    {500, 200, 1'100, 30'250, 3'000},
+    {500, 200, 1'100, 300, 150},
 };
 
 TEST(WallTimers, ASteppedClockTicksOnFromTheNextMultipleOfTheNewTime) {
     for (const StepCase& c : kSteps) {
-        SCOPED_TRACE("every " + std::to_string(c.intervalMs) + " ms, set by " + std::to_string(c.stepMs) + " ms");
+        SCOPED_TRACE("every " + std::to_string(c.intervalMs) + " ms, set by " + std::to_string(c.stepMs) +
+                     " ms, woken " + std::to_string(c.lateMs) + " ms late");
         const long long interval = c.intervalMs * kMs;
         Loop loop;
         loop.wall += c.startMs * kMs;
         loop.stepAt = c.stepAtMs * kMs;
         loop.step = c.stepMs * kMs;
+        loop.late = c.lateMs * kMs;
         std::vector<long long> ticks, tickElapsed;
         loop.timers.start(interval, [&] {
             ticks.push_back(loop.wall);
             tickElapsed.push_back(loop.elapsed);
         });
-        loop.run((c.stepAtMs + 10 * c.intervalMs) * kMs);
+        loop.run((c.stepAtMs + c.lateMs + 10 * c.intervalMs) * kMs);
 
         EXPECT_LE(loop.longestSleep, interval) << "no sleep outlasts one interval";
         ASSERT_GE(loop.wakeAfterStep, 0);
@@ -93,10 +103,58 @@ TEST(WallTimers, ASteppedClockTicksOnFromTheNextMultipleOfTheNewTime) {
         // The sleep under way when the clock was set ends as it was to; the
         // first tick after it is the next multiple of the new time.
         EXPECT_EQ(ticks[first], multipleAtOrAfter(loop.wakeAfterStep, interval));
-        EXPECT_LE(tickElapsed[first] - c.stepAtMs * kMs, 2 * interval);
+        EXPECT_LE(tickElapsed[first] - c.stepAtMs * kMs, 2 * interval + loop.late);
         for (std::size_t i = first + 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << i;
         EXPECT_GE(ticks.size() - first, 8u);
         for (std::size_t i = 1; i < first; ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << "before, " << i;
+    }
+}
+
+// A wake-up that comes late, both clocks having run on alike (a loaded
+// machine, the program stopped and continued): the due tick runs once, at
+// once, with the time as it then is; the next falls on the next multiple.
+struct LateCase {
+    long long intervalMs;
+    long long startMs;   // the wall clock's start, past kBase
+    long long lateAtMs;  // in the sleep under way then, in elapsed time
+    long long lateMs;
+};
+
+const LateCase kLate[] = {
+    {500, 200, 1'100, 150},    // stopped 0.15 s
+    {500, 200, 1'100, 3'000},  // a paused machine, woken on a multiple
+    {500, 730, 1'100, 101},
+    {500, 200, 1'100, 499},
+    {500, 200, 1'100, 3'600'017},
+    {20, 3, 507, 150},         // the move loop's pointer polling
+};
+
+TEST(WallTimers, ALateWakeUpTicksAtOnce) {
+    for (const LateCase& c : kLate) {
+        SCOPED_TRACE("every " + std::to_string(c.intervalMs) + " ms, woken " + std::to_string(c.lateMs) + " ms late");
+        const long long interval = c.intervalMs * kMs;
+        Loop loop;
+        loop.wall += c.startMs * kMs;
+        loop.stepAt = c.lateAtMs * kMs;
+        loop.late = c.lateMs * kMs;
+        std::vector<long long> ticks, tickElapsed;
+        loop.timers.start(interval, [&] {
+            ticks.push_back(loop.wall);
+            tickElapsed.push_back(loop.elapsed);
+        });
+        loop.run((c.lateAtMs + c.lateMs + 10 * c.intervalMs) * kMs);
+
+        const long long woken = loop.wakeAfterStep;
+        ASSERT_GE(woken, 0);
+        auto after = std::find_if(tickElapsed.begin(), tickElapsed.end(), [&](long long e) { return e > c.lateAtMs * kMs; });
+        ASSERT_NE(after, tickElapsed.end()) << "no tick after the late wake-up";
+        std::size_t first = std::size_t(after - tickElapsed.begin());
+        EXPECT_EQ(ticks[first], woken) << "the late tick runs at the wake-up";
+        ASSERT_GT(ticks.size(), first + 8);
+        EXPECT_EQ(ticks[first + 1], (woken / interval + 1) * interval) << "then the next multiple";
+        for (std::size_t i = first + 2; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << i;
+        for (std::size_t i = 1; i < first; ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << "before, " << i;
+        EXPECT_LE(loop.longestSleep, interval);
     }
 }
 
@@ -104,24 +162,24 @@ TEST(WallTimers, ASteppedClockTicksOnFromTheNextMultipleOfTheNewTime) {
 // runs at once, then the next multiple; a tick that overruns skips to the one
 // after it. Timers stopped by an earlier tick of the same round do not tick.
 TEST(WallTimers, BusyTimeIsNotAStep) {
-    long long wall = kBase + 100 * kMs;
-    core::WallTimers timers{[&] { return wall; }};
+    long long wall = kBase + 100 * kMs, monotonic = 0;
+    core::WallTimers timers{[&] { return wall; }, [&] { return monotonic; }};
     std::vector<long long> a, b;
     int idB = 0;
     timers.start(500 * kMs, [&] {
         a.push_back(wall);
-        if (a.size() == 1) wall += 1'300 * kMs;  // a tick that overruns
+        if (a.size() == 1) wall += 1'300 * kMs, monotonic += 1'300 * kMs;  // a tick that overruns
         timers.stop(idB);
     });
     idB = timers.start(500 * kMs, [&] { b.push_back(wall); });
 
-    wall = kBase + 2'200 * kMs;  // busy elsewhere, past several ticks
+    wall += 2'100 * kMs, monotonic += 2'100 * kMs;  // busy elsewhere, past several ticks
     timers.runDue();
     ASSERT_EQ(a.size(), 1u);
     EXPECT_TRUE(b.empty()) << "stopped by the first timer's tick";
     EXPECT_EQ(wall, kBase + 3'500 * kMs);
     EXPECT_EQ(timers.sleepNs(), 500 * kMs) << "overran to 3.5 s: the next multiple after it";
-    wall += 500 * kMs;
+    wall += 500 * kMs, monotonic += 500 * kMs;
     timers.woke();
     timers.runDue();
     EXPECT_EQ(a.size(), 2u);
@@ -129,7 +187,7 @@ TEST(WallTimers, BusyTimeIsNotAStep) {
 
 TEST(WallTimers, NoTimersMeansSleepUntilAnEvent) {
     long long wall = kBase;
-    core::WallTimers timers{[&] { return wall; }};
+    core::WallTimers timers{[&] { return wall; }, [&] { return 0LL; }};
     EXPECT_EQ(timers.sleepNs(), -1);
     int id = timers.start(500 * kMs, [] {});
     EXPECT_EQ(timers.sleepNs(), 500 * kMs);
