@@ -53,15 +53,55 @@ struct Loop {
 
 long long multipleAtOrAfter(long long t, long long interval) { return (t + interval - 1) / interval * interval; }
 
-struct StepCase {
+struct SleepCase {
     long long intervalMs;
-    long long startMs;   // the wall clock's start, past kBase
-    long long stepAtMs;  // when the clock is set, in elapsed time
+    long long startMs;  // the wall clock's start, past kBase
+    long long atMs;     // when the clock is set, in elapsed time
     long long stepMs;
     long long lateMs = 0;  // the sleep under way then ends this late
 };
 
-const StepCase kSteps[] = {
+std::string describe(const SleepCase& c) {
+    return "every " + std::to_string(c.intervalMs) + " ms, set by " + std::to_string(c.stepMs) + " ms, woken " +
+           std::to_string(c.lateMs) + " ms late";
+}
+
+// The ticks of one timer of the case's interval, on the wall clock; `first`
+// is the first after the moment the case sets the clock.
+struct TickRun {
+    std::vector<long long> ticks, tickElapsed;
+    std::size_t first = 0;
+    long long woken = -1;  // the wall clock when the sleep under way then ended
+    long long longestSleep = 0;
+};
+
+TickRun run(const SleepCase& c) {
+    TickRun r;
+    Loop loop;
+    loop.wall += c.startMs * kMs;
+    loop.stepAt = c.atMs * kMs;
+    loop.step = c.stepMs * kMs;
+    loop.late = c.lateMs * kMs;
+    loop.timers.start(c.intervalMs * kMs, [&] {
+        r.ticks.push_back(loop.wall);
+        r.tickElapsed.push_back(loop.elapsed);
+    });
+    loop.run((c.atMs + c.lateMs + 10 * c.intervalMs) * kMs);
+    auto after = std::find_if(r.tickElapsed.begin(), r.tickElapsed.end(), [&](long long e) { return e > c.atMs * kMs; });
+    r.first = std::size_t(after - r.tickElapsed.begin());
+    r.woken = loop.wakeAfterStep;
+    r.longestSleep = loop.longestSleep;
+    return r;
+}
+
+// Every tick after `from`, and every one before the case set the clock, one
+// interval after the one before it.
+void expectEvenFrom(const TickRun& r, std::size_t from, long long interval) {
+    for (std::size_t i = from + 1; i < r.ticks.size(); ++i) EXPECT_EQ(r.ticks[i] - r.ticks[i - 1], interval) << i;
+    for (std::size_t i = 1; i < r.first; ++i) EXPECT_EQ(r.ticks[i] - r.ticks[i - 1], interval) << "before, " << i;
+}
+
+const SleepCase kSteps[] = {
     {500, 200, 1'100, -30'000},     // the report: set back 30 s
     {500, 200, 1'100, -3'600'000},  // an hour back
     {500, 200, 1'100, -250},        // less than an interval back
@@ -79,82 +119,45 @@ const StepCase kSteps[] = {
 };
 
 TEST(WallTimers, ASteppedClockTicksOnFromTheNextMultipleOfTheNewTime) {
-    for (const StepCase& c : kSteps) {
-        SCOPED_TRACE("every " + std::to_string(c.intervalMs) + " ms, set by " + std::to_string(c.stepMs) +
-                     " ms, woken " + std::to_string(c.lateMs) + " ms late");
+    for (const SleepCase& c : kSteps) {
+        SCOPED_TRACE(describe(c));
         const long long interval = c.intervalMs * kMs;
-        Loop loop;
-        loop.wall += c.startMs * kMs;
-        loop.stepAt = c.stepAtMs * kMs;
-        loop.step = c.stepMs * kMs;
-        loop.late = c.lateMs * kMs;
-        std::vector<long long> ticks, tickElapsed;
-        loop.timers.start(interval, [&] {
-            ticks.push_back(loop.wall);
-            tickElapsed.push_back(loop.elapsed);
-        });
-        loop.run((c.stepAtMs + c.lateMs + 10 * c.intervalMs) * kMs);
-
-        EXPECT_LE(loop.longestSleep, interval) << "no sleep outlasts one interval";
-        ASSERT_GE(loop.wakeAfterStep, 0);
-        auto after = std::find_if(tickElapsed.begin(), tickElapsed.end(), [&](long long e) { return e > c.stepAtMs * kMs; });
-        ASSERT_NE(after, tickElapsed.end()) << "no tick after the step";
-        std::size_t first = std::size_t(after - tickElapsed.begin());
+        TickRun r = run(c);
+        EXPECT_LE(r.longestSleep, interval) << "no sleep outlasts one interval";
+        ASSERT_GE(r.woken, 0);
+        ASSERT_LT(r.first, r.ticks.size()) << "no tick after the step";
         // The sleep under way when the clock was set ends as it was to; the
         // first tick after it is the next multiple of the new time.
-        EXPECT_EQ(ticks[first], multipleAtOrAfter(loop.wakeAfterStep, interval));
-        EXPECT_LE(tickElapsed[first] - c.stepAtMs * kMs, 2 * interval + loop.late);
-        for (std::size_t i = first + 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << i;
-        EXPECT_GE(ticks.size() - first, 8u);
-        for (std::size_t i = 1; i < first; ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << "before, " << i;
+        EXPECT_EQ(r.ticks[r.first], multipleAtOrAfter(r.woken, interval));
+        EXPECT_LE(r.tickElapsed[r.first] - c.atMs * kMs, (2 * c.intervalMs + c.lateMs) * kMs);
+        EXPECT_GE(r.ticks.size() - r.first, 8u);
+        expectEvenFrom(r, r.first, interval);
     }
 }
 
 // A wake-up that comes late, both clocks having run on alike (a loaded
 // machine, the program stopped and continued): the due tick runs once, at
 // once, with the time as it then is; the next falls on the next multiple.
-struct LateCase {
-    long long intervalMs;
-    long long startMs;   // the wall clock's start, past kBase
-    long long lateAtMs;  // in the sleep under way then, in elapsed time
-    long long lateMs;
-};
-
-const LateCase kLate[] = {
-    {500, 200, 1'100, 150},    // stopped 0.15 s
-    {500, 200, 1'100, 3'000},  // a paused machine, woken on a multiple
-    {500, 730, 1'100, 101},
-    {500, 200, 1'100, 499},
-    {500, 200, 1'100, 3'600'017},
-    {20, 3, 507, 150},         // the move loop's pointer polling
+const SleepCase kLate[] = {
+    {500, 200, 1'100, 0, 150},    // stopped 0.15 s
+    {500, 200, 1'100, 0, 3'000},  // a paused machine, woken on a multiple
+    {500, 730, 1'100, 0, 101},
+    {500, 200, 1'100, 0, 499},
+    {500, 200, 1'100, 0, 3'600'017},
+    {20, 3, 507, 0, 150},         // the move loop's pointer polling
 };
 
 TEST(WallTimers, ALateWakeUpTicksAtOnce) {
-    for (const LateCase& c : kLate) {
-        SCOPED_TRACE("every " + std::to_string(c.intervalMs) + " ms, woken " + std::to_string(c.lateMs) + " ms late");
+    for (const SleepCase& c : kLate) {
+        SCOPED_TRACE(describe(c));
         const long long interval = c.intervalMs * kMs;
-        Loop loop;
-        loop.wall += c.startMs * kMs;
-        loop.stepAt = c.lateAtMs * kMs;
-        loop.late = c.lateMs * kMs;
-        std::vector<long long> ticks, tickElapsed;
-        loop.timers.start(interval, [&] {
-            ticks.push_back(loop.wall);
-            tickElapsed.push_back(loop.elapsed);
-        });
-        loop.run((c.lateAtMs + c.lateMs + 10 * c.intervalMs) * kMs);
-
-        const long long woken = loop.wakeAfterStep;
-        ASSERT_GE(woken, 0);
-        auto after = std::find_if(tickElapsed.begin(), tickElapsed.end(), [&](long long e) { return e > c.lateAtMs * kMs; });
-        ASSERT_NE(after, tickElapsed.end()) << "no tick after the late wake-up";
-        std::size_t first = std::size_t(after - tickElapsed.begin());
-        EXPECT_EQ(ticks[first], woken) << "the late tick runs at the wake-up";
-        ASSERT_GT(ticks.size(), first + 8);
-        EXPECT_EQ(ticks[first + 1], (woken / interval + 1) * interval) << "then the next multiple";
-        for (std::size_t i = first + 2; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << i;
-        for (std::size_t i = 1; i < first; ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], interval) << "before, " << i;
-        EXPECT_LE(loop.longestSleep, interval);
+        TickRun r = run(c);
+        EXPECT_LE(r.longestSleep, interval);
+        ASSERT_GE(r.woken, 0);
+        ASSERT_GT(r.ticks.size(), r.first + 8);
+        EXPECT_EQ(r.ticks[r.first], r.woken) << "the late tick runs at the wake-up";
+        EXPECT_EQ(r.ticks[r.first + 1], (r.woken / interval + 1) * interval) << "then the next multiple";
+        expectEvenFrom(r, r.first + 1, interval);
     }
 }
 
