@@ -161,6 +161,25 @@ TEST(WallTimers, ALateWakeUpTicksAtOnce) {
     }
 }
 
+// The program stopped between its readings of the two clocks, and then
+// woken late: neither counts as a setting of the clock.
+TEST(WallTimers, AStopBetweenTheTwoClocksReadingsIsNoStep) {
+    long long wall = kBase + 200 * kMs, monotonic = 0, stop = 0;
+    core::WallTimers timers{[&] { return wall; }, [&] {
+                                wall += stop, monotonic += stop, stop = 0;
+                                return monotonic;
+                            }};
+    std::vector<long long> ticks;
+    timers.start(500 * kMs, [&] { ticks.push_back(wall); });
+    stop = 150 * kMs;
+    EXPECT_EQ(timers.sleepNs(), 150 * kMs) << "from the time after the stop to the tick";
+    wall += 300 * kMs, monotonic += 300 * kMs;
+    timers.woke();
+    timers.runDue();
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0], kBase + 650 * kMs);
+}
+
 // Time that passes while the program works (not asleep) is no step: one tick
 // runs at once, then the next multiple; a tick that overruns skips to the one
 // after it. Timers stopped by an earlier tick of the same round do not tick.
