@@ -1,6 +1,7 @@
 // The clock and time format on POSIX systems, from the C library.
 // Implements: local time with milliseconds, rereading the time zone at every
-// call; the wall and the monotonic clock in nanoseconds; the LC_TIME locale's time format, through nl_langinfo.
+// call; the wall and the monotonic clock in nanoseconds; the LC_TIME
+// locale's time format, through nl_langinfo.
 // Lacks: noticing a locale change while the program runs (the locale is
 // taken from the environment once, at the first call).
 #include "platform/posix/posix_clock.h"
