@@ -6,9 +6,9 @@
 // timers on a settable wall clock and a monotonic clock of the time that
 // has passed (the loop's sleeps modelled as the product takes them, so that
 // a clock set while the program sleeps behaves as on a real system), popup
-// menus and message boxes answered by test callbacks, sound recorded (and taking its time on the clock), environment, locale
-// settings, the settings folder of a portable or an installed copy (made on
-// the real file system).
+// menus and message boxes answered by test callbacks, sound recorded (and
+// taking its time on the clock), environment, locale settings, the settings
+// folder of a portable or an installed copy (made on the real file system).
 // Lacks: real text rendering (text is recorded, each glyph a fixed width).
 #pragma once
 #include <functional>
