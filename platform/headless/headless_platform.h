@@ -3,12 +3,12 @@
 // screen through the members below. It is not the product: x11/ is.
 //
 // Implements: windows (headless_window.h) with the frame metrics set below,
-// timers on a settable wall clock and a monotonic clock of the time that
-// has passed (the loop's sleeps modelled as the product takes them, so that
-// a clock set while the program sleeps behaves as on a real system), popup
-// menus and message boxes answered by test callbacks, sound recorded (and
-// taking its time on the clock), environment, locale settings, the settings
-// folder of a portable or an installed copy (made on the real file system).
+// timers on a settable wall clock (the loop's sleeps modelled as the product
+// takes them, so that a clock set while the program sleeps behaves as on a
+// real system), popup menus and message boxes answered by test callbacks,
+// sound recorded (and taking its time on the clock), environment, locale
+// settings, the settings folder of a portable or an installed copy (made on
+// the real file system).
 // Lacks: real text rendering (text is recorded, each glyph a fixed width).
 #pragma once
 #include <functional>
@@ -103,7 +103,7 @@ private:
     long long nowMs_ = 0;      // the wall clock
     long long elapsedMs_ = 0;  // time that has passed, whatever the wall clock says
     core::WallTimers::Clock wallClock_ = [this] { return nowMs_ * 1'000'000; };
-    core::WallTimers::Clock monotonicClock_ = [this] { return elapsedMs_ * 1'000'000; };
+    core::WallTimers::Clock monotonicClock_ = [this] { return elapsedMs_ * 1'000'000; };  // no setting moves it
     core::WallTimers timers_{wallClock_, monotonicClock_};
     bool sleeping_ = false;
     long long sleepEndMs_ = -1;   // on the elapsed time; -1: until an event
