@@ -198,7 +198,7 @@ void HeadlessPlatform::forget(HeadlessWindow* w) { windows.erase(std::remove(win
 void HeadlessPlatform::reset() {
     messageBoxes.clear(), menusShown.clear(), menuPositions.clear(), sounds.clear();
     soundAttempts = 0;
-    timers_ = core::WallTimers(wallClock_);
+    timers_ = core::WallTimers(wallClock_, monotonicClock_);
     sleeping_ = false;
     longestSleepMs = 0;
     env_.clear();

@@ -106,7 +106,8 @@ private:
     long long nowMs_ = 0;      // the wall clock
     long long elapsedMs_ = 0;  // time that has passed, whatever the wall clock says
     core::WallTimers::Clock wallClock_ = [this] { return nowMs_ * 1'000'000; };
-    core::WallTimers timers_{wallClock_};
+    core::WallTimers::Clock monotonicClock_ = [this] { return elapsedMs_ * 1'000'000; };  // no setting moves it
+    core::WallTimers timers_{wallClock_, monotonicClock_};
     bool sleeping_ = false;
     long long sleepEndMs_ = -1;   // on the elapsed time; -1: until an event
     core::Point cursor_;

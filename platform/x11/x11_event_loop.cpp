@@ -3,10 +3,12 @@
 // timer tick (no other wake-ups), shortened by the grace the kernel adds,
 // recomputed from the wall clock at every wake-up and never longer than the
 // timer's interval, so that a clock set back or forward goes on ticking at
-// once; repeating timers on whole multiples of their interval of the wall
-// clock (ticks missed while busy are not made up), at most one paint per
-// window per iteration, nested modal loops, quit from any depth; no read of
-// the connection that ppoll did not find readable, no flush without requests;
+// once; a setting of the clock told from a late wake-up by the monotonic
+// clock, which it does not move (a late tick runs at once); repeating timers
+// on whole multiples of their interval of the wall clock (ticks missed while
+// busy or stopped are not made up), at most one paint per window per
+// iteration, nested modal loops, quit from any depth; no read of the
+// connection that ppoll did not find readable, no flush without requests;
 // start-up memory given back after the first tick.
 // Lacks: other file descriptors, one-shot timers.
 #include "platform/x11/x11_event_loop.h"
@@ -14,6 +16,7 @@
 #include <malloc.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 
 #include "platform/posix/program_pages.h"
@@ -22,13 +25,29 @@
 
 namespace platform::x11 {
 
-// Read at every wake-up; a kernel timer on this clock would not see every
-// way the clock is set (nor a clock faked in the C library, as tests do).
-long long EventLoop::wallNs() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+namespace {
+
+void onContinue(int) {}
+
+// A process stopped in ppoll() and continued finds its wait restarted with
+// the time it had left when it was stopped: the time spent stopped would not
+// count, and the due tick would come that much later. A poll never restarts
+// after a signal handler, so an empty one for SIGCONT ends the wait at once;
+// SA_RESTART keeps every other call restarting as without it. A handler the
+// program set itself is left alone.
+void wakeOnContinue() {
+    struct sigaction old {};
+    if (sigaction(SIGCONT, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return;
+    struct sigaction sa {};
+    sa.sa_handler = onContinue;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &sa, nullptr);
 }
+
+}  // namespace
+
+EventLoop::EventLoop() { wakeOnContinue(); }
 
 EventLoop& eventLoop() {
     static EventLoop loop;
@@ -142,12 +161,12 @@ constexpr long long kRestNs = 2'000'000;
 bool EventLoop::sleepFor(int fd, long long ns) {
     pollfd p{fd, POLLIN, 0};
     if (ns < 0) return ppoll(&p, 1, nullptr, nullptr) > 0;
-    const long long until = wallNs() + ns;
+    const long long until = posix::wallClockNs() + ns;
     for (;;) {
         timespec timeout = aimed(ns);
         int r = ppoll(&p, 1, &timeout, nullptr);
         if (r != 0) return r > 0;
-        ns = until - wallNs();
+        ns = until - posix::wallClockNs();
         if (ns <= 0 || ns > kRestNs) return false;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "core/wall_timers.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_clock.h"
 
 namespace platform::x11 {
 
@@ -24,6 +25,7 @@ protected:
 
 class EventLoop {
 public:
+    EventLoop();
     TimerId startTimer(int intervalMs, std::function<void()> tick);
     void stopTimer(TimerId id);
 
@@ -39,7 +41,7 @@ public:
     unsigned long wakeups() const { return wakeups_; }  // returns from ppoll(), for measurements
 
 private:
-    core::WallTimers timers_{wallNs};
+    core::WallTimers timers_{posix::wallClockNs, posix::monotonicNs};
     std::map<::Window, EventHandler*> handlers_;
     std::set<EventHandler*> paints_;
     Time lastTime_ = CurrentTime;
@@ -52,7 +54,6 @@ private:
     bool settled_ = false;             // start-up memory given back
     int depth_ = 0;                    // nested modal loops
 
-    static long long wallNs();
     void iterate(const std::function<bool(XEvent&)>* claim, const std::function<bool()>& done);
     void dispatchQueued(const std::function<bool(XEvent&)>* claim);
     void dispatch(XEvent& e);

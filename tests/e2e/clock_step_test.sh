@@ -10,9 +10,9 @@ LAUGH_BYTES=44705  # U8 mono: one byte a frame
 export TZ=UTC      # the readout and the expected texts in the same zone
 FT="$E2E_TMP/faketime"
 
-# launch_stepped DIR CONF: the clock with its time taken from the offset in $FT.
+# launch_stepped DIR CONF [env...]: the clock with its time taken from the offset in $FT.
 launch_stepped() {
-  e2e_launch "$1" LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$FT" FAKETIME_NO_CACHE=1 ALSA_CONFIG_PATH="$2"
+  e2e_launch "$1" LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$FT" FAKETIME_NO_CACHE=1 ALSA_CONFIG_PATH="$2" "${@:3}"
 }
 
 # shows OFFSET SECONDS: within SECONDS the readout names the real time moved by
@@ -37,7 +37,10 @@ e2e_start
 sound_none "$E2E_TMP/none.conf"
 echo +0 >"$FT"
 dir=$(e2e_app_dir steps)
-if launch_stepped "$dir" "$E2E_TMP/none.conf"; then
+# Only the wall clock moves, as when the system time is set (the library moves
+# the monotonic clock too unless told; told, its own sleeps on the monotonic
+# clock fail, which the sound's pacing below needs).
+if launch_stepped "$dir" "$E2E_TMP/none.conf" FAKETIME_DONT_FAKE_MONOTONIC=1; then
   check "the readout shows the time" shows 0 3
   echo -30 >"$FT"
   check "set back 30 s: the readout shows it within 3 s" shows -30 3
