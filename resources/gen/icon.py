@@ -1,139 +1,199 @@
 #!/usr/bin/env python3
-"""Draws the program icon, a square clock face in a red frame, as three
-32 x 32 images (2, 8 and 16 colours) and writes them as an .ico file and as
-the resource forms: one file per image and the 48-byte group directory.
-For screens of 2 and 3 times the density it also draws the full-colour image
-at 64 and 96 pixels with smooth edges (32 bits, alpha; icon_png.py samples
-the design), each in a group of its own.
+"""Draws the program icon, the clock's own wristwatch (watch.py's case, face,
+display window and strap, cut to short strap ends so it fills a square), and
+writes it in the forms of a Windows program: an .ico file, one file per image
+and the group directories.
 
-usage: icon.py OUTDIR     writes mainicon.ico, icon1.bin..icon3.bin, mainicon.grp,
-                          icon4.bin, icon5.bin, mainicon-2x.grp, mainicon-3x.grp
+From 48 pixels up the icon is watch.py's shapes sampled at the icon's scale.
+Below, where a pixel is a tenth of the case, those details are noise: 16, 22,
+24 and 32 pixels are drawn from a plainer watch laid out on each size's own
+pixel grid (a flat strap without stitches or holes, a plain ring for the
+case, no lugs or name, and a wider, taller display window on whole pixels).
+
+Every image is 32 bits with alpha, each pixel the mean of many sample points
+and its alpha the share of them that the watch covers (smooth edges).
+
+usage: icon.py OUTDIR     writes mainicon.ico, mainicon.grp (32, 16, 24, 48
+                          and 256 pixels, icon1.bin..icon5.bin), and
+                          mainicon-2x.grp, mainicon-3x.grp (64 and 96 pixels,
+                          icon-2x.bin, icon-3x.bin: icons 6 and 7) for screens
+                          of 2 and 3 times the density
 """
 import math
 import os
 import struct
 import sys
 
-N = 32
-# the 16 colours every display of 4 bits per pixel has
-VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
-       (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
-       (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
-BLACK, DARKRED, SILVER, GREY, RED, WHITE = 0, 1, 7, 8, 9, 15
-CLEAR = None
+import watch
 
-C = 14.5            # centre of the face
-FRAME = (1, 28)     # outer square of the frame, inclusive
+# ---------------------------------------------------------------- full detail
 
-
-def seg_dist(px, py, ax, ay, bx, by):
-    vx, vy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
-    return math.hypot(px - ax - vx * t, py - ay - vy * t)
+# The part of the watch picture that the icon shows, in watch.py's units: a
+# square around the case and crown, the straps cut short before the keeper
+# and the buckle's holes, their ends rounded and painted as the strap's edge.
+VIEW_X, VIEW_Y = 81.25, watch.CY     # centre: the case and the crown balanced
+VIEW = 168.0                         # side
+STRAP_END = 80.0                     # from the case's centre to either strap end
+END_RADIUS = 9.0                     # the ends' rounded corners
+EDGE = (70, 38, 20)                  # watch.py's painted strap edge
 
 
-def hand_end(angle_deg, length):
-    a = math.radians(angle_deg)
-    return C + math.sin(a) * length, C - math.cos(a) * length
+def strap_end(x, y):
+    """Where the cut strap ends: None inside, 'out' beyond the end, or the
+    distance to the end's outline when the point is within 3 units of it."""
+    top = y < watch.CY
+    d = STRAP_END - abs(y - watch.CY)
+    if d < 0:
+        return "out"
+    hw = watch.strap_half_width(y, top)
+    ax = abs(x - watch.STRAP_X)
+    if d < END_RADIUS and ax > hw - END_RADIUS:
+        e = END_RADIUS - math.hypot(ax - (hw - END_RADIUS), END_RADIUS - d)
+        if e < 0:
+            return "out"
+        d = min(d, e)
+    return d if d < 3.0 else None
 
 
-HOUR = hand_end(90, 6.0)       # three o'clock: straight hands stay crisp at 32 pixels
-MINUTE = hand_end(0, 7.6)
+def detailed(x, y):
+    """The colour at point (x, y) of the watch picture, or None where the
+    icon is transparent."""
+    dx, dy = x - watch.CX, y - watch.CY
+    if math.hypot(dx, dy) < watch.R_CASE or watch.crown(x, y) or watch.lug(x, y):
+        return watch.sample(x, y)
+    end = strap_end(x, y)
+    if end == "out":
+        return None
+    c = watch.sample(x, y)
+    if c is None or end is None:
+        return c
+    if end < 1.1:
+        return EDGE
+    # the stitches stop short of the end, as they do at the buckle
+    top = y < watch.CY
+    hw = watch.strap_half_width(y, top)
+    ax = abs(x - watch.STRAP_X)
+    return watch.case_shadow(watch.leather(x, y, ax, hw, hw - ax), x, y)
 
 
-def face_ink(x, y):
-    """What the face shows at pixel (x, y): 'hand', 'mark', 'dot' or None."""
-    if abs(x - C) < 1 and abs(y - C) < 1:
-        return "dot"
-    if seg_dist(x, y, C, C, *MINUTE) < 0.75 or seg_dist(x, y, C, C, *HOUR) < 1.0:
-        return "hand"
-    dx, dy = x - C, y - C
+def render_detailed(size):
+    k = max(4, 512 // size)
+    unit = VIEW / size
+    x0, y0 = VIEW_X - VIEW / 2, VIEW_Y - VIEW / 2
+    return supersample(size, k, lambda px, py: detailed(x0 + px * unit, y0 + py * unit))
+
+
+# ---------------------------------------------------------------- small sizes
+
+# Laid out by hand for each size, in pixels: the case's centre and outer
+# radius, the dial's radius, the strap's half width and its ends (top,
+# bottom), the display window's glass (whole pixels) and whether it has a
+# light rim, and the crown.
+SMALL = {
+    16: dict(c=(7.5, 8.0), case=5.4, dial=4.0, strap=2.6, ends=(0.4, 15.6),
+             glass=(5, 9, 10, 11), rim=False, crown=(12.6, 7.0, 14.0, 9.0)),
+    22: dict(c=(10.5, 11.0), case=7.6, dial=5.6, strap=3.5, ends=(0.4, 21.6),
+             glass=(7, 12, 14, 15), rim=False, crown=(17.8, 9.8, 19.6, 12.2)),
+    24: dict(c=(11.5, 12.0), case=8.3, dial=6.1, strap=3.8, ends=(0.4, 23.6),
+             glass=(8, 13, 15, 16), rim=False, crown=(19.5, 10.6, 21.4, 13.4)),
+    32: dict(c=(15.5, 16.0), case=11.2, dial=8.3, strap=5.1, ends=(0.6, 31.4),
+             glass=(11, 18, 20, 21), rim=True, crown=(26.4, 14.4, 28.8, 17.6)),
+}
+OUTLINE = (48, 52, 62)      # the case's outer edge: keeps it apart from a light background
+
+
+def simple(g, x, y):
+    """The plain watch of one small size at pixel point (x, y), or None."""
+    cx, cy = g["c"]
+    dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
-    ang = math.degrees(math.atan2(dx, -dy)) % 360
-    near = abs(((ang + 15) % 30) - 15)
-    main = round(ang / 30) % 3 == 0
-    if main and 9.0 <= r <= 11.6 and near * r * math.pi / 180 < 0.8:
-        return "mark"
-    if not main and 10.0 <= r <= 11.2 and near * r * math.pi / 180 < 0.7:
-        return "mark"
-    return None
+    if r < g["dial"]:
+        gx0, gy0, gx1, gy1 = g["glass"]
+        if gx0 <= x < gx1 and gy0 <= y < gy1:
+            t = (y - gy0) / (gy1 - gy0)
+            return watch.mix((30, 46, 40), (12, 20, 17), t)
+        if g["rim"] and gx0 - 1 <= x < gx1 + 1 and gy0 - 1 <= y < gy1 + 1:
+            return (150, 156, 168) if y >= gy1 or x >= gx1 else (96, 102, 116)
+        if r > g["dial"] - 0.55:
+            return (34, 40, 56)                        # the dark ring round the dial
+        t = r / g["dial"]
+        shade = (1.0 - 0.45 * t * t) * (1.0 - 0.08 * (dx + dy) / (1.41 * g["dial"]))
+        return watch.scale((48, 92, 168), shade)
+    if r < g["case"]:
+        if r > g["case"] - 0.6:
+            return OUTLINE
+        u = (r - g["dial"]) / (g["case"] - g["dial"])
+        tilt = -0.5 + 1.2 * u
+        return watch.metal(dx / r * tilt, dy / r * tilt, (190, 194, 202))
+    x0, y0, x1, y1 = g["crown"]
+    if x0 <= x < x1 and y0 <= y < y1:
+        t = (y - y0) / (y1 - y0)
+        return watch.metal(0.2, (t - 0.5) * 1.6, (190, 194, 202))
+    hw = g["strap"]
+    ax = abs(x - cx)
+    top, bottom = g["ends"]
+    if ax >= hw or not top <= y < bottom:
+        return None
+    rc = hw * 0.45                                     # rounded ends
+    d = min(y - top, bottom - y)
+    if d < rc and ax > hw - rc and math.hypot(ax - (hw - rc), rc - d) > rc:
+        return None
+    shade = 0.6 + 0.4 * math.cos(ax / hw * 1.35) - 0.08 * dx / hw
+    c = watch.scale(watch.LEATHER, shade)
+    near = r - g["case"]
+    if near < 1.0:                                     # the case's shadow on the strap
+        c = watch.scale(c, 0.6 + 0.4 * near)
+    return c
 
 
-def pixel(style, x, y):
-    """The palette index (None: transparent) at point (x, y) of the 32 x 32
-    design, pixel centres at whole numbers. The square parts fill whole cells
-    of the grid; the diagonal of the bevel, the marks, the hands and the dot
-    are shapes, so a fractional point draws the design finer (icon_png.py)."""
-    lo, hi = FRAME
-    cx, cy = math.floor(x + 0.5), math.floor(y + 0.5)   # the cell the point lies in
-    inside = lo <= cx <= hi and lo <= cy <= hi
-    if not inside:
-        if style == 3 and lo + 2 <= cx <= hi + 2 and lo + 2 <= cy <= hi + 2:
-            return GREY                                    # drop shadow
-        return CLEAR
-    edge = min(cx - lo, cy - lo, hi - cx, hi - cy)
-    if edge < 3:                                           # the frame
-        if style == 1:
-            return BLACK
-        if style == 2:
-            return BLACK if edge == 0 else RED
-        lit = (x - lo) + (y - lo) < (hi - x) + (hi - y)
-        if edge == 0:
-            return DARKRED
-        if edge == 1:
-            return RED if lit else DARKRED
-        return DARKRED if lit else RED                     # the inner bevel turns the other way
-    if style == 1 and edge == 3:
-        return WHITE
-    ink = face_ink(x, y)
-    if ink == "dot":
-        return RED if style > 1 else BLACK
-    if ink:
-        return BLACK
-    if style == 3 and edge == 3 and (cx - lo == 3 or cy - lo == 3):
-        return GREY                                        # the face sunk into the frame
-    if style == 3 and edge == 3:
-        return SILVER
-    return WHITE
+def render_simple(size):
+    g = SMALL[size]
+    return supersample(size, 16, lambda px, py: simple(g, px, py))
 
 
-def draw(style):
-    """A 32 x 32 grid of palette indices (None is transparent)."""
-    return [[pixel(style, x, y) for x in range(N)] for y in range(N)]
+# ---------------------------------------------------------------- sampling
+
+def supersample(size, k, colour_at):
+    """RGBA rows, top first: each pixel the mean colour of k x k sample
+    points that colour_at(x, y) covers (x, y in pixels), its alpha their share."""
+    rows = []
+    for py in range(size):
+        row = bytearray()
+        for px in range(size):
+            r = g = b = covered = 0
+            for sy in range(k):
+                y = py + (sy + 0.5) / k
+                for sx in range(k):
+                    c = colour_at(px + (sx + 0.5) / k, y)
+                    if c is None:
+                        continue
+                    r, g, b, covered = r + c[0], g + c[1], b + c[2], covered + 1
+            if covered:
+                row += bytes((round(watch.clamp(r / covered, 0, 255)), round(watch.clamp(g / covered, 0, 255)),
+                              round(watch.clamp(b / covered, 0, 255)), round(255 * covered / (k * k))))
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
 
 
-def image(grid, bpp, palette):
-    """An icon image: info header with double height, colours, XOR bits, AND mask."""
-    def rows(bits_of, bits):
-        out = bytearray()
-        stride = ((N * bits + 31) // 32) * 4
-        for y in range(N - 1, -1, -1):
-            acc, n, row = 0, 0, bytearray()
-            for x in range(N):
-                acc = (acc << bits) | bits_of(grid[y][x])
-                n += bits
-                if n == 8:
-                    row.append(acc)
-                    acc, n = 0, 0
-            row += b"\0" * (stride - len(row))
-            out += row
-        return out
-
-    if bpp == 1:
-        xor = rows(lambda v: 0 if v in (None, BLACK) else 1, 1)
-    else:
-        xor = rows(lambda v: 0 if v is None else v, 4)
-    mask = rows(lambda v: 1 if v is None else 0, 1)
-    head = struct.pack("<IiiHHIIiiII", 40, N, 2 * N, 1, bpp, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    return head + table + xor + mask
+def render(size):
+    """The icon at size x size pixels as RGBA rows, top first."""
+    return render_simple(size) if size in SMALL else render_detailed(size)
 
 
-def alpha_image(size):
-    """A 32-bit icon image with alpha, the design drawn at size x size; the
-    mask hides what the design does not cover at all."""
-    import icon_png
-    rows = icon_png.render(size)
+# ---------------------------------------------------------------- Windows forms
+
+# The program's group: 32 pixels first (the size a window and the shell ask
+# for first), then the small and large sizes; 256 pixels as PNG, as icon
+# images of that size are stored. Then one image a group for denser screens.
+GROUP = (32, 16, 24, 48, 256)
+DENSER = ((2, 64), (3, 96))
+
+
+def bitmap_image(size, rows):
+    """A 32-bit icon image: info header of double height, the colour bitmap
+    bottom-up with alpha, and the mask hiding what the watch does not cover."""
     xor, mask = bytearray(), bytearray()
     stride = ((size + 31) // 32) * 4
     for y in range(size - 1, -1, -1):
@@ -149,39 +209,40 @@ def alpha_image(size):
     return head + bytes(xor) + bytes(mask)
 
 
-def write_large(out):
-    for scale, ident in ((2, 4), (3, 5)):
-        size = N * scale
-        data = alpha_image(size)
-        with open(os.path.join(out, f"icon{ident}.bin"), "wb") as f:
-            f.write(data)
-        grp = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHIH", size, size, 0, 0, 1, 32, len(data), ident)
-        with open(os.path.join(out, f"mainicon-{scale}x.grp"), "wb") as f:
-            f.write(grp)
+def image(size):
+    import icon_png
+    rows = render(size)
+    return icon_png.png(size, rows) if size >= 256 else bitmap_image(size, rows)
+
+
+def entry(size, data):
+    """A directory entry's common part: width and height (0 is 256), colour
+    count, reserved, planes, bits per pixel, bytes."""
+    return struct.pack("<BBBBHHI", size % 256, size % 256, 0, 0, 1, 32, len(data))
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def main():
     out = sys.argv[1]
-    write_large(out)
-    images = [
-        (image(draw(1), 1, [(0, 0, 0), (255, 255, 255)]), 2, 1),
-        (image(draw(2), 4, VGA), 8, 4),
-        (image(draw(3), 4, VGA), 16, 4),
-    ]
-    ico = struct.pack("<HHH", 0, 1, len(images))
-    grp = struct.pack("<HHH", 0, 1, len(images))
+    images = [(size, image(size)) for size in GROUP]
+    ico = grp = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for i, (data, colours, bpp) in enumerate(images, 1):
-        ico += struct.pack("<BBBBHHII", N, N, colours, 0, 1, bpp, len(data), offset)
-        grp += struct.pack("<BBBBHHIH", N, N, colours, 0, 1, bpp, len(data), i)
+    for ident, (size, data) in enumerate(images, 1):
+        ico += entry(size, data) + struct.pack("<I", offset)
+        grp += entry(size, data) + struct.pack("<H", ident)
         offset += len(data)
-        with open(os.path.join(out, f"icon{i}.bin"), "wb") as f:
-            f.write(data)
-    ico += b"".join(d for d, _, _ in images)
-    with open(os.path.join(out, "mainicon.ico"), "wb") as f:
-        f.write(ico)
-    with open(os.path.join(out, "mainicon.grp"), "wb") as f:
-        f.write(grp)
+        write(os.path.join(out, f"icon{ident}.bin"), data)
+    write(os.path.join(out, "mainicon.ico"), ico + b"".join(d for _, d in images))
+    write(os.path.join(out, "mainicon.grp"), grp)
+    for ident, (scale, size) in enumerate(DENSER, len(images) + 1):
+        data = image(size)
+        write(os.path.join(out, f"icon-{scale}x.bin"), data)
+        write(os.path.join(out, f"mainicon-{scale}x.grp"),
+              struct.pack("<HHH", 0, 1, 1) + entry(size, data) + struct.pack("<H", ident))
 
 
 if __name__ == "__main__":

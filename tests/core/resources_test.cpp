@@ -102,64 +102,81 @@ TEST(LaughSound, IsAudibleLaughNotSilenceOrClipping) {
 
 // ------------------------------------------------------------------ icon
 
-struct IconEntry {
-    int colours, bpp;
-    std::uint32_t bytes;
-    int id;
-};
-constexpr IconEntry kIcons[] = {{2, 1, 304, 1}, {8, 4, 744, 2}, {16, 4, 744, 3}};
+// The program's group: 32 pixels first, the size looked up first, then 16,
+// 24, 48 and 256 (width and height 0), all of 32 bits; 256 as PNG.
+constexpr int kGroupSizes[] = {32, 16, 24, 48, 256};
 
-TEST(ProgramIcon, GroupDirectoryListsThreeImages) {
+TEST(ProgramIcon, GroupDirectoryListsTheFiveSizesThirtyTwoFirst) {
     Bytes g = core::findResource("GROUP_ICON", "MAINICON");
-    ASSERT_EQ(g.size(), 48u);
-    expectFields(g, 0, {{"reserved", 0, 2, 0}, {"type", 2, 2, 1}, {"count", 4, 2, 3}});
-    for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE("entry " + std::to_string(i + 1));
+    ASSERT_EQ(g.size(), 6u + 14u * std::size(kGroupSizes));
+    expectFields(g, 0, {{"reserved", 0, 2, 0}, {"type", 2, 2, 1}, {"count", 4, 2, std::uint32_t(std::size(kGroupSizes))}});
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < std::size(kGroupSizes); ++i) {
+        const int size = kGroupSizes[i];
+        SCOPED_TRACE("entry " + std::to_string(i + 1) + ", " + std::to_string(size) + " pixels");
         std::size_t e = 6 + 14 * i;
-        EXPECT_EQ(g[e], 32);
-        EXPECT_EQ(g[e + 1], 32);
-        EXPECT_EQ(g[e + 2], kIcons[i].colours);
+        EXPECT_EQ(g[e], size % 256);
+        EXPECT_EQ(g[e + 1], size % 256);
+        EXPECT_EQ(g[e + 2], 0) << "no palette";
         EXPECT_EQ(g[e + 3], 0);
-        expectFields(g, e, {{"planes", 4, 2, 1},
-                            {"bit count", 6, 2, std::uint32_t(kIcons[i].bpp)},
-                            {"bytes in resource", 8, 4, kIcons[i].bytes},
-                            {"icon id", 12, 2, std::uint32_t(kIcons[i].id)}});
+        std::uint32_t id = le16(g, e + 12);
+        ids.push_back(id);
+        Bytes im = core::findResource("ICON", std::to_string(id));
+        ASSERT_FALSE(im.empty());
+        expectFields(g, e, {{"planes", 4, 2, 1}, {"bit count", 6, 2, 32}, {"bytes in resource", 8, 4, std::uint32_t(im.size())}});
     }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "one image an entry";
 }
 
-TEST(ProgramIcon, ImagesAreIconBitmapsWithMask) {
-    for (const IconEntry& e : kIcons) {
-        SCOPED_TRACE("icon " + std::to_string(e.id));
-        Bytes im = core::findResource("ICON", std::to_string(e.id));
-        ASSERT_EQ(im.size(), e.bytes);
-        expectFields(im, 0, {{"header size", 0, 4, 40},
-                             {"width", 4, 4, 32},
-                             {"height: image and mask", 8, 4, 64},
-                             {"planes", 12, 2, 1},
-                             {"bits", 14, 2, std::uint32_t(e.bpp)},
-                             {"compression", 16, 4, 0}});
-        std::size_t table = 40, entries = e.bpp == 1 ? 2 : 16;
-        std::size_t xor_at = table + 4 * entries, xor_stride = e.bpp == 1 ? 4 : 16;
-        std::size_t mask_at = xor_at + 32 * xor_stride;
-        ASSERT_EQ(mask_at + 32 * 4, im.size());
-        int opaque = 0, clear = 0, clearInked = 0;
-        std::vector<bool> used(entries);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                bool transparent = im[mask_at + y * 4 + x / 8] >> (7 - x % 8) & 1;
-                int index = e.bpp == 1 ? im[xor_at + y * 4 + x / 8] >> (7 - x % 8) & 1
-                                       : im[xor_at + y * 16 + x / 2] >> (x % 2 ? 0 : 4) & 15;
-                (transparent ? clear : opaque)++;
-                clearInked += transparent && index != 0;
-                if (!transparent) used[index] = true;
+// Each image of every group: a 32-bit bitmap whose mask hides exactly the
+// pixels of alpha 0 and whose edge is smooth (pixels partly covered), or at
+// 256 pixels a PNG of that size with alpha.
+TEST(ProgramIcon, ImagesAreTheWatchWithSmoothEdges) {
+    for (std::string group : {"MAINICON", "MAINICON@2", "MAINICON@3"}) {
+        Bytes g = core::findResource("GROUP_ICON", group);
+        ASSERT_GE(g.size(), 20u) << group;
+        for (std::size_t i = 0; i < le16(g, 4); ++i) {
+            std::size_t e = 6 + 14 * i;
+            const int size = g[e] ? g[e] : 256;
+            SCOPED_TRACE(group + ", " + std::to_string(size) + " pixels");
+            Bytes im = core::findResource("ICON", std::to_string(le16(g, e + 12)));
+            if (size == 256) {
+                ASSERT_GE(im.size(), 33u);
+                EXPECT_EQ(text(im, 0, 8), "\x89PNG\r\n\x1a\n");
+                EXPECT_EQ(text(im, 12, 4), "IHDR");
+                EXPECT_EQ(be16(im, 16) << 16 | be16(im, 18), 256u);
+                EXPECT_EQ(be16(im, 20) << 16 | be16(im, 22), 256u);
+                EXPECT_EQ(im[24], 8) << "8 bits a channel";
+                EXPECT_EQ(im[25], 6) << "colour with alpha";
+                continue;
             }
-        EXPECT_GT(opaque, 600) << "the framed face covers most of the icon";
-        EXPECT_GT(clear, 0) << "the corners show the desktop";
-        EXPECT_EQ(clearInked, 0) << "transparent pixels are black in the colour bitmap";
-        int colours = 0;
-        for (bool u : used) colours += u;
-        EXPECT_LE(colours, e.colours);
-        EXPECT_GE(colours, e.bpp == 1 ? 2 : 3);
+            std::size_t stride = 4 * size, maskStride = (size + 31) / 32 * 4;
+            std::size_t maskAt = 40 + stride * size;
+            ASSERT_EQ(im.size(), maskAt + maskStride * size);
+            expectFields(im, 0, {{"header size", 0, 4, 40},
+                                 {"width", 4, 4, std::uint32_t(size)},
+                                 {"height: image and mask", 8, 4, std::uint32_t(2 * size)},
+                                 {"planes", 12, 2, 1},
+                                 {"bits", 14, 2, 32},
+                                 {"compression", 16, 4, 0}});
+            int opaque = 0, clear = 0, partial = 0, maskWrong = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    int a = im[40 + stride * y + 4 * x + 3];
+                    bool hidden = im[maskAt + maskStride * y + x / 8] >> (7 - x % 8) & 1;
+                    maskWrong += hidden != (a == 0);
+                    (a == 255 ? opaque : a == 0 ? clear : partial)++;
+                }
+            EXPECT_EQ(maskWrong, 0) << "the mask hides exactly the uncovered pixels";
+            EXPECT_GT(opaque, size * size / 3) << "the watch fills much of the square";
+            EXPECT_GT(clear, size * size / 8) << "the desktop shows round the case and beside the strap";
+            EXPECT_GT(partial, size) << "a smoothed edge, not a stepped one";
+            // The centre is the dial: blue above the display window.
+            std::size_t centre = 40 + stride * (size - 1 - size * 2 / 5) + 4 * (size / 2);
+            EXPECT_GT(im[centre], im[centre + 2] + 40) << "blue over red at the dial";
+            EXPECT_EQ(im[centre + 3], 255);
+        }
     }
 }
 
