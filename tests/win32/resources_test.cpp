@@ -6,6 +6,7 @@
 // program's icon. Run in the folder of Velmora.exe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(ProgramResources, EveryListedResourceIsThereInItsLanguageAsItsFile) {
     ASSERT_NE(exe, nullptr) << "Velmora.exe not found in the current folder";
-    ASSERT_GE(std::size(kListed), 7u) << "the sound, the icon group, three icons and two window descriptions";
+    ASSERT_GE(std::size(kListed), 9u) << "the sound, the icon group, five icons and two window descriptions";
     for (const Listed& l : kListed) {
         SCOPED_TRACE(narrow(std::wstring(l.type) + L" " + l.name));
         std::wstring type = l.type, name = systemName(l.name);
@@ -141,6 +142,54 @@ TEST_F(ProgramResources, TheIconIsFoundByNameAsTheSystemLooksItUp) {
     EXPECT_EQ(b.bmWidth, 32);
     if (ii.hbmColor) DeleteObject(ii.hbmColor);
     DeleteObject(ii.hbmMask);
+}
+
+// The program's icon group as the system reads it: its sizes in order, the
+// image the system picks for each size being that size's own (and one it
+// can make an icon of, the 256-pixel PNG too), and no icon image in the
+// program that the group does not name.
+TEST_F(ProgramResources, TheIconGroupHoldsEachSizeAndTheProgramNoOtherIconImage) {
+    ASSERT_NE(exe, nullptr);
+    std::string g = bytes(MAKEINTRESOURCEW(14), L"MAINICON", kRussian);
+    ASSERT_GE(g.size(), 6u);
+    auto u8 = [&](std::size_t at) { return unsigned(static_cast<unsigned char>(g[at])); };
+    unsigned count = u8(4) | u8(5) << 8;
+    ASSERT_EQ(g.size(), 6 + 14 * std::size_t(count));
+    std::vector<int> sizes, ids;
+    for (unsigned i = 0; i < count; ++i) {
+        sizes.push_back(u8(6 + 14 * i) ? int(u8(6 + 14 * i)) : 256);
+        ids.push_back(int(u8(6 + 14 * i + 12) | u8(6 + 14 * i + 13) << 8));
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{32, 16, 24, 48, 256})) << "32 pixels first";
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(std::to_string(sizes[i]) + " pixels");
+        int picked = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(g.data()), TRUE, sizes[i], sizes[i], LR_DEFAULTCOLOR);
+        EXPECT_EQ(picked, ids[i]);
+        std::string im = bytes(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(ids[i]), kRussian);
+        ASSERT_FALSE(im.empty());
+        HICON icon = CreateIconFromResourceEx(reinterpret_cast<PBYTE>(im.data()), DWORD(im.size()), TRUE, 0x00030000,
+                                              sizes[i], sizes[i], LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO ii{};
+        ASSERT_TRUE(GetIconInfo(icon, &ii));
+        BITMAP b{};
+        GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof b, &b);
+        EXPECT_EQ(b.bmWidth, sizes[i]);
+        if (ii.hbmColor) DeleteObject(ii.hbmColor);
+        DeleteObject(ii.hbmMask);
+        DestroyIcon(icon);
+    }
+    std::vector<int> carried;
+    EnumResourceNamesW(
+        exe, MAKEINTRESOURCEW(3),
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR to) -> BOOL {
+            if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<int>*>(to)->push_back(int(reinterpret_cast<ULONG_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&carried));
+    std::sort(carried.begin(), carried.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(carried, ids) << "every icon image the program carries is one of its group's";
 }
 
 }  // namespace
