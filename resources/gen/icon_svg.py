@@ -73,6 +73,7 @@ def straps():
 
 
 def lugs():
+    """The four lugs where watch.lug places them (its own numbers), as straight bars."""
     out = [linear("lug", [watch.metal(-0.8, 0.0, (182, 186, 194)), watch.metal(0.0, -0.3, (182, 186, 194)),
                           watch.metal(0.8, 0.0, (182, 186, 194))])]
     for xc in (49.0, 105.0):
@@ -83,6 +84,7 @@ def lugs():
 
 
 def crown():
+    """The stem and the knurled crown at watch.crown's rectangles."""
     shade = [watch.metal(0.2, (t - 0.5) * 1.7, (190, 194, 202)) for t in (0, 0.25, 0.5, 0.75, 1)]
     out = [linear("crown", shade, 0, 0, 0, 1),
            '<rect x="135" y="107.5" width="6" height="9" fill="url(#crown)"/>',
