@@ -5,9 +5,10 @@
 #                 times the density (gen/watch.py --scale)
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
-#   mainicon.ico, icon1.bin..icon5.bin, mainicon.grp   the program icon, the
-#                 watch of watch.py at 32, 16, 24, 48 and 256 pixels (gen/icon.py)
-#   icon-2x.bin, icon-3x.bin, mainicon-2x.grp, mainicon-3x.grp   the icon for 2x and 3x screens
+#   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon, the
+#                 watch of watch.py at 32 pixels in 2, 8 and 16 colours (gen/icon.py)
+#   icon-1x.bin..icon-3x.bin, mainicon-1x.grp..mainicon-3x.grp   the same watch
+#                 of 32 bits with alpha for the window's icon on Linux at 1, 2 and 3 times the density
 #   readout_glyphs.bin  the readout's characters pre-rendered from its font (gen/readout_glyphs.c)
 #   readout_glyphs-2x.bin, readout_glyphs-3x.bin   the same at 2 and 3 times the
 #                 readout's height, for screens of that density (--scale)

@@ -10,14 +10,17 @@ Below, where a pixel is a tenth of the case, those details are noise: 16, 22,
 pixel grid (a flat strap without stitches or holes, a plain ring for the
 case, no lugs or name, and a wider, taller display window on whole pixels).
 
-Every image is 32 bits with alpha, each pixel the mean of many sample points
-and its alpha the share of them that the watch covers (smooth edges).
+Each pixel is the mean of many sample points, its alpha the share of them
+that the watch covers (smooth edges): so are the theme's PNGs (icon_png.py)
+and the window's icon on Linux. The Windows program's group holds the
+32-pixel watch in the palettes of 2, 8 and 16 colours.
 
-usage: icon.py OUTDIR     writes mainicon.ico, mainicon.grp (32, 16, 24, 48
-                          and 256 pixels, icon1.bin..icon5.bin), and
-                          mainicon-2x.grp, mainicon-3x.grp (64 and 96 pixels,
-                          icon-2x.bin, icon-3x.bin: icons 6 and 7) for screens
-                          of 2 and 3 times the density
+usage: icon.py OUTDIR     writes mainicon.ico, mainicon.grp (three 32-pixel
+                          images: 2, 8 and 16 colours, icon1.bin..icon3.bin),
+                          and mainicon-1x.grp, mainicon-2x.grp, mainicon-3x.grp
+                          (32, 64 and 96 pixels of 32 bits, icon-1x.bin..
+                          icon-3x.bin: icons 4 to 6), the window's icon on Linux
+                          at 1, 2 and 3 times the density
 """
 import math
 import os
@@ -184,11 +187,112 @@ def render(size):
 
 # ---------------------------------------------------------------- Windows forms
 
-# The program's group: 32 pixels first (the size a window and the shell ask
-# for first), then the small and large sizes; 256 pixels as PNG, as icon
-# images of that size are stored. Then one image a group for denser screens.
-GROUP = (32, 16, 24, 48, 256)
-DENSER = ((2, 64), (3, 96))
+# The program's group: three 32-pixel images of palettes, for displays of
+# 2, 8 and 16 colours, each the 32-pixel watch quantised to its palette and
+# its mask where the watch covers less than half a pixel. Then, outside the
+# Windows program, one 32-bit image with alpha a group for the window's
+# icon on Linux: at the layout's size and for denser screens.
+N = 32
+# the 16 colours every display of 4 bits per pixel has
+VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+       (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+       (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+BLACK, MAROON, OLIVE, NAVY, SILVER, GREY, RED, BLUE, WHITE = 0, 1, 3, 4, 7, 8, 9, 12, 15
+# the eight a display of 8 colours shows of the watch: its steel, its blue
+# dial, its brown strap and the dark window
+EIGHT = (BLACK, MAROON, OLIVE, NAVY, SILVER, GREY, BLUE, WHITE)
+# of the sixteen, the watch's own tones, the strap lit in red rather than
+# olive; the greens, teals and purples would only add noise to its dial
+SHADES = (BLACK, MAROON, NAVY, SILVER, GREY, RED, BLUE, WHITE)
+SATURATE = 2.0
+DIFFUSE = 0.5
+DENSER = ((1, 32), (2, 64), (3, 96))
+
+
+def covered(rows):
+    """Whether the watch covers at least half of each pixel, top row first."""
+    return [[row[4 * x + 3] >= 128 for x in range(N)] for row in rows]
+
+
+def nearest(c, allowed):
+    return min(allowed, key=lambda i: sum((a - b) ** 2 * w for a, b, w in zip(c, VGA[i], (3, 4, 2))))
+
+
+def vivid(c, k=SATURATE):
+    """c with its colour strengthened: the fixed palette has no muted blue
+    or brown, and the nearest colour to the dial's or the strap's would be
+    a grey."""
+    luma = 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]
+    return [watch.clamp(luma + k * (v - luma), 0, 255) for v in c]
+
+
+def quantise(rows, allowed, diffuse):
+    """Palette indices (None: transparent) of the RGBA rows: the nearest
+    allowed colour, part of the error spread to the covered neighbours
+    (Floyd and Steinberg) when diffuse is set, so shading survives."""
+    inside = covered(rows)
+    err = [[[0.0] * 3 for _ in range(N + 2)] for _ in range(N + 1)]
+    out = [[None] * N for _ in range(N)]
+    for y in range(N):
+        for x in range(N):
+            if not inside[y][x]:
+                continue
+            c = [v + e for v, e in zip(vivid(rows[y][4 * x:4 * x + 3]), err[y][x + 1])]
+            i = nearest(c, allowed)
+            out[y][x] = i
+            if diffuse:
+                e = [(c[k] - VGA[i][k]) * diffuse for k in range(3)]
+                for dx, dy, w in ((1, 0, 7), (-1, 1, 3), (0, 1, 5), (1, 1, 1)):
+                    for k in range(3):
+                        err[y + dy][x + 1 + dx][k] += e[k] * w / 16
+    return out
+
+
+def silhouette():
+    """The black and white image: the watch black, its dial white with the
+    display window black in it (None: transparent)."""
+    g = SMALL[N]
+    cx, cy = g["c"]
+    gx0, gy0, gx1, gy1 = g["glass"]
+    inside = covered(render(N))
+    out = [[None] * N for _ in range(N)]
+    for y in range(N):
+        for x in range(N):
+            if not inside[y][x]:
+                continue
+            px, py = x + 0.5, y + 0.5
+            in_dial = math.hypot(px - cx, py - cy) < g["dial"] - 0.6
+            in_glass = gx0 <= px < gx1 and gy0 <= py < gy1
+            out[y][x] = WHITE if in_dial and not in_glass else BLACK
+    return out
+
+
+def palette_image(grid, bpp, palette):
+    """An icon image: info header of double height, colour table, the colour
+    bitmap bottom-up and the mask; hidden pixels are black in the bitmap."""
+    def rows(bits_of, bits):
+        out = bytearray()
+        stride = ((N * bits + 31) // 32) * 4
+        for y in range(N - 1, -1, -1):
+            acc, n, row = 0, 0, bytearray()
+            for x in range(N):
+                acc = (acc << bits) | bits_of(grid[y][x])
+                n += bits
+                if n == 8:
+                    row.append(acc)
+                    acc, n = 0, 0
+            row += b"\0" * (stride - len(row))
+            out += row
+        return out
+
+    if bpp == 1:
+        xor = rows(lambda v: 0 if v in (None, BLACK) else 1, 1)
+    else:
+        xor = rows(lambda v: 0 if v is None else v, 4)
+    mask = rows(lambda v: 1 if v is None else 0, 1)
+    head = struct.pack("<IiiHHIIiiII", 40, N, 2 * N, 1, bpp, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    return head + table + xor + mask
 
 
 def bitmap_image(size, rows):
@@ -209,16 +313,10 @@ def bitmap_image(size, rows):
     return head + bytes(xor) + bytes(mask)
 
 
-def image(size):
-    import icon_png
-    rows = render(size)
-    return icon_png.png(size, rows) if size >= 256 else bitmap_image(size, rows)
-
-
-def entry(size, data):
-    """A directory entry's common part: width and height (0 is 256), colour
-    count, reserved, planes, bits per pixel, bytes."""
-    return struct.pack("<BBBBHHI", size % 256, size % 256, 0, 0, 1, 32, len(data))
+def entry(size, colours, bpp, data):
+    """A directory entry's common part: width and height, colour count,
+    reserved, planes, bits per pixel, bytes."""
+    return struct.pack("<BBBBHHI", size, size, colours, 0, 1, bpp, len(data))
 
 
 def write(path, data):
@@ -228,21 +326,26 @@ def write(path, data):
 
 def main():
     out = sys.argv[1]
-    images = [(size, image(size)) for size in GROUP]
+    rows = render(N)
+    images = [
+        (palette_image(silhouette(), 1, [(0, 0, 0), (255, 255, 255)]), 2, 1),
+        (palette_image(quantise(rows, EIGHT, 0), 4, VGA), 8, 4),
+        (palette_image(quantise(rows, SHADES, DIFFUSE), 4, VGA), 16, 4),
+    ]
     ico = grp = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for ident, (size, data) in enumerate(images, 1):
-        ico += entry(size, data) + struct.pack("<I", offset)
-        grp += entry(size, data) + struct.pack("<H", ident)
+    for ident, (data, colours, bpp) in enumerate(images, 1):
+        ico += entry(N, colours, bpp, data) + struct.pack("<I", offset)
+        grp += entry(N, colours, bpp, data) + struct.pack("<H", ident)
         offset += len(data)
         write(os.path.join(out, f"icon{ident}.bin"), data)
-    write(os.path.join(out, "mainicon.ico"), ico + b"".join(d for _, d in images))
+    write(os.path.join(out, "mainicon.ico"), ico + b"".join(d for d, _, _ in images))
     write(os.path.join(out, "mainicon.grp"), grp)
     for ident, (scale, size) in enumerate(DENSER, len(images) + 1):
-        data = image(size)
+        data = bitmap_image(size, render(size))
         write(os.path.join(out, f"icon-{scale}x.bin"), data)
         write(os.path.join(out, f"mainicon-{scale}x.grp"),
-              struct.pack("<HHH", 0, 1, 1) + entry(size, data) + struct.pack("<H", ident))
+              struct.pack("<HHH", 0, 1, 1) + entry(size, 0, 32, data) + struct.pack("<H", ident))
 
 
 if __name__ == "__main__":
