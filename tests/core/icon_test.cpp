@@ -44,11 +44,24 @@ TEST(Icon, RefusesBrokenImages) {
     EXPECT_FALSE(core::decodeIconImage(oddHeight));
 }
 
-// The group's first image of the most colours: the 32-pixel watch, whose
-// alpha comes through (partly covered edge pixels), not the mask alone; the
-// groups for denser screens give the watch drawn at 64 and 96 pixels.
-TEST(Icon, TheProgramIconIsTheThirtyTwoPixelWatchWithItsAlpha) {
-    for (auto [group, size] : {std::pair{"MAINICON", 32}, {"MAINICON@2", 64}, {"MAINICON@3", 96}}) {
+// The program's group gives its image of the most colours: the 32-pixel
+// watch in 16 colours, opaque or clear by its mask.
+TEST(Icon, TheProgramGroupGivesItsSixteenColourImage) {
+    auto img = core::loadIcon("MAINICON");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 32);
+    EXPECT_EQ(img->height, 32);
+    std::set<std::uint32_t> colours(img->argb.begin(), img->argb.end());
+    EXPECT_GT(colours.size(), 6u) << "shading, not the two-colour image";
+    EXPECT_LE(colours.size(), 17u) << "the sixteen colours and clear";
+    for (std::uint32_t c : img->argb) EXPECT_TRUE(c >> 24 == 0 || c >> 24 == 255) << std::hex << c;
+}
+
+// The window's icon on Linux at 1, 2 and 3 times the density: the watch
+// drawn at 32, 64 and 96 pixels, whose alpha comes through (partly covered
+// edge pixels), not the mask alone.
+TEST(Icon, TheWindowIconsAreTheWatchWithItsAlpha) {
+    for (auto [group, size] : {std::pair{"MAINICON@1", 32}, {"MAINICON@2", 64}, {"MAINICON@3", 96}}) {
         SCOPED_TRACE(group);
         auto img = core::loadIcon(group);
         ASSERT_TRUE(img);

@@ -2,6 +2,8 @@
 // the laugh, the icon and the two pictures inside the form descriptions.
 #include "core/resources.h"
 
+#include "core/color.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,81 +104,132 @@ TEST(LaughSound, IsAudibleLaughNotSilenceOrClipping) {
 
 // ------------------------------------------------------------------ icon
 
-// The program's group: 32 pixels first, the size looked up first, then 16,
-// 24, 48 and 256 (width and height 0), all of 32 bits; 256 as PNG.
-constexpr int kGroupSizes[] = {32, 16, 24, 48, 256};
+struct IconEntry {
+    int colours, bpp;
+    std::uint32_t bytes;
+    int id;
+};
+constexpr IconEntry kIcons[] = {{2, 1, 304, 1}, {8, 4, 744, 2}, {16, 4, 744, 3}};
 
-TEST(ProgramIcon, GroupDirectoryListsTheFiveSizesThirtyTwoFirst) {
+TEST(ProgramIcon, GroupDirectoryListsThreeImages) {
     Bytes g = core::findResource("GROUP_ICON", "MAINICON");
-    ASSERT_EQ(g.size(), 6u + 14u * std::size(kGroupSizes));
-    expectFields(g, 0, {{"reserved", 0, 2, 0}, {"type", 2, 2, 1}, {"count", 4, 2, std::uint32_t(std::size(kGroupSizes))}});
-    std::vector<std::uint32_t> ids;
-    for (std::size_t i = 0; i < std::size(kGroupSizes); ++i) {
-        const int size = kGroupSizes[i];
-        SCOPED_TRACE("entry " + std::to_string(i + 1) + ", " + std::to_string(size) + " pixels");
+    ASSERT_EQ(g.size(), 48u);
+    expectFields(g, 0, {{"reserved", 0, 2, 0}, {"type", 2, 2, 1}, {"count", 4, 2, 3}});
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i + 1));
         std::size_t e = 6 + 14 * i;
-        EXPECT_EQ(g[e], size % 256);
-        EXPECT_EQ(g[e + 1], size % 256);
-        EXPECT_EQ(g[e + 2], 0) << "no palette";
+        EXPECT_EQ(g[e], 32);
+        EXPECT_EQ(g[e + 1], 32);
+        EXPECT_EQ(g[e + 2], kIcons[i].colours);
         EXPECT_EQ(g[e + 3], 0);
-        std::uint32_t id = le16(g, e + 12);
-        ids.push_back(id);
-        Bytes im = core::findResource("ICON", std::to_string(id));
-        ASSERT_FALSE(im.empty());
-        expectFields(g, e, {{"planes", 4, 2, 1}, {"bit count", 6, 2, 32}, {"bytes in resource", 8, 4, std::uint32_t(im.size())}});
+        expectFields(g, e, {{"planes", 4, 2, 1},
+                            {"bit count", 6, 2, std::uint32_t(kIcons[i].bpp)},
+                            {"bytes in resource", 8, 4, kIcons[i].bytes},
+                            {"icon id", 12, 2, std::uint32_t(kIcons[i].id)}});
     }
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "one image an entry";
 }
 
-// Each image of every group: a 32-bit bitmap whose mask hides exactly the
-// pixels of alpha 0 and whose edge is smooth (pixels partly covered), or at
-// 256 pixels a PNG of that size with alpha.
-TEST(ProgramIcon, ImagesAreTheWatchWithSmoothEdges) {
-    for (std::string group : {"MAINICON", "MAINICON@2", "MAINICON@3"}) {
-        Bytes g = core::findResource("GROUP_ICON", group);
-        ASSERT_GE(g.size(), 20u) << group;
-        for (std::size_t i = 0; i < le16(g, 4); ++i) {
-            std::size_t e = 6 + 14 * i;
-            const int size = g[e] ? g[e] : 256;
-            SCOPED_TRACE(group + ", " + std::to_string(size) + " pixels");
-            Bytes im = core::findResource("ICON", std::to_string(le16(g, e + 12)));
-            if (size == 256) {
-                ASSERT_GE(im.size(), 33u);
-                EXPECT_EQ(text(im, 0, 8), "\x89PNG\r\n\x1a\n");
-                EXPECT_EQ(text(im, 12, 4), "IHDR");
-                EXPECT_EQ(be16(im, 16) << 16 | be16(im, 18), 256u);
-                EXPECT_EQ(be16(im, 20) << 16 | be16(im, 22), 256u);
-                EXPECT_EQ(im[24], 8) << "8 bits a channel";
-                EXPECT_EQ(im[25], 6) << "colour with alpha";
-                continue;
+// Each image: header, colour table, colour bitmap and mask; the watch in
+// its palette, hidden pixels black in the bitmap. Where the watch is: the
+// dial above the display window (white in black and white, else blue), the
+// window itself black, the strap's top end dark in one colour and brown
+// (red) in the others.
+TEST(ProgramIcon, ImagesAreTheWatchInEachPalette) {
+    for (const IconEntry& e : kIcons) {
+        SCOPED_TRACE("icon " + std::to_string(e.id));
+        Bytes im = core::findResource("ICON", std::to_string(e.id));
+        ASSERT_EQ(im.size(), e.bytes);
+        expectFields(im, 0, {{"header size", 0, 4, 40},
+                             {"width", 4, 4, 32},
+                             {"height: image and mask", 8, 4, 64},
+                             {"planes", 12, 2, 1},
+                             {"bits", 14, 2, std::uint32_t(e.bpp)},
+                             {"compression", 16, 4, 0}});
+        std::size_t table = 40, entries = e.bpp == 1 ? 2 : 16;
+        std::size_t xor_at = table + 4 * entries, xor_stride = e.bpp == 1 ? 4 : 16;
+        std::size_t mask_at = xor_at + 32 * xor_stride;
+        ASSERT_EQ(mask_at + 32 * 4, im.size());
+        auto hidden = [&](int x, int y) { return bool(im[mask_at + (31 - y) * 4 + x / 8] >> (7 - x % 8) & 1); };
+        auto index = [&](int x, int y) {
+            std::size_t row = xor_at + (31 - y) * xor_stride;
+            return e.bpp == 1 ? im[row + x / 8] >> (7 - x % 8) & 1 : im[row + x / 2] >> (x % 2 ? 0 : 4) & 15;
+        };
+        auto colour = [&](int x, int y) { return core::rgb(im[table + 4 * index(x, y) + 2], im[table + 4 * index(x, y) + 1], im[table + 4 * index(x, y)]); };
+        int opaque = 0, clear = 0, clearInked = 0;
+        std::vector<bool> used(entries);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                (hidden(x, y) ? clear : opaque)++;
+                clearInked += hidden(x, y) && index(x, y) != 0;
+                if (!hidden(x, y)) used[index(x, y)] = true;
             }
-            std::size_t stride = 4 * size, maskStride = (size + 31) / 32 * 4;
-            std::size_t maskAt = 40 + stride * size;
-            ASSERT_EQ(im.size(), maskAt + maskStride * size);
-            expectFields(im, 0, {{"header size", 0, 4, 40},
-                                 {"width", 4, 4, std::uint32_t(size)},
-                                 {"height: image and mask", 8, 4, std::uint32_t(2 * size)},
-                                 {"planes", 12, 2, 1},
-                                 {"bits", 14, 2, 32},
-                                 {"compression", 16, 4, 0}});
-            int opaque = 0, clear = 0, partial = 0, maskWrong = 0;
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x) {
-                    int a = im[40 + stride * y + 4 * x + 3];
-                    bool hidden = im[maskAt + maskStride * y + x / 8] >> (7 - x % 8) & 1;
-                    maskWrong += hidden != (a == 0);
-                    (a == 255 ? opaque : a == 0 ? clear : partial)++;
-                }
-            EXPECT_EQ(maskWrong, 0) << "the mask hides exactly the uncovered pixels";
-            EXPECT_GT(opaque, size * size / 3) << "the watch fills much of the square";
-            EXPECT_GT(clear, size * size / 8) << "the desktop shows round the case and beside the strap";
-            EXPECT_GT(partial, size) << "a smoothed edge, not a stepped one";
-            // The centre is the dial: blue above the display window.
-            std::size_t centre = 40 + stride * (size - 1 - size * 2 / 5) + 4 * (size / 2);
-            EXPECT_GT(im[centre], im[centre + 2] + 40) << "blue over red at the dial";
-            EXPECT_EQ(im[centre + 3], 255);
+        EXPECT_GT(opaque, 400) << "the watch fills much of the square";
+        EXPECT_GT(clear, 300) << "the desktop shows round the case and beside the strap";
+        EXPECT_TRUE(hidden(0, 0) && hidden(31, 31)) << "the corners show the desktop";
+        EXPECT_EQ(clearInked, 0) << "transparent pixels are black in the colour bitmap";
+        int colours = 0;
+        for (bool u : used) colours += u;
+        EXPECT_LE(colours, e.colours);
+        EXPECT_GE(colours, e.bpp == 1 ? 2 : 6) << "the steel's and the dial's shades";
+
+        int dial = 0, window = 0, strap = 0;
+        for (int y = 10; y < 15; ++y)
+            for (int x = 13; x < 18; ++x) {
+                core::Color c = colour(x, y);
+                dial += !hidden(x, y) && (e.bpp == 1 ? c == core::rgb(255, 255, 255) : core::blue(c) > core::red(c) + 100);
+            }
+        for (int x = 12; x < 17; ++x) window += !hidden(x, 19) && colour(x, 19) == core::rgb(0, 0, 0);
+        for (int x = 12; x < 19; ++x) {
+            core::Color c = colour(x, 2);
+            strap += !hidden(x, 2) && (e.bpp == 1 ? c == core::rgb(0, 0, 0) : core::red(c) > core::blue(c) + 100);
         }
+        EXPECT_GE(dial, 15) << "the dial, most of it in the shading of 16 colours";
+        EXPECT_EQ(window, 5) << "the display window";
+        EXPECT_GE(strap, 4) << "the strap";
+    }
+}
+
+// The window's icon on Linux: one 32-bit image a group, the watch drawn at
+// 32, 64 and 96 pixels, whose mask hides exactly the pixels of alpha 0 and
+// whose edge is smooth (pixels partly covered).
+TEST(ProgramIcon, TheWindowIconsAreTheWatchWithSmoothEdges) {
+    for (int scale : {1, 2, 3}) {
+        const int size = 32 * scale;
+        const std::string group = "MAINICON@" + std::to_string(scale);
+        SCOPED_TRACE(group);
+        Bytes g = core::findResource("GROUP_ICON", group);
+        ASSERT_EQ(g.size(), 20u);
+        expectFields(g, 0, {{"type", 2, 2, 1}, {"count", 4, 2, 1}});
+        EXPECT_EQ(g[6], size);
+        EXPECT_EQ(g[7], size);
+        EXPECT_GT(le16(g, 6 + 12), 3u) << "none of the program group's images";
+        Bytes im = core::findResource("ICON", std::to_string(le16(g, 6 + 12)));
+        expectFields(g, 6, {{"planes", 4, 2, 1}, {"bit count", 6, 2, 32}, {"bytes in resource", 8, 4, std::uint32_t(im.size())}});
+        std::size_t stride = 4 * size, maskStride = (size + 31) / 32 * 4;
+        std::size_t maskAt = 40 + stride * size;
+        ASSERT_EQ(im.size(), maskAt + maskStride * size);
+        expectFields(im, 0, {{"header size", 0, 4, 40},
+                             {"width", 4, 4, std::uint32_t(size)},
+                             {"height: image and mask", 8, 4, std::uint32_t(2 * size)},
+                             {"planes", 12, 2, 1},
+                             {"bits", 14, 2, 32},
+                             {"compression", 16, 4, 0}});
+        int opaque = 0, clear = 0, partial = 0, maskWrong = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                int a = im[40 + stride * y + 4 * x + 3];
+                bool hidden = im[maskAt + maskStride * y + x / 8] >> (7 - x % 8) & 1;
+                maskWrong += hidden != (a == 0);
+                (a == 255 ? opaque : a == 0 ? clear : partial)++;
+            }
+        EXPECT_EQ(maskWrong, 0) << "the mask hides exactly the uncovered pixels";
+        EXPECT_GT(opaque, size * size / 3) << "the watch fills much of the square";
+        EXPECT_GT(clear, size * size / 8) << "the desktop shows round the case and beside the strap";
+        EXPECT_GT(partial, size) << "a smoothed edge, not a stepped one";
+        // The centre is the dial: blue above the display window.
+        std::size_t centre = 40 + stride * (size - 1 - size * 2 / 5) + 4 * (size / 2);
+        EXPECT_GT(im[centre], im[centre + 2] + 40) << "blue over red at the dial";
+        EXPECT_EQ(im[centre + 3], 255);
     }
 }
 
