@@ -1,10 +1,11 @@
 #!/bin/bash
 # The program icon as committed: every PNG of the desktop's theme is its size
 # with alpha and a smoothed edge; the scalable SVG is well-formed and renders
-# to the same watch as the 256-pixel PNG; and the Windows icon group lists
-# 32, 16, 24, 48 and 256 pixels in that order, each image the same pixels as
-# the PNG of its size, the .ico the same images, and no icon image that no
-# group names. $1 = source dir. Needs python3, imagemagick, xmllint and
+# to the same watch as the 256-pixel PNG; the program's icon group lists
+# three 32-pixel images of 2, 8 and 16 colours, each masked where the
+# 32-pixel PNG covers at least half a pixel, the .ico the same images; the
+# window's icon on Linux at 1, 2 and 3 times the density is the PNG of its
+# size, 32 bits with alpha; and no icon image that no group names. $1 = source dir. Needs python3, imagemagick, xmllint and
 # rsvg-convert (installed by the Makefile).
 set -u
 SRC=$1
@@ -111,14 +112,25 @@ def same_pixels(size, image):
     return None
 
 groups = {}
-for grp in ("mainicon.grp", "mainicon-2x.grp", "mainicon-3x.grp"):
+for grp in ("mainicon.grp", "mainicon-1x.grp", "mainicon-2x.grp", "mainicon-3x.grp"):
     groups[grp] = directory(read(grp), 14)
-sizes = [e[0] or 256 for e in groups["mainicon.grp"]]
-if sizes != [32, 16, 24, 48, 256]:
-    fail(f"the program's group lists {sizes}, not 32 (first), 16, 24, 48 and 256")
-for grp, size in (("mainicon-2x.grp", 64), ("mainicon-3x.grp", 96)):
+program = groups["mainicon.grp"]
+want = [(32, 32, 2, 1, 1, 304, 1), (32, 32, 8, 1, 4, 744, 2), (32, 32, 16, 1, 4, 744, 3)]
+if program != want:
+    fail(f"the program's group is {program}, not {want}")
+if len(read("mainicon.grp")) != 48:
+    fail("the program's group is not 48 bytes")
+for grp, size in (("mainicon-1x.grp", 32), ("mainicon-2x.grp", 64), ("mainicon-3x.grp", 96)):
     if [e[0] for e in groups[grp]] != [size]:
         fail(f"{grp} lists {[e[0] for e in groups[grp]]}, not the one {size}-pixel image")
+
+def paletted(image, bpp):
+    """Header check of a 32-pixel paletted icon image; its mask, top row first."""
+    head = struct.unpack_from("<IiiHHI", image)
+    if head != (40, 32, 64, 1, bpp, 0):
+        fail(f"a {bpp}-bit image's header is {head}")
+    at = 40 + 4 * (1 << bpp) + 32 * (4 if bpp == 1 else 16)
+    return [[image[at + 4 * (31 - y) + x // 8] >> (7 - x % 8) & 1 for x in range(32)] for y in range(32)]
 
 listed = {}
 for line in read("resources.list").decode().splitlines():
@@ -132,7 +144,7 @@ for grp, entries in groups.items():
         if ident in named:
             fail(f"icon {ident} in two entries")
         named[ident] = s
-        if (w, h, colours, planes, bpp) != (s % 256, s % 256, 0, 1, 32):
+        if grp != "mainicon.grp" and (w, h, colours, planes, bpp) != (s % 256, s % 256, 0, 1, 32):
             fail(f"{grp}: the {s}-pixel entry is {(w, h, colours, planes, bpp)}, not 32 bits")
         if ident not in listed:
             fail(f"{grp}: icon {ident} is not in resources.list")
@@ -140,10 +152,16 @@ for grp, entries in groups.items():
         image = read(listed[ident])
         if len(image) != size:
             fail(f"{grp}: icon {ident}: {len(image)} bytes, the entry says {size}")
-        if s == 256:
-            if image != read("icons/icon-256.png"):
-                fail("the 256-pixel image is not icons/icon-256.png")
-        elif s in (16, 24, 32, 48, 64):
+        if grp == "mainicon.grp":
+            try:
+                alpha = rgba("icon-32.rgba")[3::4]
+            except OSError:
+                continue
+            mask = paletted(image, bpp)
+            wrong = sum(1 for y in range(32) for x in range(32) if mask[y][x] != (alpha[32 * y + x] < 128))
+            if wrong:
+                fail(f"icon {ident}: {wrong} pixels masked otherwise than the 32-pixel watch covers them")
+        elif s in (32, 64):
             why = same_pixels(s, image)
             if why:
                 fail(f"icon {ident} is not icon-{s}.png: {why}")
@@ -161,7 +179,7 @@ for (w, h, c, p, bpp, size, offset), g in zip(entries, groups["mainicon.grp"]):
         fail(f"mainicon.ico's {w or 256}-pixel image is not the group's")
 if len(entries) != len(groups["mainicon.grp"]):
     fail("mainicon.ico holds other images than the group")
-print(f"icon group {sizes}, {len(named)} images named, {len(files)} files")
+print(f"icon groups {[len(g) for g in groups.values()]} images, {len(named)} images named, {len(files)} files")
 sys.exit(1 if fails else 0)
 EOF
 
