@@ -204,9 +204,9 @@ EIGHT = (BLACK, MAROON, OLIVE, NAVY, SILVER, GREY, BLUE, WHITE)
 # of the sixteen, the watch's own tones, the strap lit in red rather than
 # olive; the greens, teals and purples would only add noise to its dial
 SHADES = (BLACK, MAROON, NAVY, SILVER, GREY, RED, BLUE, WHITE)
-SATURATE = 2.0
-DIFFUSE = 0.5
-DENSER = ((1, 32), (2, 64), (3, 96))
+SATURATE = 2.0     # how much vivid() strengthens the colours before the palette
+DIFFUSE = 0.5      # the share of each pixel's error the 16-colour image passes on
+DENSER = ((1, 32), (2, 64), (3, 96))   # the window's icons on Linux: density, pixels
 
 
 def covered(rows):
