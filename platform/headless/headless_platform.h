@@ -52,6 +52,7 @@ public:
     std::vector<Box> messageBoxes;
     std::vector<std::vector<MenuItem>> menusShown;
     std::vector<core::Point> menuPositions;
+    std::vector<OpenedBy> menuOpenings;  // how each menu shown was opened
     std::vector<PlayedSound> sounds;
     int soundAttempts = 0;
     int systemMoves = 0;
@@ -77,6 +78,7 @@ public:
     void doubleClick(HeadlessWindow& w, Button b, core::Point pos);
     void close(HeadlessWindow& w);
     void contextKey(HeadlessWindow& w);  // the keyboard's menu key, the window focused
+    void key(HeadlessWindow& w, unsigned key, unsigned shift = 0);  // another key, the window focused
     HeadlessWindow* find(const std::string& title) const;
     void reset();  // forgets windows' records, timers, environment, installed; time and settings stay
 
@@ -86,7 +88,7 @@ public:
     void stopTimer(TimerId id) override;
     void run() override;
     void quit() override;
-    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override;
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) override;
     void messageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
     core::Point cursorPos() override { return cursor_; }
     ScreenInfo screen() override { return screenInfo; }

@@ -69,12 +69,15 @@ public:
     }
     void quit() override { PostQuitMessage(0); }
 
-    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override {
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) override {
         HMENU menu = buildMenu(items);
         HWND owner = win32::activeProgramWindow();
         if (!owner) owner = win32::ownerWindow();
         // The menu's owner must be in front, or a click elsewhere would not close the menu.
         SetForegroundWindow(owner);
+        // The menu's loop reads the queue from its start: a Down waiting there
+        // highlights the first item, as the system does for a menu it opens by a key.
+        if (by == OpenedBy::Keyboard) PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 1);
         int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
                                         at.x, at.y, 0, owner, nullptr));
         PostMessageW(owner, WM_NULL, 0, 0);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_painter.h"
@@ -60,7 +61,19 @@ core::Rect unite(const core::Rect& a, const core::Rect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
+// The program's open windows, oldest first.
+std::vector<WindowX11*>& liveWindows() {
+    static std::vector<WindowX11*> all;
+    return all;
+}
+
 }  // namespace
+
+::Window WindowX11::firstShown() {
+    for (WindowX11* w : liveWindows())
+        if (w->visible_) return w->win_;
+    return 0;
+}
 
 WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar), size_(sizeOf(p.bounds)) {
@@ -81,12 +94,15 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     setDecorations();
     setStateProperty();
     eventLoop().addWindow(win_, this);
+    liveWindows().push_back(this);
     if (!(pos_ == core::Point{p.bounds.left, p.bounds.top})) events_.onMoved(pos_);  // the program learns the real place
 }
 
 WindowX11::~WindowX11() {
     Context& c = context();
     eventLoop().removeWindow(win_);
+    auto& live = liveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     draw_.reset();
     if (buffer_) XFreePixmap(c.dpy, buffer_);
     XFreeGC(c.dpy, gc_);
