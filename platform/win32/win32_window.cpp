@@ -291,7 +291,9 @@ LRESULT WindowWin32::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYDOWN:
             // The keys the seam names; the system's own numbers are the seam's.
             if (wp == VK_ESCAPE || wp == VK_RETURN || wp == VK_SPACE) {
-                unsigned shift = (GetKeyState(VK_SHIFT) < 0 ? ShiftKey : 0) | (GetKeyState(VK_CONTROL) < 0 ? CtrlKey : 0);
+                unsigned shift = 0;
+                if (GetKeyState(VK_SHIFT) < 0) shift |= ShiftKey;
+                if (GetKeyState(VK_CONTROL) < 0) shift |= CtrlKey;
                 events_.onKey({unsigned(wp), shift});
                 return 0;
             }
