@@ -5,7 +5,8 @@
 // Implements: windows (headless_window.h) with the frame metrics set below,
 // timers on a settable wall clock (the loop's sleeps modelled as the product
 // takes them, so that a clock set while the program sleeps behaves as on a
-// real system), popup menus and message boxes answered by test callbacks,
+// real system), keys, popup menus (and how each was opened) and message
+// boxes answered by test callbacks,
 // sound recorded (and taking its time on the clock), environment, locale
 // settings, the settings folder of a portable or an installed copy (made on
 // the real file system).

@@ -1,7 +1,8 @@
 // platform::current() for Windows.
 // Implements: every Platform member on the system's own services: windows
 // (win32_window), window-message timers on the wall clock's multiples
-// (win32_app), the message loop, TrackPopupMenu, MessageBox, the cursor,
+// (win32_app), the message loop, TrackPopupMenu (one a key opened starts on
+// its first item), MessageBox, the cursor,
 // screen and monitor facts, GDI text extents; from platform/win32/system the
 // sound resource played by PlaySound, the local time and the time format
 // (read again when the system announces changed settings);

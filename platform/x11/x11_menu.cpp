@@ -3,7 +3,8 @@
 // monitor of the opening point (flipping left/up), submenus to the right (left
 // when no room), separators, check marks, disabled items, submenu arrows,
 // pointer (hover, click, press-drag-release) and keyboard (arrows, Enter,
-// Space, Escape) handling, pointer and keyboard grabs, double-buffered paint;
+// Space, Escape) handling, the first item highlighted at once in a menu the
+// keyboard opened, pointer and keyboard grabs, double-buffered paint;
 // on a screen of s times the density everything at s times its size, the
 // marks drawn for that size.
 // Lacks: accelerator keys (&-captions), scrolling of menus taller than the

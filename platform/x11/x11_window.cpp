@@ -5,7 +5,8 @@
 // sticky before each map; see x11_wm.h), the _NET_WM_ICON icon, SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify and read
 // back from the server when the program asks where the window really is, focus,
-// cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
+// cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property;
+// the oldest shown window, which the program's dialogs belong to.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
 // Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
