@@ -232,7 +232,8 @@ void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
     bool inside = c->BoundsRect().contains(e.pos);
     if (e.button == platform::Button::Left && c == pressed_ && inside && (c->ControlStyle & csClickEvents))
         Application->Guard([&] { c->Click(); });
-    if (e.button == platform::Button::Right && inside) Application->Guard([&] { contextPopup(c, e.root, platform::OpenedBy::Mouse); });
+    if (e.button == platform::Button::Right && inside)
+        Application->Guard([&] { contextPopup(c, e.root, platform::OpenedBy::Mouse); });
 }
 
 // The keyboard's menu key: the menu of the control in the window's middle (or

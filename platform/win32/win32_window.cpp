@@ -290,7 +290,9 @@ LRESULT WindowWin32::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MOUSEMOVE: mouse(K::Motion, Button::Left, false, wp, lp); return 0;
         case WM_KEYDOWN:
             // The keys the seam names; the system's own numbers are the seam's.
-            if (wp == VK_ESCAPE || wp == VK_RETURN || wp == VK_SPACE) {
+            // A repeat (the key was down already: bit 30) is the press that
+            // chose in a menu still held, not a new one for this window.
+            if ((wp == VK_ESCAPE || wp == VK_RETURN || wp == VK_SPACE) && !(lp & (1 << 30))) {
                 unsigned shift = 0;
                 if (GetKeyState(VK_SHIFT) < 0) shift |= ShiftKey;
                 if (GetKeyState(VK_CONTROL) < 0) shift |= CtrlKey;
