@@ -1,5 +1,6 @@
 // The embedded resources as the program finds them: every fixed property of
-// the laugh, the icon and the two pictures inside the form descriptions.
+// the laugh, the icon and the two pictures inside the form descriptions, and
+// the room the watch's display window gives the readout at every density.
 #include "core/resources.h"
 #include "core/time_text.h"
 
