@@ -248,3 +248,9 @@ std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
 }
 
 }  // namespace core::profile::file
+
+namespace core::profile::file {
+
+const char* newFileLineEnd() { return "\n"; }
+
+}  // namespace core::profile::file
