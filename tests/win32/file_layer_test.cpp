@@ -125,6 +125,21 @@ TEST(Win32FileLayer, AFileHeldWithoutSharingItsDeletionDelaysTheWriteOrRefusesIt
     }
 }
 
+TEST(Win32FileLayer, AReaderHoldingTheFileOpenDoesNotStopAWrite) {
+    test::TempDir dir;
+    std::string ini = dir.file("Zamtrel.ini");
+    test::spit(ini, kOld);
+    auto reading = core::profile::file::openForReading(ini);
+    ASSERT_TRUE(reading.source);
+    EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2"));
+    EXPECT_EQ(test::slurp(ini), "[Position]\r\nX=2\r\n");
+    char old[64];
+    std::ptrdiff_t n = reading.source->read(old, sizeof old);
+    EXPECT_EQ(std::string(old, n > 0 ? std::size_t(n) : 0), kOld);  // the reader's file, whole
+    reading.source.reset();
+    EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
+}
+
 TEST(Win32FileLayer, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     test::TempDir dir;
     std::string ini = dir.file("Zamtrel.ini");
@@ -196,6 +211,8 @@ struct DeadCase {
     const char* copyName;
     const char* copy;
     const char* after;  // the file after Y=2 is written; nullptr: a new file with only that
+    const char* otherName = nullptr;  // a second copy, written first
+    const char* other = nullptr;
 };
 
 const DeadCase kDead[] = {
@@ -207,6 +224,10 @@ const DeadCase kDead[] = {
      "; mine\r\n[Position]\r\nX=9\r\n[Other]\r\nA=b\r\n", "; mine\r\n[Position]\r\nX=9\r\nY=2\r\n[Other]\r\nA=b\r\n"},
     {"a partial copy with no file: removed, a new file made", nullptr, ".Zamtrel.ini.7-1.new", "[Position]\r\nX=9",
      nullptr},
+    {"the old file renamed aside, with no file: it becomes the file", nullptr, ".Zamtrel.ini.7-1.old",
+     "[Position]\r\nX=8\r\n", "[Position]\r\nX=8\r\nY=2\r\n"},
+    {"the old file aside and the complete copy, with no file: the copy becomes it", nullptr, ".Zamtrel.ini.7-1.ready",
+     "[Position]\r\nX=9\r\n", "[Position]\r\nX=9\r\nY=2\r\n", ".Zamtrel.ini.7-1.old", "[Position]\r\nX=8\r\n"},
 };
 
 TEST(Win32FileLayer, ADeadWritersCopiesAreRemovedOrBecomeTheFileThereIsNot) {
@@ -215,6 +236,7 @@ TEST(Win32FileLayer, ADeadWritersCopiesAreRemovedOrBecomeTheFileThereIsNot) {
         test::TempDir dir;
         std::string ini = dir.file("Zamtrel.ini");
         if (c.file) test::spit(ini, c.file);
+        if (c.otherName) test::spit(dir.file(c.otherName), c.other);
         test::spit(dir.file(c.copyName), c.copy);
         ASSERT_TRUE(core::profile::writeString(ini, "Position", "Y", "2"));
         if (c.after) {

@@ -23,11 +23,15 @@
 // copy under that name is always complete. It takes the old file's
 // attributes and is renamed over the old file in one step (MoveFileExW),
 // so the name always leads to a whole file, the old one or the new one,
-// whenever the writer dies. The next writer, under the lock, removes the
-// copies a dead writer left: every ".new" one, and a ".ready" one beside a
-// file; a ".ready" one with no file beside it (a first file whose writer
-// died just before the last step) becomes the file. A reader that finds no
-// file reads such a copy instead.
+// whenever the writer dies. Only while someone holds the file open (a
+// reader, which shares its deletion) does the system refuse that rename;
+// then the old file is renamed aside (".NAME.ID.old") and the copy goes to
+// the free name. The next writer, under the lock, removes the copies a dead
+// writer left: every ".new" and ".old" one, and a ".ready" one beside a
+// file; a ".ready" one with no file beside it (a writer killed between the
+// two renames, or before the first file's) becomes the file (an ".old" one
+// where there is no ".ready" one). A reader that finds no file reads that
+// copy instead.
 #include "core/profile_file.h"
 
 #include <windows.h>
@@ -126,14 +130,16 @@ bool patiently(F attempt) {
 // The copies writers make of path, by their state (see RewriteWin32).
 const std::wstring kPartial = L".new";
 const std::wstring kComplete = L".ready";
+const std::wstring kAside = L".old";
 
 struct Copy {
     std::wstring path;
     FILETIME written;
-    bool complete;
+    int rank;  // as the file where there is none: 2 the new contents, 1 the old ones, 0 never
 };
 
-// The writers' copies of path now in its folder, oldest first.
+// The writers' copies of path now in its folder, the one to take for the
+// file where there is none last.
 std::vector<Copy> copiesOf(const std::wstring& path) {
     std::vector<Copy> copies;
     std::wstring prefix = L"." + nameOf(path) + L".";
@@ -143,21 +149,20 @@ std::vector<Copy> copiesOf(const std::wstring& path) {
     do {
         std::wstring name = f.cFileName;
         if ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.compare(0, prefix.size(), prefix) != 0) continue;
-        bool complete = endsWith(name, kComplete);
-        if (complete || endsWith(name, kPartial)) copies.push_back({folderOf(path) + name, f.ftLastWriteTime, complete});
+        int rank = endsWith(name, kComplete) ? 2 : endsWith(name, kAside) ? 1 : 0;
+        if (rank > 0 || endsWith(name, kPartial)) copies.push_back({folderOf(path) + name, f.ftLastWriteTime, rank});
     } while (FindNextFileW(find, &f));
     FindClose(find);
-    std::sort(copies.begin(), copies.end(),
-              [](const Copy& a, const Copy& b) { return CompareFileTime(&a.written, &b.written) < 0; });
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return a.rank != b.rank ? a.rank < b.rank : CompareFileTime(&a.written, &b.written) < 0;
+    });
     return copies;
 }
 
-// The newest complete copy of path, or empty.
-std::wstring newestComplete(const std::wstring& path) {
+// The copy to take for path where there is no file, or empty.
+std::wstring bestCopy(const std::wstring& path) {
     std::vector<Copy> copies = copiesOf(path);
-    for (auto c = copies.rbegin(); c != copies.rend(); ++c)
-        if (c->complete) return c->path;
-    return {};
+    return copies.empty() || copies.back().rank == 0 ? std::wstring() : copies.back().path;
 }
 
 bool exists(const std::wstring& path) {
@@ -275,6 +280,7 @@ public:
                                        FILE_ATTRIBUTE_HIDDEN, nullptr));
             if (temp_.valid()) {
                 readyName_ = stem + kComplete;
+                asideName_ = stem + kAside;
                 return true;
             }
             if (GetLastError() != ERROR_FILE_EXISTS) break;
@@ -306,17 +312,8 @@ public:
         if (!MoveFileExW(tempPath_.c_str(), readyName_.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
         tempPath_.clear();
         readyPath_ = readyName_;
-        // The old file open here would refuse the rename, as it does while
-        // another reader holds it open (the system says "access denied"):
-        // that one lets go in a moment.
-        old_.close();
-        bool placed = patiently([&] {
-            if (MoveFileExW(readyPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                return true;
-            if (GetLastError() == ERROR_ACCESS_DENIED) SetLastError(ERROR_SHARING_VIOLATION);
-            return false;
-        });
-        if (!placed) return false;
+        old_.close();  // open here, it would refuse the rename over it
+        if (!patiently([&] { return place(); })) return false;
         readyPath_.clear();
         return true;
     }
@@ -329,8 +326,32 @@ private:
     DWORD attributes_ = 0;
     std::wstring tempPath_;   // the copy being written
     std::wstring readyName_;  // its name once complete
+    std::wstring asideName_;  // the old file's while it makes way
     std::wstring readyPath_;  // the complete copy not yet in place
     Handle temp_;
+
+    // The complete copy in the file's place: in one step, or in two while
+    // someone holds the file open, sharing its deletion (see the top of
+    // this file). False with a held error while the file is held without
+    // sharing its deletion.
+    bool place() {
+        constexpr DWORD kOver = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        if (MoveFileExW(readyPath_.c_str(), path_.c_str(), kOver)) return true;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+        if (!MoveFileExW(path_.c_str(), asideName_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DWORD e = GetLastError();
+            SetLastError(e == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : e);
+            return false;
+        }
+        if (!MoveFileExW(readyPath_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DWORD e = GetLastError();
+            MoveFileExW(asideName_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH);  // the old one back
+            SetLastError(e);
+            return false;
+        }
+        DeleteFileW(asideName_.c_str());  // gone once its readers let go
+        return true;
+    }
 
     // The old file's access list, as a security descriptor; empty when it cannot be read.
     static std::vector<char> securityOf(const std::wstring& path) {
@@ -342,19 +363,19 @@ private:
     }
 
     // The copies of writers that died: only the lock's holder writes one, so
-    // every one found now is left over. A complete one with no file beside
-    // it (the newest, if several) becomes the file; the others go, but
-    // complete ones stay while there is still no file.
+    // every one found now is left over. With no file beside them the best
+    // (see copiesOf) becomes the file; the others go, but whole ones stay
+    // while there is still no file.
     void sweep() {
         std::vector<Copy> copies = copiesOf(path_);
         bool file = exists(path_);
         for (std::size_t i = copies.size(); i-- > 0 && !file;)
-            if (copies[i].complete && MoveFileExW(copies[i].path.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            if (copies[i].rank > 0 && MoveFileExW(copies[i].path.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
                 copies.erase(copies.begin() + std::ptrdiff_t(i));
                 file = true;
             }
         for (const Copy& c : copies)
-            if (file || !c.complete) DeleteFileW(c.path.c_str());
+            if (file || c.rank == 0) DeleteFileW(c.path.c_str());
     }
 };
 
@@ -364,16 +385,15 @@ Opened openForReading(const std::string& path) {
     std::wstring wide = systemPath(path);
     Handle h = openToRead(wide);
     DWORD error = h.valid() ? ERROR_SUCCESS : GetLastError();
-    // No file, but a complete copy its writer could not put in place: that
-    // is the file (the next writer makes it so). Looked for once more under
-    // the name if the copy went there meanwhile.
-    if (missingError(error)) {
-        std::wstring copy = newestComplete(wide);
-        if (!copy.empty()) {
-            h = openToRead(copy);
-            if (!h.valid()) h = openToRead(wide);
-            error = h.valid() ? ERROR_SUCCESS : GetLastError();
-        }
+    // No file, but a whole copy: that is the file (the next writer makes it
+    // so; a writer between its two renames does so in a moment). Looked for
+    // under the name again when the copy went there meanwhile.
+    for (int look = 0; look < 3 && missingError(error); ++look) {
+        std::wstring copy = bestCopy(wide);
+        if (!copy.empty()) h = openToRead(copy);
+        if (!h.valid()) h = openToRead(wide);
+        error = h.valid() ? ERROR_SUCCESS : GetLastError();
+        if (copy.empty()) break;
     }
     Opened out;
     if (!h.valid()) {
