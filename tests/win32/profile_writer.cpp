@@ -1,8 +1,9 @@
 // Another writer of the settings file, for the file layer's tests under Wine,
 // through the same layer as the program:
-//   profile_writer hold INI EVENT      takes the writers' lock, sets the named
-//                                      event EVENT, and keeps the lock until
-//                                      its standard input ends
+//   profile_writer hold INI EVENT      takes the writers' lock, says "held" on
+//                                      its standard output, sets the named
+//                                      event EVENT (none for "-") and keeps
+//                                      the lock until its standard input ends
 //   profile_writer write INI KEY COUNT writes KEY=1 .. KEY=COUNT to [Writer];
 //                                      COUNT 0: for ever (until killed)
 // Exit status 0 when every write was made.
@@ -19,8 +20,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "hold") {
         auto rewrite = core::profile::file::beginRewrite(argv[2]);
         if (!rewrite) return 2;
-        HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
-        if (!ready || !SetEvent(ready)) return 3;
+        std::printf("held\n");
+        std::fflush(stdout);
+        if (std::string(argv[3]) != "-") {
+            HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
+            if (!ready || !SetEvent(ready)) return 3;
+        }
         while (std::getchar() != EOF) {
         }
         return 0;
