@@ -77,7 +77,7 @@ drags_start() {
   ) &
   DRAGS=$!
 }
-drags_stop() { kill "$DRAGS" 2>/dev/null; wait "$DRAGS" 2>/dev/null; xdotool mouseup 1 2>/dev/null; }
+drags_stop() { kill -9 "$DRAGS" 2>/dev/null; wait "$DRAGS" 2>/dev/null; xdotool mouseup 1 2>/dev/null; }
 
 # A random pause of 0.05 to 1 s.
 pause() { sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 0.05 + r / 32768 * 0.95 }')"; }
@@ -117,7 +117,9 @@ for s in "${SCENARIOS[@]}"; do
         w32_launch "$DIR" || { fail "$s: the clock did not appear"; server_kill; break; }
         drags_start
         pause
-        if [ "$s" = app ]; then kill -9 "$APP_PID"; else server_kill; fi
+        # Without its server a thread of the program may wait on a pipe for ever.
+        [ "$s" = app ] || server_kill
+        kill -9 "$APP_PID" 2>/dev/null
         wait "$APP_PID" 2>/dev/null
         drags_stop
         ;;
@@ -125,7 +127,8 @@ for s in "${SCENARIOS[@]}"; do
         wine "$WRITER" write "$WIN_INI" N 0 >/dev/null 2>&1 &
         w=$!
         pause
-        if [ "$s" = writer ]; then kill -9 "$w"; else server_kill; fi
+        [ "$s" = writer ] || server_kill
+        kill -9 "$w" 2>/dev/null
         wait "$w" 2>/dev/null
         ;;
     esac

@@ -170,6 +170,9 @@ bool exists(const std::wstring& path) {
 }
 
 // The writers' lock of path, held: the mutex (see the top of this file).
+// A mutex belongs to the thread that took it, so a rewrite begins and ends
+// on one thread, and a thread never begins a second rewrite of a file
+// while its first lives (it would be let in).
 Handle takeLock(const std::wstring& path) {
     std::wstring folder = folderOf(path);
     if (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
@@ -185,7 +188,8 @@ Handle takeLock(const std::wstring& path) {
     for (wchar_t c : name) hash = (hash ^ unsigned(c)) * 1099511628211ull;
     wchar_t mutexName[96];
     wsprintfW(mutexName, L"Local\\Velmora.settings.%08lx.%08lx%08lx.%08lx%08lx", info.dwVolumeSerialNumber,
-              info.nFileIndexHigh, info.nFileIndexLow, static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash & 0xffffffffu));
+              info.nFileIndexHigh, info.nFileIndexLow, static_cast<unsigned long>(hash >> 32),
+              static_cast<unsigned long>(hash & 0xffffffffu));
     Handle mutex(CreateMutexW(nullptr, FALSE, mutexName));
     if (!mutex.valid()) return Handle();
     DWORD got = WaitForSingleObject(mutex.get(), kPatienceMs);
