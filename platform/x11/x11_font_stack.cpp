@@ -16,9 +16,11 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/posix/loaded_symbol.h"
 #include "platform/x11/x11_context.h"
@@ -168,18 +170,29 @@ XftFont* stackFont(const Font& f) {
     return fonts.emplace(key, openFont(*s, context(), f)).first->second;
 }
 
+// A fallback found for one character serves the next ones it has, so a
+// Japanese menu asks fontconfig about one font, not about each character.
 XftFont* stackFontFor(const Font& f, char32_t c) {
     XftFont* first = stackFont(f);
     const FontStack* s = fontStack();
     Context& cx = context();
     if (!first || s->charExists(cx.dpy, first, c)) return first;
-    static std::map<std::tuple<std::string, int, bool, char32_t>, XftFont*> fallbacks;
-    auto key = std::make_tuple(f.family, f.pixelHeight, f.bold, c);
-    auto it = fallbacks.find(key);
-    if (it != fallbacks.end()) return it->second;
+    struct Fallbacks {
+        std::vector<XftFont*> fonts;            // found so far, in order
+        std::set<char32_t> missing;             // characters no installed font has
+    };
+    static std::map<std::tuple<std::string, int, bool>, Fallbacks> all;
+    Fallbacks& fb = all[std::make_tuple(f.family, f.pixelHeight, f.bold)];
+    for (XftFont* font : fb.fonts)
+        if (s->charExists(cx.dpy, font, c)) return font;
+    if (fb.missing.count(c)) return first;
     XftFont* font = openFont(*s, cx, f, c);
-    if (!font || !s->charExists(cx.dpy, font, c)) font = first;  // nothing has it: the first font's missing glyph
-    return fallbacks.emplace(key, font).first->second;
+    if (!font || !s->charExists(cx.dpy, font, c)) {  // the first font's missing glyph shows it
+        fb.missing.insert(c);
+        return first;
+    }
+    fb.fonts.push_back(font);
+    return font;
 }
 
 const XftColor* stackColor(core::Color c) {

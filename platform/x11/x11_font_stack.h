@@ -47,10 +47,11 @@ const FontStack* fontStack();
 // pixels when f gives no height, unantialiased (cached); nullptr without the stack.
 XftFont* stackFont(const Font& f);
 // The font that draws c in f's place: stackFont(f) when it has the glyph,
-// else the one fontconfig matches for f's families with c in its character
-// set (Liberation Sans has no CJK: a Japanese, Chinese or Korean text takes
-// those characters from a font that has them); stackFont(f) when no font
-// installed has c (cached); nullptr without the stack.
+// else a fallback found before that has it, else the one fontconfig matches
+// for f's families with c in its character set (Liberation Sans has no CJK:
+// a Japanese, Chinese or Korean text takes those characters from a font that
+// has them); stackFont(f) when no font installed has c (cached); nullptr
+// without the stack.
 XftFont* stackFontFor(const Font& f, char32_t c);
 // An Xft colour for c (cached); nullptr without the stack.
 const XftColor* stackColor(core::Color c);

@@ -131,17 +131,20 @@ TEST(TranslatedGlyphs, TextTheFirstFontLacksIsDrawnAndMeasuredByTheFallback) {
         XftTextExtentsUtf8(cx.dpy, font, reinterpret_cast<const FcChar8*>(s.data()), static_cast<int>(s.size()), &gi);
         return gi.xOff;
     };
+    auto drawnByUs = [&](std::string_view s) {
+        clear();
+        {
+            platform::x11::TextTarget t(p, gc);
+            t.draw(f, x, y, s, ink);
+        }
+        XSync(cx.dpy, False);
+        return pixelsOf(p, w, h);
+    };
     for (const char* text : {"設定", "끝내기", "退出", "午後"}) {
         SCOPED_TRACE(text);
         XftFont* fallback = stackFontFor(f, codePoints(text)[0]);
         ASSERT_NE(fallback, first) << "the first font has no CJK";
-        clear();
-        {
-            platform::x11::TextTarget t(p, gc);
-            t.draw(f, x, y, text, ink);
-        }
-        XSync(cx.dpy, False);
-        std::vector<unsigned long> ours = pixelsOf(p, w, h);
+        std::vector<unsigned long> ours = drawnByUs(text);
         clear();
         int width = direct(fallback, x, text);
         XSync(cx.dpy, False);
@@ -154,13 +157,7 @@ TEST(TranslatedGlyphs, TextTheFirstFontLacksIsDrawnAndMeasuredByTheFallback) {
     }
     // Latin, then CJK, then Latin: three runs side by side.
     const std::string mixed = "Velmora について";
-    clear();
-    {
-        platform::x11::TextTarget t(p, gc);
-        t.draw(f, x, y, mixed, ink);
-    }
-    XSync(cx.dpy, False);
-    std::vector<unsigned long> ours = pixelsOf(p, w, h);
+    std::vector<unsigned long> ours = drawnByUs(mixed);
     clear();
     XftFont* kana = stackFontFor(f, U'に');
     int at = x + direct(first, x, "Velmora ");
