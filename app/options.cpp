@@ -117,7 +117,8 @@ std::string version() { return std::string("velmora ") + VELMORA_VERSION + "\n";
 CommandLine parse(const std::vector<std::string>& args) {
     bool help = false, showVersion = false, reset = false, optionsEnded = false;
     for (const std::string& a : args) {
-        if (optionsEnded || a.size() < 2 || a[0] != '-') return fault(vcl::FormatMessage("unexpected argument %s", quoted(a)));
+        if (optionsEnded || a.size() < 2 || a[0] != '-')
+            return fault(vcl::FormatMessage("unexpected argument %s", quoted(a)));
         if (a == "--") optionsEnded = true;
         else if (a == "-h" || a == "--help") help = true;
         else if (a == "--version") showVersion = true;

@@ -2,9 +2,9 @@
 // Implements: the function table resolved from libXft.so.2 and
 // libfontconfig.so.1, loaded with fontconfig's configuration either on a
 // helper thread (prefetch) or at first use; fonts matched with family
-// fallback and no antialiasing, and per character a fallback font for what
-// the first one lacks, as the readout's glyphs were rendered, by
-// the core protocol on colour-mapped screens; Xft colours, the nearest cell
+// fallback and no antialiasing, as the readout's glyphs were rendered, by
+// the core protocol on colour-mapped screens, and per character a fallback
+// font for what the first one lacks; Xft colours, the nearest cell
 // of a full colour map; what failed, said once, when the stack cannot be
 // loaded. Lacks: unloading (Xft leaves hooks in the display).
 #include "platform/x11/x11_font_stack.h"
