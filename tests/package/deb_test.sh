@@ -47,6 +47,7 @@ n_depends=$(tr ',' '\n' <<<"$depends" | grep -c .)
 check "Depends names nothing else ($depends)" [ "$n_depends" -eq "$n_linked" ]
 check "Recommends libasound2 at its shlibs version ($recommends)" grep -qE '(^|, )libasound2 \(>= [0-9.]+\)' <<<"$recommends"
 check "Recommends fonts-liberation ($recommends)" grep -qE '(^|, )fonts-liberation(,|$)' <<<"$recommends"
+check "Recommends a CJK font for the Japanese, Chinese and Korean menus ($recommends)" grep -qE '(^|, )fonts-wqy-zenhei(,|$)' <<<"$recommends"
 check "the program does not link libasound (loaded at the first laugh)" bash -c '! grep -q libasound <<<"$1"' _ "$linked"
 
 # lintian: no error, no warning; an override only with its reason above it.
