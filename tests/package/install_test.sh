@@ -53,22 +53,35 @@ for po in "$SRC"/po/*.po; do
   [ "$lang" = en ] || check "the desktop entry and the metainfo are in $lang" grep -qw "$lang" <<<"$ENTRY_LANGUAGES"
 done
 # The menu's items are named as the program shows them: po/en.po's in the
-# English manual page and the README, po/de.po's in the German page.
+# English manual page and the README's table, po/de.po's in the German page
+# and the table; an item is a manual page's .BR heading, a cell of the table
+# or a step of its path (Settings ▸ Laugh every hour).
 items=("Настройка" "Смеяться каждый час" "О программе" "Закрыть")
 msgstr_of() { awk -v id="msgid \"$2\"" '$0 == id { getline; sub(/^msgstr "/, ""); sub(/"$/, ""); print; exit }' "$1"; }
+names_item() {  # names_item DOC NAME
+  case $1 in
+    *.md) grep -qE "(\| |▸ )$2( \|| ▸)" "$1" ;;
+    *) grep -qE "^\.BR \"?$2\"? " "$1" ;;
+  esac
+}
 # catalog | documents
 while IFS='|' read -r catalog docs; do
   for item in "${items[@]}"; do
     shown=$(msgstr_of "$SRC/po/$catalog" "$item")
     check "po/$catalog translates $item ($shown)" [ -n "$shown" ]
     for doc in $docs; do
-      check "${doc#$P/} names $item as shown: $shown" grep -qF -- "$shown" "$doc"
+      check "${doc#$P/} names $item as shown: $shown" names_item "$doc" "$shown"
     done
   done
 done <<EOT
 en.po|$MAN_EN $SRC/README.md
-de.po|$MAN_DE
+de.po|$MAN_DE $SRC/README.md
 EOT
+for item in "${items[@]}"; do
+  for doc in "$MAN_EN" "$MAN_DE" "$SRC/README.md"; do
+    check "${doc#$P/} names the original $item" grep -qF -- "$item" "$doc"
+  done
+done
 for stale in "About the program" "(Close)" "| Close |"; do
   check "the README no longer names an item \"$stale\"" bash -c '! grep -qF -- "$1" "$2"' _ "$stale" "$SRC/README.md"
 done
