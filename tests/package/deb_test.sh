@@ -20,8 +20,10 @@ check "the package holds the expected files" [ "$got" = "$want" ]
 bad=$(dpkg-deb -c "$DEB" | awk '$2 != "root/root" || ($1 ~ /^-/ && $6 != "./usr/bin/velmora" && $1 != "-rw-r--r--") || ($6 == "./usr/bin/velmora" && $1 != "-rwxr-xr-x") || ($1 ~ /^d/ && $1 != "drwxr-xr-x")')
 check "every file is root's, 0644, the program 0755, folders 0755 ($bad)" [ -z "$bad" ]
 validate_tree "$R" usr/share
-w=$(man_warnings "$R/usr/share/man/man1/velmora.1.gz")
-check "the manual page formats without warnings ($w)" [ -z "$w" ]
+for page in man1/velmora.1.gz de/man1/velmora.1.gz; do
+  w=$(man_warnings "$R/usr/share/man/$page")
+  check "the manual page $page formats without warnings ($w)" [ -z "$w" ]
+done
 check "the copyright file is machine-readable, MIT (Expat)" bash -c 'head -1 "$1" | grep -q copyright-format/1.0 && grep -qx "License: Expat" "$1"' _ "$R/usr/share/doc/velmora/copyright"
 
 # Depends: exactly the packages of the libraries the program links, as
