@@ -14,6 +14,9 @@ TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-ap
   python3 sox fonts-urw-base35 i3-wm gettext
 # The icon's checks: the scalable icon parsed and rendered.
 TEST_PKGS += libxml2-utils librsvg2-bin
+# A CJK font for the Japanese, Chinese and Korean menus (Liberation Sans has none): one
+# 7 MB file for all three, where the Noto CJK fonts take 57 MB.
+TEST_PKGS += fonts-wqy-zenhei
 # The X server's core fonts with Cyrillic (ISO 10646 misc-fixed), for text when the font stack cannot be loaded.
 TEST_PKGS += xfonts-base
 # Packaging: what dpkg-buildpackage needs beyond the build, and the package's checks.

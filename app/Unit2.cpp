@@ -7,6 +7,14 @@ TForm2* Form2 = nullptr;
 
 void TForm2::Image1Click(TObject*) { Hide(); }
 
+void TForm2::KeyDown(unsigned short& Key, TShiftState Shift) {
+    if (Shift & (ssCtrl | ssAlt)) return;  // another key's chord, not a dismissal
+    if (Key == vkEscape || Key == vkReturn || Key == vkSpace) {
+        Key = 0;
+        Hide();
+    }
+}
+
 ClassInfo& TForm2::staticClassInfo() {
     static ClassInfo info = describeClass("TForm2", TCustomForm::staticClassInfo());
     return info;

@@ -1,4 +1,5 @@
-// The about window: a borderless greeting picture that a click hides.
+// The about window: a borderless greeting picture that a click hides, or
+// Escape, Return or Space, as they close what the keyboard opened.
 #pragma once
 #include "framework/extctrls.h"
 #include "framework/forms.h"
@@ -14,6 +15,7 @@ public:
 
     TImage* Image1 = nullptr;
     void Image1Click(TObject* Sender);
+    void KeyDown(unsigned short& Key, TShiftState Shift) override;
 };
 
 extern TForm2* Form2;

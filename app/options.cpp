@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/translation.h"
+
 namespace options {
 namespace {
 
@@ -87,8 +89,8 @@ CommandLine fault(const std::string& line) {
 std::string unknown(const std::string& arg) {
     std::string name = arg.substr(0, arg.find('='));
     for (const char* known : {"--help", "--version", "--reset-position"})
-        if (name != arg && name == known) return "option " + quoted(name) + " takes no value";
-    return "unknown option " + quoted(arg);
+        if (name != arg && name == known) return vcl::FormatMessage("option %s takes no value", quoted(name));
+    return vcl::FormatMessage("unknown option %s", quoted(arg));
 }
 
 CommandLine print(const std::string& text) {
@@ -100,13 +102,14 @@ CommandLine print(const std::string& text) {
 
 }  // namespace
 
+// In the user's language; the program's name and the options stay as typed.
 std::string usage() {
-    return "Usage: velmora [--reset-position | --help | --version]\n"
-           "A wristwatch on the desktop: drag it to move it, right-click it for its menu.\n"
-           "\n"
-           "  -h, --help        show this help and exit\n"
-           "  --version         show the version and exit\n"
-           "  --reset-position  open at the default place (10, 10) this time\n";
+    auto line = [](std::string_view text) { return std::string(vcl::Tr(text)) + "\n"; };
+    return vcl::FormatMessage("Usage: %s", "velmora [--reset-position | --help | --version]") + "\n" +
+           line("A wristwatch on the desktop: drag it to move it, right-click it for its menu.") + "\n" +
+           "  -h, --help        " + line("show this help and exit") +
+           "  --version         " + line("show the version and exit") +
+           "  --reset-position  " + line("open at the default place (10, 10) this time");
 }
 
 std::string version() { return std::string("velmora ") + VELMORA_VERSION + "\n"; }
@@ -114,7 +117,8 @@ std::string version() { return std::string("velmora ") + VELMORA_VERSION + "\n";
 CommandLine parse(const std::vector<std::string>& args) {
     bool help = false, showVersion = false, reset = false, optionsEnded = false;
     for (const std::string& a : args) {
-        if (optionsEnded || a.size() < 2 || a[0] != '-') return fault("unexpected argument " + quoted(a));
+        if (optionsEnded || a.size() < 2 || a[0] != '-')
+            return fault(vcl::FormatMessage("unexpected argument %s", quoted(a)));
         if (a == "--") optionsEnded = true;
         else if (a == "-h" || a == "--help") help = true;
         else if (a == "--version") showVersion = true;

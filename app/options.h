@@ -19,7 +19,7 @@ struct CommandLine {
 // --version, so a mistyped line never starts or informs silently.
 CommandLine parse(const std::vector<std::string>& args);
 
-std::string usage();    // the usage line and one line an option
+std::string usage();    // the usage line and one line an option, in the user's language
 std::string version();  // "velmora <version>"
 
 }  // namespace options

@@ -27,6 +27,7 @@ struct Readout : platform::WindowEvents {
     void onMoved(core::Point) override {}
     void onCloseRequest() override {}
     void onContextKey() override {}
+    void onKey(const platform::KeyEvent&) override {}
 };
 
 double msPastHalfSecond() {

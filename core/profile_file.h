@@ -74,7 +74,9 @@ public:
 // the write is then refused and nothing is left behind.
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path);
 
-// How lines end in a file that has none yet: the platform's own convention.
+// How the lines of a new settings file end, as the platform's own programs
+// end them: "\r\n" on Windows, "\n" elsewhere. A file that exists keeps
+// the line ends it has.
 const char* newFileLineEnd();
 
 }  // namespace core::profile::file

@@ -221,7 +221,8 @@ void TCustomForm::dispatchPress(TControl* c, const platform::MouseEvent& e) {
     swallowRelease_ = true;
     capture_ = nullptr;
     // A right press that did not move the window was a right-click: the user expects the menu.
-    if (e.button == platform::Button::Right && BoundsRect() == before) Application->Guard([&] { contextPopup(c, e.root); });
+    if (e.button == platform::Button::Right && BoundsRect() == before)
+        Application->Guard([&] { contextPopup(c, e.root, platform::OpenedBy::Mouse); });
 }
 
 void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
@@ -231,7 +232,8 @@ void TCustomForm::dispatchRelease(TControl* c, const platform::MouseEvent& e) {
     bool inside = c->BoundsRect().contains(e.pos);
     if (e.button == platform::Button::Left && c == pressed_ && inside && (c->ControlStyle & csClickEvents))
         Application->Guard([&] { c->Click(); });
-    if (e.button == platform::Button::Right && inside) Application->Guard([&] { contextPopup(c, e.root); });
+    if (e.button == platform::Button::Right && inside)
+        Application->Guard([&] { contextPopup(c, e.root, platform::OpenedBy::Mouse); });
 }
 
 // The keyboard's menu key: the menu of the control in the window's middle (or
@@ -245,11 +247,21 @@ void TCustomForm::onContextKey() {
         if ((*it)->Visible() && (*it)->PopupMenu) c = *it;
     if (!c || !c->PopupMenu) return;
     core::Rect b = window_->bounds();
-    Application->Guard([&] { contextPopup(c, {(b.left + b.right) / 2, (b.top + b.bottom) / 2}); });
+    core::Point middle{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    Application->Guard([&] { contextPopup(c, middle, platform::OpenedBy::Keyboard); });
 }
 
-void TCustomForm::contextPopup(TControl* c, core::Point root) {
-    if (c->PopupMenu) c->PopupMenu->Popup(root.x, root.y);
+void TCustomForm::contextPopup(TControl* c, core::Point root, platform::OpenedBy by) {
+    if (c->PopupMenu) c->PopupMenu->Popup(root.x, root.y, by);
+}
+
+static_assert(unsigned(platform::KeyReturn) == vkReturn && unsigned(platform::KeyEscape) == vkEscape &&
+                  unsigned(platform::KeySpace) == vkSpace,
+              "the seam numbers keys as the framework does");
+
+void TCustomForm::onKey(const platform::KeyEvent& e) {
+    unsigned short key = static_cast<unsigned short>(e.key);
+    Application->Guard([&] { KeyDown(key, toShift(e.shift)); });
 }
 
 ClassInfo& TCustomForm::staticClassInfo() {

@@ -56,6 +56,10 @@ public:
 
     bool ApplicationWindowHidden() const;
 
+    // A key pressed while the form's window has the focus; Key set to 0 is
+    // taken. The menu keys are not passed: they open the context menu.
+    virtual void KeyDown(unsigned short& /*Key*/, TShiftState /*Shift*/) {}
+
 protected:
     virtual void DoShow();
 
@@ -74,9 +78,10 @@ private:
     void onMoved(core::Point outerTopLeft) override;
     void onCloseRequest() override;
     void onContextKey() override;
+    void onKey(const platform::KeyEvent& e) override;
     void dispatchPress(TControl* c, const platform::MouseEvent& e);
     void dispatchRelease(TControl* c, const platform::MouseEvent& e);
-    void contextPopup(TControl* c, core::Point root);
+    void contextPopup(TControl* c, core::Point root, platform::OpenedBy by);
 };
 
 class TForm : public TCustomForm {

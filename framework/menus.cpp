@@ -64,11 +64,11 @@ void describe(const TMenuItem* parent, const std::vector<std::string>& languages
 }
 }  // namespace
 
-void TPopupMenu::Popup(int x, int y) {
+void TPopupMenu::Popup(int x, int y, platform::OpenedBy by) {
     std::vector<platform::MenuItem> items;
     std::vector<TMenuItem*> byId;
     describe(&items_, UserLanguages(), items, byId);
-    int chosen = platform::current().popupMenu(items, {x, y});
+    int chosen = platform::current().popupMenu(items, {x, y}, by);
     if (chosen > 0 && chosen <= int(byId.size()) && byId[chosen - 1]->Items().empty()) byId[chosen - 1]->Click();
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/component.h"
+#include "platform/platform.h"
 
 namespace vcl {
 
@@ -37,7 +38,9 @@ public:
 
     TMenuItem* Items() { return &items_; }
     // Shows the menu at the screen point and runs the chosen item's click.
-    void Popup(int x, int y);
+    void Popup(int x, int y) { Popup(x, y, platform::OpenedBy::Mouse); }
+    // ... opened by the mouse or by the keyboard, which highlights the first item.
+    void Popup(int x, int y, platform::OpenedBy by);
 
 private:
     TMenuItem items_{nullptr};

@@ -9,6 +9,15 @@ namespace vcl {
 namespace {
 
 constexpr std::string_view kSourceLanguage = "ru";  // the form descriptions' texts
+// Shown to a user whose languages all lack a text: more readers know it than
+// the source's Russian, and it is what the program's own messages are written in.
+constexpr std::string_view kFallbackLanguage = "en";
+
+// The names that ask for the source texts: Russian, and the C locale named
+// in LANGUAGE or left by a C.UTF-8 locale.
+bool isSource(std::string_view language) {
+    return language == kSourceLanguage || language == "C" || language == "POSIX";
+}
 
 // ll[_CC][.codeset][@modifier] -> ll_CC@modifier, ll@modifier, ll_CC, ll; the
 // codeset does not matter, every catalog is UTF-8.
@@ -64,10 +73,13 @@ std::vector<std::string> MessageLanguages(const EnvLookup& env) {
 std::string_view Translate(std::string_view msgid, const std::vector<std::string>& languages,
                            std::span<const Catalog> catalogs) {
     for (const std::string& language : languages) {
-        if (language == kSourceLanguage) return msgid;
+        if (isSource(language)) return msgid;
         if (const Catalog* c = findCatalog(catalogs, language))
             if (auto text = lookUp(*c, msgid)) return *text;
     }
+    if (!languages.empty())
+        if (const Catalog* c = findCatalog(catalogs, kFallbackLanguage))
+            if (auto text = lookUp(*c, msgid)) return *text;
     return msgid;
 }
 
@@ -75,8 +87,10 @@ std::vector<std::string> UserLanguages() {
     return MessageLanguages([](const std::string& name) { return platform::current().getEnv(name); });
 }
 
+std::string_view Tr(std::string_view msgid) { return Translate(msgid, UserLanguages()); }
+
 std::string FormatMessage(std::string_view msgid, std::string_view arg) {
-    std::string_view format = Translate(msgid, UserLanguages());
+    std::string_view format = Tr(msgid);
     std::string out;
     bool placed = false;
     for (std::size_t i = 0; i < format.size(); ++i) {

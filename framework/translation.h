@@ -1,6 +1,7 @@
 // The user's language. The texts of the form descriptions and the program's
 // own messages are the source texts; catalogs compiled in from po/*.po give
-// them in other languages, chosen from the environment as gettext does.
+// them in other languages, chosen from the environment as gettext does, with
+// English for a language that does not ship.
 #pragma once
 #include <functional>
 #include <optional>
@@ -28,13 +29,18 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 // de_AT@euro, de@euro, de_AT, de). Empty: the source texts.
 std::vector<std::string> MessageLanguages(const EnvLookup& env);
 
-// The text in the first language that has it; the source language and every
-// language without it give the text unchanged.
+// The text in the first language that has it; the source language (ru, and
+// C or POSIX) gives the text unchanged. When no language of a user's list
+// has it, English does (a French or Chinese user without a catalog reads
+// English, not Russian); an empty list (the C locale) gives the source text.
 std::string_view Translate(std::string_view msgid, const std::vector<std::string>& languages,
                            std::span<const Catalog> catalogs = Catalogs());
 
 // The languages of this process's user (through the platform's environment).
 std::vector<std::string> UserLanguages();
+
+// A text in the user's language.
+std::string_view Tr(std::string_view msgid);
 
 // A message in the user's language with its "%s" replaced by arg.
 std::string FormatMessage(std::string_view msgid, std::string_view arg);

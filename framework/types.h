@@ -20,6 +20,9 @@ enum TShiftFlag : unsigned {
 };
 using TShiftState = unsigned;
 
+// Virtual keys, numbered as the system this framework was made for numbers them.
+enum TVirtualKey : unsigned short { vkReturn = 0x0D, vkEscape = 0x1B, vkSpace = 0x20 };
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

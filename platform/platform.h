@@ -36,6 +36,19 @@ struct MouseEvent {
     core::Point root;               // screen coordinates
 };
 
+// A key pressed with the focus in a window, numbered as the virtual keys of the
+// system this program was made for; a backend names only the keys below.
+enum KeyCode : unsigned { KeyReturn = 0x0D, KeyEscape = 0x1B, KeySpace = 0x20 };
+
+struct KeyEvent {
+    unsigned key = 0;               // a KeyCode
+    unsigned shift = 0;             // ShiftKey, CtrlKey, AltKey
+};
+
+// How a popup menu was opened: one the keyboard opened has its first item
+// highlighted at once, so that Return chooses it, as the systems' own do.
+enum class OpenedBy { Mouse, Keyboard };
+
 enum class CursorKind { Arrow, HandPoint };
 enum class MessageIcon { Error, Information };
 
@@ -71,6 +84,7 @@ public:
     virtual void onMoved(core::Point outerTopLeft) = 0;  // moved by the window system
     virtual void onCloseRequest() = 0;                   // the window manager's close
     virtual void onContextKey() = 0;                     // the Menu key or Shift+F10, with the focus
+    virtual void onKey(const KeyEvent& e) = 0;           // another key, with the focus
 };
 
 struct WindowParams {
@@ -160,7 +174,7 @@ public:
     virtual void quit() = 0;
 
     // Modal; gives the chosen item's id, or 0 when the menu was dismissed.
-    virtual int popupMenu(const std::vector<MenuItem>& items, core::Point at) = 0;
+    virtual int popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) = 0;
     virtual void messageBox(const std::string& title, const std::string& text, MessageIcon icon) = 0;
 
     virtual core::Point cursorPos() = 0;

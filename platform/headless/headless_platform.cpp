@@ -106,9 +106,10 @@ void HeadlessPlatform::quit() {
 
 // ---- modal services ----
 
-int HeadlessPlatform::popupMenu(const std::vector<MenuItem>& items, core::Point at) {
+int HeadlessPlatform::popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) {
     menusShown.push_back(items);
     menuPositions.push_back(at);
+    menuOpenings.push_back(by);
     return menuAnswer ? menuAnswer(items, at) : 0;
 }
 
@@ -186,6 +187,7 @@ void HeadlessPlatform::doubleClick(HeadlessWindow& w, Button b, core::Point pos)
 
 void HeadlessPlatform::close(HeadlessWindow& w) { w.events.onCloseRequest(); }
 void HeadlessPlatform::contextKey(HeadlessWindow& w) { w.events.onContextKey(); }
+void HeadlessPlatform::key(HeadlessWindow& w, unsigned key, unsigned shift) { w.events.onKey({key, shift}); }
 
 HeadlessWindow* HeadlessPlatform::find(const std::string& title) const {
     for (HeadlessWindow* w : windows)
@@ -196,7 +198,7 @@ HeadlessWindow* HeadlessPlatform::find(const std::string& title) const {
 void HeadlessPlatform::forget(HeadlessWindow* w) { windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end()); }
 
 void HeadlessPlatform::reset() {
-    messageBoxes.clear(), menusShown.clear(), menuPositions.clear(), sounds.clear();
+    messageBoxes.clear(), menusShown.clear(), menuPositions.clear(), menuOpenings.clear(), sounds.clear();
     soundAttempts = 0;
     timers_ = core::WallTimers(wallClock_, monotonicClock_);
     sleeping_ = false;

@@ -5,7 +5,8 @@
 // Implements: windows (headless_window.h) with the frame metrics set below,
 // timers on a settable wall clock (the loop's sleeps modelled as the product
 // takes them, so that a clock set while the program sleeps behaves as on a
-// real system), popup menus and message boxes answered by test callbacks,
+// real system), keys, popup menus (and how each was opened) and message
+// boxes answered by test callbacks,
 // sound recorded (and taking its time on the clock), environment, locale
 // settings, the settings folder of a portable or an installed copy (made on
 // the real file system).
@@ -52,6 +53,7 @@ public:
     std::vector<Box> messageBoxes;
     std::vector<std::vector<MenuItem>> menusShown;
     std::vector<core::Point> menuPositions;
+    std::vector<OpenedBy> menuOpenings;  // how each menu shown was opened
     std::vector<PlayedSound> sounds;
     int soundAttempts = 0;
     int systemMoves = 0;
@@ -77,6 +79,7 @@ public:
     void doubleClick(HeadlessWindow& w, Button b, core::Point pos);
     void close(HeadlessWindow& w);
     void contextKey(HeadlessWindow& w);  // the keyboard's menu key, the window focused
+    void key(HeadlessWindow& w, unsigned key, unsigned shift = 0);  // another key, the window focused
     HeadlessWindow* find(const std::string& title) const;
     void reset();  // forgets windows' records, timers, environment, installed; time and settings stay
 
@@ -86,7 +89,7 @@ public:
     void stopTimer(TimerId id) override;
     void run() override;
     void quit() override;
-    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override;
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) override;
     void messageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
     core::Point cursorPos() override { return cursor_; }
     ScreenInfo screen() override { return screenInfo; }

@@ -1,7 +1,8 @@
 // platform::current() for Windows.
 // Implements: every Platform member on the system's own services: windows
 // (win32_window), window-message timers on the wall clock's multiples
-// (win32_app), the message loop, TrackPopupMenu, MessageBox, the cursor,
+// (win32_app), the message loop, TrackPopupMenu (one a key opened starts on
+// its first item), MessageBox, the cursor,
 // screen and monitor facts, GDI text extents; from platform/win32/system the
 // sound resource played by PlaySound, the local time and the time format
 // (read again when the system announces changed settings);
@@ -69,12 +70,15 @@ public:
     }
     void quit() override { PostQuitMessage(0); }
 
-    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override {
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) override {
         HMENU menu = buildMenu(items);
         HWND owner = win32::activeProgramWindow();
         if (!owner) owner = win32::ownerWindow();
         // The menu's owner must be in front, or a click elsewhere would not close the menu.
         SetForegroundWindow(owner);
+        // The menu's loop reads the queue from its start: a Down waiting there
+        // highlights the first item, as the system does for a menu it opens by a key.
+        if (by == OpenedBy::Keyboard) PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 1);
         int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
                                         at.x, at.y, 0, owner, nullptr));
         PostMessageW(owner, WM_NULL, 0, 0);

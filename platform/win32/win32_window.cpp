@@ -16,6 +16,8 @@ std::vector<WindowWin32*>& liveWindows() {
 
 core::Rect toRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+static_assert(VK_RETURN == KeyReturn && VK_ESCAPE == KeyEscape && VK_SPACE == KeySpace, "the seam's keys are the system's");
+
 short lowWord(LPARAM lp) { return short(LOWORD(lp)); }
 short highWord(LPARAM lp) { return short(HIWORD(lp)); }
 
@@ -286,6 +288,18 @@ LRESULT WindowWin32::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_RBUTTONUP: mouse(K::Release, Button::Right, false, wp, lp); return 0;  // the program opens its own menu
         case WM_MBUTTONUP: mouse(K::Release, Button::Middle, false, wp, lp); return 0;
         case WM_MOUSEMOVE: mouse(K::Motion, Button::Left, false, wp, lp); return 0;
+        case WM_KEYDOWN:
+            // The keys the seam names; the system's own numbers are the seam's.
+            // A repeat (the key was down already: bit 30) is the press that
+            // chose in a menu still held, not a new one for this window.
+            if ((wp == VK_ESCAPE || wp == VK_RETURN || wp == VK_SPACE) && !(lp & (1 << 30))) {
+                unsigned shift = 0;
+                if (GetKeyState(VK_SHIFT) < 0) shift |= ShiftKey;
+                if (GetKeyState(VK_CONTROL) < 0) shift |= CtrlKey;
+                events_.onKey({unsigned(wp), shift});
+                return 0;
+            }
+            break;
         case WM_CONTEXTMENU:
             // Only the keyboard's (the Menu key, Shift+F10) arrive here: the
             // right button's release never reaches the default procedure.

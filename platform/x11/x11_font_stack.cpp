@@ -3,7 +3,8 @@
 // libfontconfig.so.1, loaded with fontconfig's configuration either on a
 // helper thread (prefetch) or at first use; fonts matched with family
 // fallback and no antialiasing, as the readout's glyphs were rendered, by
-// the core protocol on colour-mapped screens; Xft colours, the nearest cell
+// the core protocol on colour-mapped screens, and per character a fallback
+// font for what the first one lacks; Xft colours, the nearest cell
 // of a full colour map; what failed, said once, when the stack cannot be
 // loaded. Lacks: unloading (Xft leaves hooks in the display).
 #include "platform/x11/x11_font_stack.h"
@@ -15,9 +16,11 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/posix/loaded_symbol.h"
 #include "platform/x11/x11_context.h"
@@ -45,6 +48,9 @@ std::string load(FontStack& s) {
               resolve(fc, "FcPatternAddDouble", s.patternAddDouble) &&
               resolve(fc, "FcPatternAddInteger", s.patternAddInteger) &&
               resolve(fc, "FcPatternAddBool", s.patternAddBool) && resolve(fc, "FcPatternDestroy", s.patternDestroy) &&
+              resolve(fc, "FcPatternAddCharSet", s.patternAddCharSet) &&
+              resolve(fc, "FcCharSetCreate", s.charSetCreate) && resolve(fc, "FcCharSetAddChar", s.charSetAddChar) &&
+              resolve(fc, "FcCharSetDestroy", s.charSetDestroy) && resolve(xft, "XftCharExists", s.charExists) &&
               resolve(xft, "XftFontMatch", s.fontMatch) && resolve(xft, "XftFontOpenPattern", s.fontOpenPattern) &&
               resolve(xft, "XftFontOpen", s.fontOpen) && resolve(xft, "XftTextExtentsUtf8", s.textExtentsUtf8) &&
               resolve(xft, "XftColorAllocValue", s.colorAllocValue) && resolve(xft, "XftDrawCreate", s.drawCreate) &&
@@ -120,9 +126,17 @@ const FontStack* fontStack() {
 namespace {
 
 // All families in one pattern: fontconfig takes the first one installed,
-// and both fallbacks cover Cyrillic.
-XftFont* openFont(const FontStack& s, Context& c, const Font& f) {
+// and both fallbacks cover Cyrillic. With `needed`, the pattern also asks for
+// that character: fontconfig weighs the character set above the family, so
+// the match is the nearest font that has it.
+XftFont* openFont(const FontStack& s, Context& c, const Font& f, char32_t needed = 0) {
     FcPattern* p = s.patternCreate();
+    if (needed) {
+        FcCharSet* set = s.charSetCreate();
+        s.charSetAddChar(set, needed);
+        s.patternAddCharSet(p, FC_CHARSET, set);  // the pattern keeps its own reference
+        s.charSetDestroy(set);
+    }
     for (const char* family : {f.family.c_str(), "Liberation Sans", "DejaVu Sans"})
         if (*family) s.patternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     s.patternAddDouble(p, FC_PIXEL_SIZE, f.pixelHeight > 0 ? f.pixelHeight : 11);
@@ -154,6 +168,31 @@ XftFont* stackFont(const Font& f) {
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
     return fonts.emplace(key, openFont(*s, context(), f)).first->second;
+}
+
+// A fallback found for one character serves the next ones it has, so a
+// Japanese menu asks fontconfig about one font, not about each character.
+XftFont* stackFontFor(const Font& f, char32_t c) {
+    XftFont* first = stackFont(f);
+    const FontStack* s = fontStack();
+    Context& cx = context();
+    if (!first || s->charExists(cx.dpy, first, c)) return first;
+    struct Fallbacks {
+        std::vector<XftFont*> fonts;            // found so far, in order
+        std::set<char32_t> missing;             // characters no installed font has
+    };
+    static std::map<std::tuple<std::string, int, bool>, Fallbacks> all;
+    Fallbacks& fb = all[std::make_tuple(f.family, f.pixelHeight, f.bold)];
+    for (XftFont* font : fb.fonts)
+        if (s->charExists(cx.dpy, font, c)) return font;
+    if (fb.missing.count(c)) return first;
+    XftFont* font = openFont(*s, cx, f, c);
+    if (!font || !s->charExists(cx.dpy, font, c)) {  // the first font's missing glyph shows it
+        fb.missing.insert(c);
+        return first;
+    }
+    fb.fonts.push_back(font);
+    return font;
 }
 
 const XftColor* stackColor(core::Color c) {

@@ -18,6 +18,11 @@ struct FontStack {
     decltype(&FcPatternAddInteger) patternAddInteger = nullptr;
     decltype(&FcPatternAddBool) patternAddBool = nullptr;
     decltype(&FcPatternDestroy) patternDestroy = nullptr;
+    decltype(&FcPatternAddCharSet) patternAddCharSet = nullptr;
+    decltype(&FcCharSetCreate) charSetCreate = nullptr;
+    decltype(&FcCharSetAddChar) charSetAddChar = nullptr;
+    decltype(&FcCharSetDestroy) charSetDestroy = nullptr;
+    decltype(&XftCharExists) charExists = nullptr;
     decltype(&XftFontMatch) fontMatch = nullptr;
     decltype(&XftFontOpenPattern) fontOpenPattern = nullptr;
     decltype(&XftFontOpen) fontOpen = nullptr;
@@ -41,6 +46,13 @@ const FontStack* fontStack();
 // The font for f: its family first, then a sans that covers Cyrillic, 11
 // pixels when f gives no height, unantialiased (cached); nullptr without the stack.
 XftFont* stackFont(const Font& f);
+// The font that draws c in f's place: stackFont(f) when it has the glyph,
+// else a fallback found before that has it, else the one fontconfig matches
+// for f's families with c in its character set (Liberation Sans has no CJK:
+// a Japanese, Chinese or Korean text takes those characters from a font that
+// has them); stackFont(f) when no font installed has c (cached); nullptr
+// without the stack.
+XftFont* stackFontFor(const Font& f, char32_t c);
 // An Xft colour for c (cached); nullptr without the stack.
 const XftColor* stackColor(core::Color c);
 

@@ -4,8 +4,10 @@
 // like the system this program was made for), double-click detection from
 // server times, motion compression; the keyboard focus taken by a click when
 // no window manager gives it; the Menu key and Shift+F10 as
-// WindowEvents::onContextKey. The implicit grab of a held button is the
-// capture. Lacks: wheel (buttons 4-7 ignored), crossing events, other keys.
+// WindowEvents::onContextKey; Escape, Return (and the keypad's Enter) and
+// Space as WindowEvents::onKey with Shift, Ctrl and Alt. The implicit grab of
+// a held button is the capture. Lacks: wheel (buttons 4-7 ignored), crossing
+// events, other keys.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -53,6 +55,16 @@ unsigned toShift(unsigned state) {
     return s;
 }
 
+// The keys the seam names, by their unshifted symbol; 0 for the others.
+unsigned toKeyCode(KeySym k) {
+    switch (k) {
+    case XK_Escape: return KeyEscape;
+    case XK_Return: case XK_KP_Enter: return KeyReturn;
+    case XK_space: return KeySpace;
+    default: return 0;
+    }
+}
+
 // The modifiers that make another key of a key: Shift, Ctrl, Alt, Super.
 constexpr unsigned kKeyModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
@@ -95,7 +107,8 @@ void WindowX11::onMotion(XMotionEvent& e) {
 void WindowX11::onKey(XKeyEvent& e) {
     KeySym k = XLookupKeysym(&e, 0);
     unsigned mods = e.state & kKeyModifiers;
-    if ((k == XK_Menu && mods == 0) || (k == XK_F10 && mods == ShiftMask)) events_.onContextKey();
+    if ((k == XK_Menu && mods == 0) || (k == XK_F10 && mods == ShiftMask)) return events_.onContextKey();
+    if (unsigned key = toKeyCode(k)) events_.onKey({key, toShift(e.state) & (ShiftKey | CtrlKey | AltKey)});
 }
 
 }  // namespace platform::x11

@@ -3,7 +3,8 @@
 // monitor of the opening point (flipping left/up), submenus to the right (left
 // when no room), separators, check marks, disabled items, submenu arrows,
 // pointer (hover, click, press-drag-release) and keyboard (arrows, Enter,
-// Space, Escape) handling, pointer and keyboard grabs, double-buffered paint;
+// Space, Escape) handling, the first item highlighted at once in a menu the
+// keyboard opened, pointer and keyboard grabs, double-buffered paint;
 // on a screen of s times the density everything at s times its size, the
 // marks drawn for that size.
 // Lacks: accelerator keys (&-captions), scrolling of menus taller than the
@@ -66,7 +67,7 @@ public:
           metrics_(fontMetrics(font_)), edge_(Edge * s_), gutter_(Gutter * s_), arrowSpace_(ArrowSpace * s_),
           separatorHeight_(SeparatorHeight * s_) {}
     ~PopupMenu() { close(); }
-    int run(const std::vector<MenuItem>& items, core::Point at);
+    int run(const std::vector<MenuItem>& items, core::Point at, OpenedBy by);
 
 private:
     // Layout and windows
@@ -434,11 +435,12 @@ void PopupMenu::onKey(XKeyEvent& k) {
     }
 }
 
-int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at) {
+int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) {
     if (items.empty()) return 0;
     monitor_ = monitorAt(at);
     heldAtOpen_ = queryPointer().buttons & (Button1Mask | Button2Mask | Button3Mask);
     openLevel(items, at, -1);
+    if (by == OpenedBy::Keyboard) moveHot(1);  // from nothing to the first item that can be chosen
     grab();
     cx_.modalLoop([this](XEvent& e) { return claim(e); }, [this] { return done_; });
     close();
@@ -447,9 +449,9 @@ int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at) {
 
 }  // namespace
 
-int runPopupMenu(const std::vector<MenuItem>& items, core::Point at) {
+int runPopupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) {
     PopupMenu menu(context());
-    return menu.run(items, at);
+    return menu.run(items, at, by);
 }
 
 }  // namespace platform::x11

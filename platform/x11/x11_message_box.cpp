@@ -1,13 +1,14 @@
 // Message box of the X11 backend, drawn in the classic grey 3D look.
 // Implements: a managed, fixed-size dialog window (title, WM_CLASS, dialog
-// type, no taskbar or pager entry, on every desktop, no minimise,
-// WM_DELETE_WINDOW), centred on the pointer's
+// type, transient for the program's main window, no taskbar or pager entry,
+// on every desktop, a frame with caption and close only: no minimise,
+// maximise or resize, WM_DELETE_WINDOW), centred on the pointer's
 // monitor; error and information icons; text split at newlines and wrapped at
 // word boundaries; a default OK button with a focus frame, pressed with the
 // mouse (press and release on it) or closed by any key; focus taken after the
 // first paint, with or without a window manager; double-buffered paint; on a
 // screen of s times the density everything at s times its size.
-// Lacks: buttons other than OK, a beep, owner (transient-for) windows.
+// Lacks: buttons other than OK, a beep.
 #include "platform/x11/x11_message_box.h"
 
 #include <X11/Xutil.h>
@@ -45,8 +46,8 @@ size_t utf8Length(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0x
 
 class MessageBox {
 public:
-    MessageBox(Context& cx, MessageIcon icon)
-        : cx_(cx), s_(std::max(1, cx.scale)), font_{BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold},
+    MessageBox(Context& cx, MessageIcon icon, ::Window owner)
+        : cx_(cx), owner_(owner), s_(std::max(1, cx.scale)), font_{BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold},
           metrics_(fontMetrics(font_)), icon_(icon) {}
     ~MessageBox();
     void run(const std::string& title, const std::string& text);
@@ -71,6 +72,7 @@ private:
     int fits(const std::string& s) const { return textExtent(font_, s).width <= WrapWidth * s_; }
 
     Context& cx_;
+    const ::Window owner_;  // the program's window the box belongs to, or 0
     const int s_;  // the display's density factor
     const Font font_;
     FontMetrics metrics_;
@@ -179,9 +181,10 @@ void MessageBox::setProperties(const std::string& title) {
     setClassHint(win_, "velmora");
     setDeleteProtocol(win_);
     setWindowType(win_, "_NET_WM_WINDOW_TYPE_DIALOG");
+    if (owner_) XSetTransientForHint(cx_.dpy, win_, owner_);
     // Off the taskbar, so on every desktop, and with a frame that offers to move and close only.
     setPresence(win_, false);
-    setMotifHints(win_, true, false);
+    setDialogMotifHints(win_);
     setInputHints(win_);
 }
 
@@ -298,8 +301,8 @@ void MessageBox::run(const std::string& title, const std::string& text) {
 
 }  // namespace
 
-void runMessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
-    MessageBox box(context(), icon);
+void runMessageBox(const std::string& title, const std::string& text, MessageIcon icon, ::Window owner) {
+    MessageBox box(context(), icon, owner);
     box.run(title, text);
 }
 

@@ -37,11 +37,11 @@ public:
     void run() override { x11::eventLoop().run(); }
     void quit() override { x11::eventLoop().quit(); }
 
-    int popupMenu(const std::vector<MenuItem>& items, core::Point at) override {
-        return x11::runPopupMenu(items, at);
+    int popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) override {
+        return x11::runPopupMenu(items, at, by);
     }
     void messageBox(const std::string& title, const std::string& text, MessageIcon icon) override {
-        x11::runMessageBox(title, text, icon);
+        x11::runMessageBox(title, text, icon, x11::WindowX11::firstShown());
     }
 
     core::Point cursorPos() override { return x11::queryPointer().root; }

@@ -5,7 +5,8 @@
 // sticky before each map; see x11_wm.h), the _NET_WM_ICON icon, SHAPE regions
 // for bounding and input, root position kept from ConfigureNotify and read
 // back from the server when the program asks where the window really is, focus,
-// cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property.
+// cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property;
+// the oldest shown window, which the program's dialogs belong to.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
 // Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_painter.h"
@@ -60,7 +62,19 @@ core::Rect unite(const core::Rect& a, const core::Rect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
+// The program's open windows, oldest first.
+std::vector<WindowX11*>& liveWindows() {
+    static std::vector<WindowX11*> all;
+    return all;
+}
+
 }  // namespace
+
+::Window WindowX11::firstShown() {
+    for (WindowX11* w : liveWindows())
+        if (w->visible_) return w->win_;
+    return 0;
+}
 
 WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar), size_(sizeOf(p.bounds)) {
@@ -81,12 +95,15 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     setDecorations();
     setStateProperty();
     eventLoop().addWindow(win_, this);
+    liveWindows().push_back(this);
     if (!(pos_ == core::Point{p.bounds.left, p.bounds.top})) events_.onMoved(pos_);  // the program learns the real place
 }
 
 WindowX11::~WindowX11() {
     Context& c = context();
     eventLoop().removeWindow(win_);
+    auto& live = liveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     draw_.reset();
     if (buffer_) XFreePixmap(c.dpy, buffer_);
     XFreeGC(c.dpy, gc_);

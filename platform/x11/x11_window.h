@@ -15,6 +15,10 @@ namespace platform::x11 {
 
 class WindowX11 final : public Window, public EventHandler {
 public:
+    // The oldest of the program's windows that is open and shown (the main
+    // one, which the program's dialogs belong to), or 0 when none is.
+    static ::Window firstShown();
+
     WindowX11(const WindowParams& p, WindowEvents& events);
     ~WindowX11() override;
 

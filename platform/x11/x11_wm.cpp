@@ -159,14 +159,29 @@ void changePresence(::Window w, bool taskbarEntry) {
     sendToRoot(w, "_NET_WM_DESKTOP", desktop, 1);
 }
 
-void setMotifHints(::Window w, bool decorated, bool taskbarEntry) {
-    constexpr unsigned long FunctionsFlag = 1, DecorationsFlag = 2, FuncMove = 4, FuncClose = 32;
+namespace {
+constexpr unsigned long FunctionsFlag = 1, DecorationsFlag = 2, FuncMove = 4, FuncClose = 32;
+constexpr unsigned long DecorAll = 1, DecorBorder = 2, DecorTitle = 8, DecorMenu = 16;
+
+void putMotifHints(::Window w, unsigned long flags, unsigned long functions, unsigned long decorations) {
     struct { unsigned long flags, functions, decorations; long inputMode; unsigned long status; } mwm{};
-    mwm.flags = DecorationsFlag | (taskbarEntry ? 0 : FunctionsFlag);
-    mwm.functions = FuncMove | FuncClose;  // no resize, minimise or maximise
-    mwm.decorations = decorated ? 1 : 0;
+    mwm.flags = flags;
+    mwm.functions = functions;
+    mwm.decorations = decorations;
     Atom a = atom("_MOTIF_WM_HINTS");
     XChangeProperty(context().dpy, w, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&mwm), 5);
+}
+}  // namespace
+
+void setMotifHints(::Window w, bool decorated, bool taskbarEntry) {
+    // No resize, minimise or maximise.
+    putMotifHints(w, DecorationsFlag | (taskbarEntry ? 0 : FunctionsFlag), FuncMove | FuncClose, decorated ? DecorAll : 0);
+}
+
+// The decorations named one by one: a window manager that reads them alone
+// (and not the functions) draws no minimise or maximise button either.
+void setDialogMotifHints(::Window w) {
+    putMotifHints(w, DecorationsFlag | FunctionsFlag, FuncMove | FuncClose, DecorBorder | DecorTitle | DecorMenu);
 }
 
 void setFixedGeometryHints(::Window w, int x, int y, int width, int height) {

@@ -48,6 +48,9 @@ void changePresence(::Window w, bool taskbarEntry);
 // _MOTIF_WM_HINTS: with or without frame and caption; without a taskbar entry
 // the window manager offers to move and close it only.
 void setMotifHints(::Window w, bool decorated, bool taskbarEntry);
+// ... for a dialog: border, caption and window menu; moved and closed only,
+// so that no minimise, maximise or resize is offered.
+void setDialogMotifHints(::Window w);
 
 // WM_NORMAL_HINTS: the program's own position (so a window manager keeps the
 // place) and a fixed size, min = max, which tiling window managers float.

@@ -25,14 +25,23 @@ SCALE = 1
 KEY = (36, 36, 36)
 SS = 4                      # samples per pixel along each axis
 
-CX, CY = 77.0, 112.0        # centre of the case and dial
-R_CASE = 62.0               # outer edge of the case
-R_BEZEL = 56.0              # bezel sits inside the case rim
+# The readout stands at (53, 129) and grows to the right with its text: 48
+# pixels for a 24-hour time, up to 73 for a 12-hour one with a designator of
+# up to four characters ("AM", "ÖÖ", "a.m.", "N.U."; 146 at twice the
+# density). The display window is wide enough for all of them, and the dial
+# is centred on it, so the watch stands right of the picture's middle and
+# wears its crown on the left.
+DISP = (53.0, 129.0, 127.0, 142.0)   # display window: cols 53-126, rows 129-141
+FRAME = (50.0, 126.0, 130.0, 145.0)  # its dark bezel
+CX, CY = 90.0, 133.0        # centre of the case and dial, the display window a little below it
+R_CASE = 59.0               # outer edge of the case
+R_BEZEL = 54.0              # bezel sits inside the case rim
 R_REHAUT = 48.5             # dark ring between bezel and dial
 R_DIAL = 47.0
-DISP = (53.0, 129.0, 101.0, 142.0)   # display window: cols 53-100, rows 129-141
-FRAME = (50.0, 126.0, 104.0, 145.0)  # its dark bezel
+# The straps are drawn about their own centre line and moved under the case.
 STRAP_X = 77.0
+STRAP_SHIFT = CX - STRAP_X
+LUG_REACH = 72.0            # from the centre to the lugs' ends
 LIGHT = (-0.45, -0.6, 0.66)          # from the upper left, towards the viewer
 
 _l = math.sqrt(sum(c * c for c in LIGHT))
@@ -95,7 +104,7 @@ FONT = {
     'A': ("010", "101", "111", "101", "101"),
 }
 LOGO = "VELMORA"
-LOGO_Y = 83.5
+LOGO_Y = CY - 29.5
 LOGO_SCALE = 1.0
 
 
@@ -163,7 +172,7 @@ def dial(x, y, dx, dy, r):
         # flange sloping up to the rehaut, with sixty fine marks
         t = (r - R_FLANGE) / (R_DIAL - R_FLANGE)
         col = scale((36, 62, 112), 0.8 + 0.25 * t - 0.08 * (dx + dy) / (1.41 * r))
-        if 43.8 <= r <= 46.2:
+        if R_FLANGE + 1.3 <= r <= R_DIAL - 0.8:
             ang = math.degrees(math.atan2(dx, -dy)) % 360.0
             frac = (ang / 6.0) % 1.0
             if min(frac, 1.0 - frac) * r * math.radians(6.0) < 0.33:
@@ -220,13 +229,15 @@ def case(x, y, dx, dy, r):
 
 
 def crown(x, y):
-    if in_rect(x, y, (135.0, 107.5, 141.0, 116.5)):          # stem tube
-        t = (y - 107.5) / 9.0
+    """At 9 o'clock: the right of the picture has no room beside the case."""
+    e = CX - R_CASE                                          # the case's left edge
+    if in_rect(x, y, (e - 2.0, CY - 4.5, e + 4.0, CY + 4.5)):  # stem tube
+        t = (y - CY + 4.5) / 9.0
         return metal(0, (t - 0.5) * 1.6, (170, 174, 182))
-    if in_rect(x, y, (139.0, 103.5, 147.5, 120.5), 2.2):
-        t = (y - 103.5) / 17.0
-        c = metal(0.2, (t - 0.5) * 1.7, (190, 194, 202))
-        if (y - 103.5) % 2.0 < 0.7 and x > 140.0:             # knurling
+    if in_rect(x, y, (e - 8.5, CY - 8.5, e, CY + 8.5), 2.2):
+        t = (y - CY + 8.5) / 17.0
+        c = metal(-0.2, (t - 0.5) * 1.7, (190, 194, 202))
+        if (y - CY + 8.5) % 2.0 < 0.7 and x < e - 1.0:     # knurling
             c = scale(c, 0.62)
         return c
     return None
@@ -234,9 +245,9 @@ def crown(x, y):
 
 def lug(x, y):
     """Four lugs flaring out of the case, bevelled ends towards the strap."""
-    for xc in (49.0, 105.0):
+    for xc in (CX - 28.0, CX + 28.0):
         for top in (True, False):
-            d = (y - 40.0) if top else (184.0 - y)      # distance from the lug's end
+            d = (y - CY + LUG_REACH) if top else (CY + LUG_REACH - y)   # distance from the lug's end
             if not 0.0 <= d <= 34.0:
                 continue
             hw = 4.0 + 1.6 * clamp((d - 4.0) / 22.0)
@@ -260,7 +271,7 @@ LEATHER = (128, 72, 38)
 
 def strap_half_width(y, top):
     # 46 wide at the lugs, 42 at the far ends
-    t = clamp((60.0 - y) / 50.0) if top else clamp((y - 166.0) / 66.0)
+    t = clamp((CY - 52.0 - y) / (CY - 62.0)) if top else clamp((y - CY - 54.0) / (179.5 - CY))
     return 23.0 - 2.0 * t
 
 
@@ -281,7 +292,7 @@ def stitch(sd, t):
 
 def case_shadow(c, x, y):
     """Darkens the strap close to the case, lugs and keeper that stand above it."""
-    dx, dy = x - CX, y - CY
+    dx, dy = x + STRAP_SHIFT - CX, y - CY
     d = math.sqrt(dx * dx + dy * dy) - R_CASE
     f = 1.0
     if d < 6.0:
@@ -290,7 +301,7 @@ def case_shadow(c, x, y):
 
 
 def top_strap(x, y):
-    if not 7.0 <= y <= 62.0:
+    if not 7.0 <= y <= CY - 50.0:
         return None
     ax = abs(x - STRAP_X)
     # buckle frame at the end of the strap
@@ -338,7 +349,7 @@ def top_strap(x, y):
 
 
 def bottom_strap(x, y):
-    if not 162.0 <= y <= 233.5:
+    if not CY + 50.0 <= y <= 233.5:
         return None
     ax = abs(x - STRAP_X)
     hw = strap_half_width(y, False)
@@ -361,7 +372,7 @@ def bottom_strap(x, y):
     if stitch(sd, y + ax):
         c = (232, 214, 176)
     # holes for the buckle's tongue
-    for hy in (186.0, 196.0, 206.0, 216.0):
+    for hy in (210.0, 218.0, 226.0):
         e = ((x - STRAP_X) / 2.1) ** 2 + ((y - hy) / 1.8) ** 2
         if e < 1.0:
             c = (26, 14, 8) if y < hy + 0.9 else (48, 26, 12)
@@ -385,10 +396,10 @@ def sample(x, y):
     c = lug(x, y)
     if c:
         return c
-    c = top_strap(x, y)
+    c = top_strap(x - STRAP_SHIFT, y)
     if c:
         return c
-    return bottom_strap(x, y)
+    return bottom_strap(x - STRAP_SHIFT, y)
 
 
 def in_key_cell(c):

@@ -82,12 +82,12 @@ TEST_P(DensityTest, TheWholeClockAtTheFactorWithTheWatchDrawnForIt) {
     EXPECT_GT(large.size(), small.size()) << "shades between the design's colours";
 
     // The readout: at s times its place and font, inside the display window
-    // (picture columns 53 to 100, rows 129 to 141 at 1x).
+    // (picture columns 53 to 126, rows 129 to 141 at 1x).
     EXPECT_EQ(Form1->Label1->Font.Height, -11 * s);
     core::Rect label = Form1->Label1->BoundsRect();
     EXPECT_EQ(label.left, 58 * s);
     EXPECT_EQ(label.top, 134 * s);
-    core::Rect display{(5 + 53) * s, (5 + 129) * s, (5 + 101) * s, (5 + 142) * s};
+    core::Rect display{(5 + 53) * s, (5 + 129) * s, (5 + 127) * s, (5 + 142) * s};
     EXPECT_TRUE(display.contains({label.left, label.top}) && label.right <= display.right && label.bottom <= display.bottom + s)
         << label.left << "," << label.top << " " << label.right << "," << label.bottom;
     w.paintAll();

@@ -1,5 +1,6 @@
 // The clock in the user's language: the menu's captions and the error text
-// under Russian, C/POSIX, English and German locales; the items and their
+// under Russian, C/POSIX, English, German, French and Japanese locales, and
+// English for a language that does not ship; the items and their
 // handlers stay what the form description made them.
 #include "tests/support/clock_fixture.h"
 
@@ -10,23 +11,31 @@ struct LanguageCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> env;
     std::vector<std::string> captions;  // top to bottom, the submenu's item last
-    std::string error;                  // the error box's text before the path
+    std::string error;                  // the error box's text, %s for the path
 };
 
 const std::vector<std::string> kRussian = {"Настройка", "-", "О программе", "-", "Закрыть", "Смеяться каждый час"};
-const std::vector<std::string> kEnglish = {"Settings", "-", "About", "-", "Close", "Laugh every hour"};
-const std::vector<std::string> kGerman = {"Einstellungen", "-", "Über das Programm", "-", "Schließen", "Jede Stunde lachen"};
+const std::vector<std::string> kEnglish = {"Settings", "-", "About Velmora", "-", "Quit", "Laugh every hour"};
+const std::vector<std::string> kGerman = {"Einstellungen", "-", "Über Velmora", "-", "Beenden", "Jede Stunde lachen"};
+const std::vector<std::string> kFrench = {"Paramètres", "-", "À propos de Velmora", "-", "Quitter", "Rire toutes les heures"};
+const std::vector<std::string> kJapanese = {"設定", "-", "Velmora について", "-", "終了", "毎時笑う"};
+const char* const kEnglishError = "Unable to write to %s";
+const char* const kGermanError = "%s kann nicht geschrieben werden";
 
 const LanguageCase kCases[] = {
-    {"no locale", {}, kRussian, "Unable to write to "},
-    {"C", {{"LC_ALL", "C"}, {"LANGUAGE", "de"}}, kRussian, "Unable to write to "},
-    {"POSIX", {{"LANG", "POSIX"}}, kRussian, "Unable to write to "},
-    {"Russian", {{"LANG", "ru_RU.UTF-8"}}, kRussian, "Unable to write to "},
-    {"Russian first", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "ru:de"}}, kRussian, "Unable to write to "},
-    {"English", {{"LANG", "en_US.UTF-8"}}, kEnglish, "Unable to write to "},
-    {"German", {{"LANG", "de_DE.UTF-8"}}, kGerman, ""},
-    {"Austrian", {{"LC_MESSAGES", "de_AT.UTF-8"}, {"LANG", "en_US.UTF-8"}}, kGerman, ""},
-    {"LANGUAGE list", {{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "fr:en:de"}}, kEnglish, "Unable to write to "},
+    {"no locale", {}, kRussian, kEnglishError},
+    {"C", {{"LC_ALL", "C"}, {"LANGUAGE", "de"}}, kRussian, kEnglishError},
+    {"POSIX", {{"LANG", "POSIX"}}, kRussian, kEnglishError},
+    {"Russian", {{"LANG", "ru_RU.UTF-8"}}, kRussian, kEnglishError},
+    {"Russian first", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "ru:de"}}, kRussian, kEnglishError},
+    {"English", {{"LANG", "en_US.UTF-8"}}, kEnglish, kEnglishError},
+    {"German", {{"LANG", "de_DE.UTF-8"}}, kGerman, kGermanError},
+    {"Austrian", {{"LC_MESSAGES", "de_AT.UTF-8"}, {"LANG", "en_US.UTF-8"}}, kGerman, kGermanError},
+    {"French", {{"LANG", "fr_FR.UTF-8"}}, kFrench, "Impossible d’écrire dans %s"},
+    {"LANGUAGE list", {{"LANG", "sv_SE.UTF-8"}, {"LANGUAGE", "fr:en:de"}}, kFrench, "Impossible d’écrire dans %s"},
+    {"Japanese", {{"LANG", "ja_JP.UTF-8"}}, kJapanese, "%s に書き込めません"},
+    {"not shipped", {{"LANG", "sv_SE.UTF-8"}}, kEnglish, kEnglishError},
+    {"not shipped, then German", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "sv:de"}}, kGerman, kGermanError},
 };
 
 class LanguageTest : public ClockTest {
@@ -58,7 +67,9 @@ TEST_F(LanguageTest, MenuCaptionsAndTheErrorTextFollowTheLocale) {
         EXPECT_FALSE(vcl::laugh) << "the translated item still runs its handler";
         ASSERT_EQ(sys.messageBoxes.size(), 1u);
         std::string path = ini().string();
-        std::string want = c.error.empty() ? path + " kann nicht geschrieben werden." : c.error + path + ".";
+        std::string want = c.error;
+        want.replace(want.find("%s"), 2, path);
+        want += ".";
         EXPECT_EQ(sys.messageBoxes[0].text, want);
         EXPECT_EQ(sys.messageBoxes[0].title, "Velmora");
     }

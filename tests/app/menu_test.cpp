@@ -136,6 +136,50 @@ TEST_F(MenuTest, TheAboutWindowIsCentredOnTheClocksMonitorAndKeepsItsPlace) {
     EXPECT_FALSE(clock().skipTaskbar == false) << "still no taskbar entry";
 }
 
+// The keyboard's menu asks for its first item highlighted; the mouse's does not.
+TEST_F(MenuTest, AMenuOpenedByTheKeyboardSaysSoAndOneByTheMouseDoesNot) {
+    start();
+    sys.menuAnswer = [](auto&, auto) { return 0; };
+    sys.contextKey(clock());
+    sys.click(clock(), Button::Right, {80, 100});
+    sys.click(clock(), Button::Right, labelCentre());
+    ASSERT_EQ(sys.menuOpenings.size(), 3u);
+    EXPECT_EQ(sys.menuOpenings[0], platform::OpenedBy::Keyboard);
+    EXPECT_EQ(sys.menuOpenings[1], platform::OpenedBy::Mouse);
+    EXPECT_EQ(sys.menuOpenings[2], platform::OpenedBy::Mouse);
+}
+
+// Shown from the menu, the about window is brought to the front with the
+// focus; Escape, Return and Space hide it as a click does, other keys and
+// chords of them do not, and the clock goes on.
+TEST_F(MenuTest, TheAboutWindowTakesTheFocusAndTheClosingKeysHideIt) {
+    struct Case { unsigned key, shift; bool hides; };
+    const Case cases[] = {
+        {platform::KeyEscape, 0, true}, {platform::KeyReturn, 0, true}, {platform::KeySpace, 0, true},
+        {platform::KeySpace, platform::ShiftKey, true}, {platform::KeyEscape, platform::CtrlKey, false},
+        {platform::KeyReturn, platform::AltKey, false}, {'A', 0, false}, {0x70 /* F1 */, 0, false},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " shift " + std::to_string(c.shift));
+        choose("О программе");
+        auto* about = sys.find(" Привет");
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(about->shown);
+        EXPECT_GT(about->raises, 0) << "shown with the focus";
+        int raises = about->raises;
+        sys.key(*about, c.key, c.shift);
+        EXPECT_EQ(about->shown, !c.hides);
+        EXPECT_EQ(about->raises, raises) << "a key does not bring it back";
+        EXPECT_FALSE(sys.quitRequested);
+        EXPECT_TRUE(clock().shown);
+        if (about->shown) vcl::Form2->Hide();
+    }
+    sys.key(clock(), platform::KeyEscape);
+    EXPECT_TRUE(clock().shown) << "the clock is not hidden by Escape";
+    EXPECT_FALSE(sys.quitRequested);
+}
+
 TEST_F(MenuTest, CloseEndsTheProgramAlsoWithTheAboutWindowShownAndWritesNothing) {
     writeFile(ini(), "[Position]\r\nX=10\r\nY=10\r\n");
     start();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "platform/headless/headless_platform.h"
 
 namespace {
 
@@ -122,6 +123,60 @@ TEST(OptionsTest, TheVersionIsTheProgramsNameAndItsVersion) {
     std::string number = v.substr(8, v.size() - 9);
     EXPECT_FALSE(number.empty());
     EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+}
+
+// --help and the usage errors in the user's language: the options, the
+// program's name and the quoted argument stay as typed; a language that does
+// not ship reads English.
+TEST(OptionsTest, HelpAndUsageErrorsAreInTheUsersLanguageWithTheArgumentsQuotedAsBefore) {
+    struct Case {
+        const char* var;
+        const char* value;
+        const char* help;
+        const char* unknownLine;  // for --bogus
+        const char* escapedLine;  // for --<ESC>[2J
+        const char* valueLine;    // for --version=2
+    } cases[] = {
+        {"LANGUAGE", "de",
+         "Aufruf: velmora [--reset-position | --help | --version]\n"
+         "Eine Armbanduhr auf dem Schreibtisch: zum Verschieben ziehen, mit Rechtsklick ihr Menü öffnen.\n"
+         "\n"
+         "  -h, --help        diese Hilfe anzeigen und beenden\n"
+         "  --version         die Version anzeigen und beenden\n"
+         "  --reset-position  diesmal an der Standardposition (10, 10) öffnen\n",
+         "velmora: unbekannte Option '--bogus'", "velmora: unbekannte Option $'--\\x1b[2J'",
+         "velmora: die Option '--version' erlaubt keinen Wert"},
+        {"LANG", "fr_FR.UTF-8",
+         "Utilisation\u00a0: velmora [--reset-position | --help | --version]\n"
+         "Une montre-bracelet sur le bureau\u00a0: faites-la glisser pour la déplacer, clic droit pour son menu.\n"
+         "\n"
+         "  -h, --help        afficher cette aide et quitter\n"
+         "  --version         afficher la version et quitter\n"
+         "  --reset-position  ouvrir cette fois à l’emplacement par défaut (10, 10)\n",
+         "velmora: option inconnue '--bogus'", "velmora: option inconnue $'--\\x1b[2J'",
+         "velmora: l’option '--version' n’accepte pas de valeur"},
+        {"LANG", "sv_SE.UTF-8",
+         "Usage: velmora [--reset-position | --help | --version]\n"
+         "A wristwatch on the desktop: drag it to move it, right-click it for its menu.\n"
+         "\n"
+         "  -h, --help        show this help and exit\n"
+         "  --version         show the version and exit\n"
+         "  --reset-position  open at the default place (10, 10) this time\n",
+         "velmora: unknown option '--bogus'", "velmora: unknown option $'--\\x1b[2J'",
+         "velmora: option '--version' takes no value"},
+    };
+    auto& sys = platform::headless::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.var) + "=" + c.value);
+        sys.reset();
+        sys.setEnv(c.var, c.value);
+        if (std::string(c.var) == "LANGUAGE") sys.setEnv("LANG", "en_US.UTF-8");
+        EXPECT_EQ(options::parse({"--help"}).out, c.help);
+        EXPECT_EQ(options::parse({"--bogus"}).err, std::string(c.unknownLine) + "\n" + c.help);
+        EXPECT_EQ(options::parse({"--\x1b[2J"}).err, std::string(c.escapedLine) + "\n" + c.help);
+        EXPECT_EQ(options::parse({"--version=2"}).err, std::string(c.valueLine) + "\n" + c.help);
+    }
+    sys.reset();
 }
 
 }  // namespace

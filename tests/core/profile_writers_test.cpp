@@ -1,7 +1,7 @@
 // Clocks that share one settings file, whatever the platform's file layer:
 // writers on threads of their own, each with its own handles, so the layer's
 // lock keeps them apart as it keeps processes apart (flock on POSIX is held
-// by the open folder, LockFileEx on Windows by the handle). Standard C++
+// by the open folder, a named mutex on Windows by its handle). Standard C++
 // only, so it runs under Wine too; the same with processes is in
 // profile_test.cpp (POSIX).
 #include "core/profile.h"

@@ -1,6 +1,8 @@
 // The embedded resources as the program finds them: every fixed property of
-// the laugh, the icon and the two pictures inside the form descriptions.
+// the laugh, the icon and the two pictures inside the form descriptions, and
+// the room the watch's display window gives the readout at every density.
 #include "core/resources.h"
+#include "core/time_text.h"
 
 #include "core/color.h"
 
@@ -416,20 +418,192 @@ TEST_F(WatchPicture, DisplayWindowIsDarkWhereTheReadoutStands) {
     EXPECT_GT(dial.r + dial.g + dial.b, 3 * 30);
 }
 
+// ------------------------------------------------------------------ the readout in the display window
+
+// The watch picture the clock window's description carries for density
+// factor s (TFORM1, TFORM1@2, TFORM1@3): a 24-bit bottom-up BMP.
+class FormWatch {
+public:
+    explicit FormWatch(int s) : bmp_(pictureFile(s == 1 ? "TFORM1" : ("TFORM1@" + std::to_string(s)).c_str(), "TBitmap")) {
+        if (bmp_.size() < 54) return;
+        Bytes b(bmp_);
+        w_ = sle32(b, 18), h_ = sle32(b, 22);
+        EXPECT_EQ(le16(b, 28), 24u);
+        if (bmp_.size() < 54 + std::size_t(stride()) * h_) w_ = h_ = 0;
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    Rgb at(int x, int y) const {
+        std::size_t p = 54 + std::size_t(h_ - 1 - y) * stride() + 3 * x;
+        return {bmp_[p + 2], bmp_[p + 1], bmp_[p]};
+    }
+
+private:
+    int stride() const { return (w_ * 3 + 3) & ~3; }
+    std::vector<std::uint8_t> bmp_;
+    int w_ = 0, h_ = 0;
+};
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+};
+
+// The display window's glass: the dark, green-tinted pixels (an LCD's, unlike
+// the blue dial and the bevel's blue-grey walls) connected to `seed`, as a
+// box; empty unless they fill it whole, a rectangle.
+Box displayGlass(const FormWatch& p, int seedX, int seedY) {
+    auto glass = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= p.width() || y >= p.height()) return false;
+        Rgb c = p.at(x, y);
+        return c.g > c.b && std::max({c.r, c.g, c.b}) < 64;
+    };
+    if (!glass(seedX, seedY)) return {};
+    Box b{seedX, seedY, seedX + 1, seedY + 1};
+    std::vector<char> seen(std::size_t(p.width()) * p.height());
+    std::vector<std::pair<int, int>> todo{{seedX, seedY}};
+    long count = 0;
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        if (!glass(x, y) || seen[std::size_t(y) * p.width() + x]) continue;
+        seen[std::size_t(y) * p.width() + x] = 1;
+        ++count;
+        b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+        todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+    }
+    if (count != long(b.right - b.left) * (b.bottom - b.top)) return {};
+    return b;
+}
+
+// The label's place in picture coordinates at factor s: the form reader
+// multiplies the layout's lengths by s.
+int labelLeft(int s) { return (formInt("TFORM1", "Label1", "Left") - formInt("TFORM1", "ImageShape1", "Left")) * s; }
+int labelTop(int s) { return (formInt("TFORM1", "Label1", "Top") - formInt("TFORM1", "ImageShape1", "Top")) * s; }
+
+// What the label measures its caption by when its glyphs are all in the strip
+// of factor s (READOUT_GLYPHS, @2, @3; the layout in resources/gen/readout_glyphs.c):
+// the sum of the advances, and the font's ascent and descent.
+class StripMetrics {
+public:
+    explicit StripMetrics(int s) : b_(core::findResource("RCDATA", s == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(s))) {
+        if (b_.size() < 18 || text(b_, 0, 4) != "VGLY") return;
+        std::size_t at = 8 + b_[7];
+        height_ = std::int16_t(le16(b_, at)) + std::int16_t(le16(b_, at + 2));
+        count_ = le16(b_, at + 4);
+        records_ = at + 10;
+        if (b_.size() < records_ + 12 * count_) count_ = 0;
+    }
+    int height() const { return height_; }
+    // The width of utf8, or -1 when a character is not in the strip.
+    int width(std::string_view utf8) const {
+        int w = 0;
+        for (std::size_t i = 0; i < utf8.size();) {
+            unsigned char c = utf8[i];
+            int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+            for (int k = 1; k < n && i + k < utf8.size(); ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
+            i += n;
+            int a = advance(cp);
+            if (a < 0) return -1;
+            w += a;
+        }
+        return w;
+    }
+
+private:
+    int advance(char32_t cp) const {
+        for (std::size_t g = 0; g < count_; ++g)
+            if (le32(b_, records_ + 12 * g) == cp) return b_[records_ + 12 * g + 10];
+        return -1;
+    }
+    Bytes b_;
+    std::size_t records_ = 0, count_ = 0;
+    int height_ = 0;
+};
+
+class ReadoutInDisplayWindow : public ::testing::TestWithParam<int> {};
+
+// At each factor the readout's label, as wide as its text, stands inside the
+// display window drawn for that factor: 24-hour times, and 12-hour ones with
+// the designators of up to four characters the strip draws (AM/PM, Oromo's
+// WD/WB, Akan's EW, Filipino's N.U./N.H., the widest). Longer words that some
+// locales use (Somali "subaxnimo", Tongan "hengihengi") would need a readout
+// wider than the whole watch, at any display window.
+TEST_P(ReadoutInDisplayWindow, ForEveryLocaleAndTime) {
+    const int s = GetParam();
+    FormWatch watch(s);
+    ASSERT_EQ(watch.width(), 154 * s);
+    ASSERT_EQ(watch.height(), 240 * s);
+    StripMetrics strip(s);
+    ASSERT_GT(strip.height(), 0) << "the strip for " << s;
+    const int left = labelLeft(s), top = labelTop(s);
+    Box glass = displayGlass(watch, left, top);
+    ASSERT_GT(glass.right, glass.left) << "no rectangular display window at the label's place " << left << "," << top;
+    EXPECT_LE(glass.left, left);
+    EXPECT_LE(glass.top, top);
+    EXPECT_LE(top + strip.height(), glass.bottom);
+
+    struct Locale {
+        const char* name;
+        const char *tFmt, *tFmtAmPm, *am, *pm;  // nl_langinfo T_FMT, T_FMT_AMPM, AM_STR, PM_STR
+        bool twelveHour;
+    };
+    const Locale locales[] = {
+        {"C", "%H:%M:%S", "%I:%M:%S %p", "AM", "PM", false},
+        {"en_US", "%r", "%I:%M:%S %p", "AM", "PM", true},
+        {"de_DE", "%T", "", "", "", false},
+        {"fi_FI", "%H.%M.%S", "", "", "", false},
+        {"ja_JP", "%H時%M分%S秒", "%p%I時%M分%S秒", "午前", "午後", false},
+        {"ko_KR", "%H시 %M분 %S초", "%p %I시 %M분 %S초", "오전", "오후", false},
+        {"om_ET", "%l:%M:%S %p", "%l:%M:%S %p", "WD", "WB", true},
+        {"ak_GH", "%r", "%I:%M:%S %p", "AN", "EW", true},
+        {"fil_PH", "%r", "%I:%M:%S %p", "N.U.", "N.H.", true},
+    };
+    const int times[][3] = {{0, 0, 0}, {9, 44, 0}, {11, 59, 59}, {12, 59, 59}, {23, 59, 59}};
+    int widest = 0;
+    for (const Locale& l : locales) {
+        core::TimeFormatSettings f = core::timeSettingsFromLangInfo(l.tFmt, l.tFmtAmPm, l.am, l.pm);
+        EXPECT_EQ(f.twelveHour, l.twelveHour) << l.name;
+        for (auto& t : times) {
+            std::string readout = core::readoutText(f, t[0], t[1], t[2]);
+            SCOPED_TRACE(std::string(l.name) + " '" + readout + "'");
+            int w = strip.width(readout);
+            ASSERT_GT(w, 0) << "the strip draws it";
+            widest = std::max(widest, w);
+            EXPECT_LE(left + w, glass.right) << "the label's right edge over the dial by " << left + w - glass.right;
+        }
+    }
+    EXPECT_GE(widest, 71 * s) << "the widest readout of the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, ReadoutInDisplayWindow, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return "x" + std::to_string(i.param); });
+
 // The readout is the watch's time, so the dial shows none of its own: no
-// hand runs out from the centre. Every ring round the centre, inside the
-// display window's frame, is of one shade; a hand would cross each of them
-// as a stripe far brighter or darker than the dial.
+// hand runs out from the centre, which stands behind the display window.
+// Every ring round the centre, where it crosses the dial outside the
+// window and its bezel, is of one shade; a hand would cross each of them as
+// a stripe far brighter or darker than the dial.
 TEST_F(WatchPicture, DialShowsNoHands) {
-    constexpr double kCx = 77, kCy = 112;
-    for (double r : {2.0, 4.0, 7.0, 10.0, 13.0}) {
-        int lo = 3 * 255, hi = 0;
+    constexpr double kCx = 90, kCy = 133;
+    FormWatch watch(1);
+    Box glass = displayGlass(watch, labelLeft(1), labelTop(1));
+    ASSERT_GT(glass.right, glass.left);
+    constexpr int kBezel = 4;  // its frame round the glass, and the frame's antialiased edge
+    for (double r : {10.0, 13.0, 16.0, 19.0, 22.0}) {
+        int lo = 3 * 255, hi = 0, n = 0;
         for (int step = 0; step < 720; ++step) {
             double a = step * std::numbers::pi / 360;
-            Rgb c = at(int(std::lround(kCx + r * std::sin(a))), int(std::lround(kCy - r * std::cos(a))));
+            int x = int(std::lround(kCx + r * std::sin(a))), y = int(std::lround(kCy - r * std::cos(a)));
+            if (x >= glass.left - kBezel && x < glass.right + kBezel && y >= glass.top - kBezel &&
+                y < glass.bottom + kBezel)
+                continue;
+            Rgb c = at(x, y);
             lo = std::min(lo, c.r + c.g + c.b);
             hi = std::max(hi, c.r + c.g + c.b);
+            ++n;
         }
+        EXPECT_GT(n, 60) << "ring of radius " << r << " crosses the dial";
         EXPECT_LE(hi - lo, 60) << "ring of radius " << r << " from " << lo << " to " << hi;
     }
 }

@@ -54,6 +54,21 @@ print(min(hs), max(hs))
 PY
 }
 
+# readout_width S TEXT: TEXT's width in the glyphs for density S, the advances
+# added up as the label measures its caption.
+readout_width() {
+  local f=$SRC/resources/readout_glyphs.bin
+  [ "$1" = 1 ] || f=$SRC/resources/readout_glyphs-${1}x.bin
+  python3 - "$f" "$2" <<'PY'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+at = 8 + b[7]
+count = struct.unpack_from("<H", b, at + 4)[0]
+adv = {struct.unpack_from("<I", b, at + 10 + 12 * i)[0]: b[at + 10 + 12 * i + 10] for i in range(count)}
+print(sum(adv.get(ord(c), 0) for c in sys.argv[2]))
+PY
+}
+
 # white_box PNG GEOMETRY: the bounding box "L T R B" (right, bottom exclusive)
 # of the pure white pixels of a crop, crop coordinates.
 white_box() {
@@ -101,18 +116,20 @@ run_case() {  # run_case NAME S ENV...
   check "$W: _NET_WM_ICON holds the 32-pixel icon and the one drawn at $((32 * s)) ($icons)" \
         [ "$icons" = "Icon (32 x 32) Icon ($((32 * s)) x $((32 * s))) " ]
 
-  # The readout: its grey inside the display window (picture columns 53-100,
-  # rows 129-141 at 1x, at s times that and 5s from the window's corner), its digits white.
-  local png box l t r b dl dt dr db white
+  # The readout: its grey inside the display window (picture columns 53-126,
+  # rows 129-141 at 1x, at s times that and 5s from the window's corner), as
+  # wide as its text in the glyphs for the density, its digits white.
+  local png box l t r b dl dt dr db white text
   png=$(shot "clock-$name")
+  text=$(e2e_readout "$WIN")
   box=$(grey_box "$png" "$x" "$y" "$w" "$h")
   read -r l t r b <<<"$box"
-  dl=$((58 * s)) dt=$((134 * s)) dr=$((106 * s)) db=$((147 * s))
+  dl=$((58 * s)) dt=$((134 * s)) dr=$((132 * s)) db=$((147 * s))
   [ -n "$box" ] || { fail "$W: no readout grey in the window"; l=0 t=0 r=0 b=0; }
   check "$W: the readout's grey ($box) lies inside the display window $dl,$dt-$dr,$db" \
         [ "$l" -ge "$dl" -a "$t" -ge "$dt" -a "$r" -le "$dr" -a "$b" -le "$db" ]
-  check "$W: the readout fills most of the display's width ($((r - l)) of $((dr - dl)))" \
-        [ $(( (r - l) * 10 )) -ge $(( (dr - dl) * 8 )) ]
+  check "$W: the readout '$text' is as wide as its text at the density ($((r - l)) px)" \
+        [ $((r - l)) = "$(readout_width "$s" "$text")" ]
   white=$(white_count "$png" "$((r - l))x$((b - t))+$((x + l))+$((y + t))")
   check "$W: white digits on it, drawn for the density ($white pixels)" [ "$white" -ge $((40 * s * s)) ]
   # The digits are as tall as those pre-rendered for this density, which the
@@ -122,7 +139,7 @@ run_case() {  # run_case NAME S ENV...
   read -r wl wt wr wb <<<"$(white_box "$png" "$((r - l))x$((b - t))+$((x + l))+$((y + t))")"
   check "$W: the digits are ${lo}-$hi px high, as the ${s}x glyphs' ($((${wb:-0} - ${wt:-0})) px)" \
         [ $((${wb:-0} - ${wt:-0})) -ge "$lo" -a $((${wb:-0} - ${wt:-0})) -le "$hi" ]
-  check "$W: the readout shows the time" grep -Eq '^ [0-9]{2}:[0-9]{2}:[0-9]{2} $' <<<"$(e2e_readout "$WIN")"
+  check "$W: the readout shows the time" grep -Eq "$READOUT" <<<"$(e2e_readout "$WIN")"
 
   # The menu: its rows s times the base density's.
   local row
@@ -168,8 +185,11 @@ run_case() {  # run_case NAME S ENV...
   reset_x
 }
 
-run_case xft 2
-run_case gdk 3 GDK_SCALE=3
+# At 2x a 12-hour readout (en_US: " 12:59:59 PM ", 136 px) is widest for its factor.
+READOUT='^ [0-9]{2}:[0-9]{2}:[0-9]{2} [AP]M $'
+run_case xft 2 LC_ALL= LC_TIME=en_US.UTF-8
+READOUT='^ [0-9]{2}:[0-9]{2}:[0-9]{2} $'
+run_case gdk 3 GDK_SCALE=3 LC_ALL= LC_TIME=C
 
 # --- a density beyond every screen (a huge Xft.dpi, a GDK_SCALE above what the
 # pictures are drawn for): the factor is held to what lets the whole clock fit

@@ -75,12 +75,14 @@ saved=$(e2e_ini_pos "$DIR")
 read -r x y <<<"$(e2e_pos "$WIN")"
 xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3 key shift+F10
 check "a click then Shift+F10 opens the menu" wait_for menu_count_is 1
-xdotool key Down Down Return
+xdotool key Down Return   # the keyboard's menu starts on its first item: Down is "О программе"
 ABOUT=$(about_window)
 check "the about window shows" wait_for viewable "$ABOUT"
 sleep 0.4
 check "the about window floats" floating "$ABOUT"
 check "the about window is 215x192 at the screen's middle ($(geometry "$ABOUT"))" [ "$(geom "$ABOUT")" = "404 288 215 192" ]
+xdotool key Escape
+check "Escape hides the about window, which has the focus" wait_for not_viewable "$ABOUT"
 e2e_stop
 
 e2e_launch "$DIR" || fail "no clock after the drags"

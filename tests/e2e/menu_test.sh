@@ -5,7 +5,9 @@
 # and its check mark follows it; the about window shows the greeting centred
 # on the screen, hides on a click and comes back at the same place; "Закрыть"
 # ends the clock with status 0 and writes nothing; Escape and a click on the
-# desktop choose nothing; the readout ticks while the menu is open.
+# desktop choose nothing; the readout ticks while the menu is open; the Menu
+# key's menu has its first item highlighted, and the about window it shows
+# takes the focus and hides on Escape, Return or Space.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 
@@ -198,6 +200,48 @@ menu_about() {
   check_about_shown "shown again" 3
 }
 
+# --- the menu and the about window from the keyboard ------------------------
+# keys_menu: a click on the dial gives the clock the focus, the pointer goes
+# elsewhere, then the Menu key; sets MENU and MX MY MW MH.
+keys_menu() {
+  local x y
+  MENU=
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3
+  xdotool mousemove 900 700 sleep 0.2 key Menu
+  wait_for menu_count_is 1 || return 1
+  MENU=$(menu_windows | head -1)
+  read -r MX MY MW MH <<<"$(geom "$MENU")"
+}
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Opened by the Menu key, the first item is highlighted before any key, and
+# Return on it opens the settings submenu; the about window chosen by keys
+# takes the focus, and each of Escape, Return and Space hides it.
+menu_keyboard() {
+  local png band k
+  keys_menu || { fail "$W: the Menu key opens no menu"; return 1; }
+  sleep 0.2
+  png=$(shot "keys$WT")
+  band=$(navy_band "$png" "$MENU")
+  check "$W: the Menu key's menu has its first item highlighted ($band, first row ${ROW_TOP[0]} ${ROW_BOT[0]})" \
+        [ -n "$band" -a "$band" = "${ROW_TOP[0]} ${ROW_BOT[0]}" ]
+  xdotool key Return
+  check "$W: Return on it opens the settings submenu" wait_for menu_count_is 2
+  close_menu
+  for k in Escape Return space; do
+    keys_menu || { fail "$W, $k: the Menu key opens no menu"; continue; }
+    xdotool key Down sleep 0.1 key Return
+    check "$W, $k: Down Return on the Menu key's menu shows the about window" wait_for viewable "$(about_window)"
+    ABOUT=$(about_window)
+    check "$W, $k: the about window has the keyboard focus" wait_for focused "$ABOUT"
+    xdotool key "$k"
+    check "$W: $k hides the about window" wait_for not_viewable "$ABOUT"
+    sleep 0.2
+    check "$W, $k: the clock runs on, still shown" [ "$(alive && echo y)" = y -a "$(map_state "$WIN")" = IsViewable ]
+  done
+}
+
 # --- "Закрыть": status 0, the settings file untouched ------------------------
 # Each row: the case, how the about window stands, how the item is chosen.
 CLOSE_CASES="keys hidden keys
@@ -229,6 +273,8 @@ for WM_FLAG in "" --wm; do
     menu_look && menu_ticks_and_outside
     menu_laugh
     menu_about
+    close_menu
+    menu_keyboard
     close_menu
     e2e_stop
   else fail "$W: the clock did not start"; fi

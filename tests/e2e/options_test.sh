@@ -1,11 +1,14 @@
 #!/bin/bash
-# The command line of the real binary: --help and --version print to stdout
+# The command line of the real binary (in English: the tables below; French
+# and German at the end): --help and --version print to stdout
 # and exit 0 without a display; a fault prints one line naming it and the
 # usage on stderr and exits 2, an argument it echoes quoted with its control
 # bytes escaped; a failed write of the help fails; and under
 # Xvfb --reset-position opens at 10,10 this time, keeps the stored place
 # until the next move, and a start without options opens where it was put.
 . "$(dirname "$0")/lib.sh"
+unset LANGUAGE LC_MESSAGES LANG
+export LC_ALL=C.UTF-8  # the texts as written, whatever the caller's language
 
 out=$E2E_TMP/out err=$E2E_TMP/err
 usage=$(env -u DISPLAY "$E2E_BIN" --help)
@@ -80,6 +83,18 @@ check "velmora --reset-position without a display: one line ($(cat "$err"))" [ "
 # --- --reset-position under Xvfb
 # launch_with DIR OPTION: starts DIR/velmora with OPTION (e2e_launch puts the program last).
 launch_with() { e2e_launch "$1" sh -c "exec \"\$0\" $2"; }
+# In French and German: the help and a fault's line, the options and the
+# quoted argument as typed.
+fr_help=$(env -u DISPLAY LC_ALL= LANG=en_US.UTF-8 LANGUAGE=fr "$E2E_BIN" --help)
+check "LANGUAGE=fr: the help in French ($(head -1 <<<"$fr_help"))" \
+  [ "$(head -1 <<<"$fr_help")" = "Utilisation$(printf '\302\240'): velmora [--reset-position | --help | --version]" ]
+check "LANGUAGE=fr: --version's line in French" grep -qx "  --version         afficher la version et quitter" <<<"$fr_help"
+env -u DISPLAY LC_ALL=de_DE.UTF-8 "$E2E_BIN" --bogus >"$out" 2>"$err"
+rc=$?
+check "LC_ALL=de_DE.UTF-8 --bogus: exit status 2 ($rc)" [ "$rc" = 2 ]
+check "LC_ALL=de_DE.UTF-8 --bogus: the fault in German ($(head -1 "$err"))" [ "$(head -1 "$err")" = "velmora: unbekannte Option '--bogus'" ]
+check "LC_ALL=de_DE.UTF-8 --bogus: then the German usage" grep -q "^Aufruf: velmora " "$err"
+
 e2e_start
 dir=$(e2e_app_dir reset)
 stored=$(printf '[Position]\nX=700\nY=500\n[Options]\nlaugh=0')

@@ -20,13 +20,14 @@ for wm in "" --wm; do
   check "the watch shows at its dial $wm" [ "$(e2e_pixel 100 110)" != "51,102,153" ]
   for button in 1 3; do
     read -r x0 y0 <<<"$(e2e_pos "$WIN")"
-    xdotool mousemove 95 115 mousedown $button sleep 0.1 mousemove 115 125 sleep 0.1 mousemove 135 145 sleep 0.1 mouseup $button
+    # pressed on the dial, picture (80, 100), wherever the first drag left the window
+    xdotool mousemove $((x0 + 85)) $((y0 + 105)) mousedown $button sleep 0.1 \
+      mousemove $((x0 + 105)) $((y0 + 115)) sleep 0.1 mousemove $((x0 + 125)) $((y0 + 135)) sleep 0.1 mouseup $button
     sleep 0.3
     xdotool key Escape  # closes the menu the right button opens
     sleep 0.2
     read -r x1 y1 <<<"$(e2e_pos "$WIN")"
     check "button $button drag moves by exactly (40, 30) $wm: $x0,$y0 -> $x1,$y1" [ "$((x1 - x0)) $((y1 - y0))" = "40 30" ]
-    xdotool mousemove_relative -- -40 -30
   done
   if [ -n "$wm" ]; then
     # The window manager's close (openbox: Alt+F4 on the focused window) ends the program.

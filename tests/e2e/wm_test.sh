@@ -4,7 +4,8 @@
 # (also after a desktop switch, and the about window when shown again), the
 # keyboard focus taken by a click, after which Shift+F10 or the Menu key opens
 # the context menu at the middle of the watch; the about window and the error
-# box stay off the taskbar and offer no minimise.
+# box stay off the taskbar and offer no minimise; the error box is a dialog of
+# one size that belongs to the clock, without minimise or maximise buttons.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 
@@ -17,6 +18,19 @@ motif_no_minimise() {
   local f
   read -r -a f <<<"$(prop "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ,)"
   [ ${#f[@]} -eq 5 ] && (( f[0] & 1 )) && ! (( f[1] & 1 )) && ! (( f[1] & 8 ))
+}
+# motif_dialog WIN: functions move and close only (4|32), decorations border, title, menu only (2|8|16).
+motif_dialog() {
+  local f
+  read -r -a f <<<"$(prop "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ,)"
+  [ ${#f[@]} -eq 5 ] && (( f[0] == 3 && f[1] == 36 && f[2] == 26 ))  # xprop may print them in hex
+}
+# fixed_size WIN: WM_NORMAL_HINTS's minimum size is its maximum.
+fixed_size() {
+  local h min max
+  h=$(prop "$1" WM_NORMAL_HINTS)
+  min=$(sed -n 's/.*minimum size: //p' <<<"$h"); max=$(sed -n 's/.*maximum size: //p' <<<"$h")
+  [ -n "$min" ] && [ "$min" = "$max" ]
 }
 all_desktops() { has "$(prop "$1" _NET_WM_DESKTOP)" '= 4294967295$'; }
 off_taskbar() { has "$(prop "$1" _NET_WM_STATE)" _NET_WM_STATE_SKIP_TASKBAR; }
@@ -61,7 +75,7 @@ for WM_FLAG in "" --wm; do
   keys_open_menu "Shift+F10" shift+F10
   close_menu
   keys_open_menu "the Menu key" Menu
-  xdotool key Down Down Return   # the keyboard's menu chooses like the mouse's: "О программе"
+  xdotool key Down Return   # the keyboard's menu starts on its first item: Down is "О программе"
   ABOUT=$(about_window)
   check "$W: the about window shows from the keyboard's menu" wait_for viewable "$ABOUT"
   sleep 0.3
@@ -91,6 +105,15 @@ for WM_FLAG in "" --wm; do
     check "$W: the error box is off the taskbar" off_taskbar "$BOX"
     check "$W: the error box is on every desktop" all_desktops "$BOX"
     check "$W: the error box offers no minimise" motif_no_minimise "$BOX"
+    check "$W: the error box is a dialog" has "$(prop "$BOX" _NET_WM_WINDOW_TYPE)" '= _NET_WM_WINDOW_TYPE_DIALOG$'
+    check "$W: the error box belongs to the clock ($(prop "$BOX" WM_TRANSIENT_FOR))" \
+          has "$(prop "$BOX" WM_TRANSIENT_FOR)" "$(printf '# 0x%x$' "$WIN")"
+    check "$W: the error box asks for border, caption and menu only: no minimise or maximise button" motif_dialog "$BOX"
+    check "$W: the error box has one size" fixed_size "$BOX"
+    if [ -n "$WM_FLAG" ]; then
+      check "$W: openbox offers no resize or maximise of the error box" \
+            bash -c "! xprop -id $BOX _NET_WM_ALLOWED_ACTIONS | grep -qE 'RESIZE|MAXIMIZE'"
+    fi
     sleep 0.3; xdotool key Return
   else fail "$W: no error box after a failed write"; fi
   reset_x

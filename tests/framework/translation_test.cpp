@@ -73,8 +73,11 @@ const LookupCase kLookups[] = {
     {{"de_DE", "de"}, "Закрыть", "Schließen"},
     {{"de_AT", "de"}, "Закрыть", "Zumachen"},                 // the nearer catalog first
     {{"de_AT", "de"}, "Настройка", "Einstellungen"},          // ... and the wider one for what it lacks
-    {{"de"}, "О программе", "О программе"},                   // no translation: the source text
+    {{"de"}, "О программе", "About"},                         // no translation: English, not the source
     {{"fr", "de", "en"}, "О программе", "About"},             // languages without it are passed over
+    {{"xx"}, "Закрыть", "Close"},                             // a language that does not ship: English
+    {{"C"}, "Закрыть", "Закрыть"},                            // C.UTF-8, or C named in LANGUAGE: the source
+    {{"POSIX", "de"}, "Закрыть", "Закрыть"},
     {{"ru_RU", "ru", "en"}, "Закрыть", "Закрыть"},            // Russian is the source: never another language
     {{"de"}, "Unknown", "Unknown"},
     {{"de"}, "", ""},
@@ -93,9 +96,66 @@ TEST(Translation, TheShippedCatalogsAreSortedForTheLookupAndComplete) {
             EXPECT_LT(c.entries[i - 1].msgid, c.entries[i].msgid) << c.language;
         for (const auto& e : c.entries) EXPECT_EQ(vcl::Translate(e.msgid, {std::string(c.language)}), e.msgstr);
     }
-    EXPECT_EQ(sizes.size(), 2u);
-    EXPECT_EQ(sizes["en"], sizes["de"]) << "every text in both languages";
-    EXPECT_GE(sizes["de"], 5u) << "four menu captions and the error text";
+    std::string shipped;
+    for (const auto& [language, size] : sizes) {
+        shipped += (shipped.empty() ? "" : " ") + language;
+        EXPECT_EQ(size, sizes["en"]) << "every text in " << language;
+    }
+    EXPECT_EQ(shipped, "cs de en es fr it ja ko nl pl pt_BR tr uk zh_CN");
+    EXPECT_GE(sizes["en"], 13u) << "four menu captions, the error text, --help and the usage errors";
+}
+
+// What a user sees, from the environment to the shipped catalogs.
+struct ShownCase {
+    Env env;
+    const char* settings;  // "Настройка" as shown
+    const char* quit;      // "Закрыть" as shown
+};
+
+const ShownCase kShown[] = {
+    {{}, "Настройка", "Закрыть"},
+    {{{"LANG", "C"}}, "Настройка", "Закрыть"},
+    {{{"LANG", "POSIX"}}, "Настройка", "Закрыть"},
+    {{{"LANG", "C.UTF-8"}}, "Настройка", "Закрыть"},
+    {{{"LANG", "ru_RU.UTF-8"}}, "Настройка", "Закрыть"},
+    {{{"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, "Настройка", "Закрыть"},             // C ignores LANGUAGE
+    {{{"LANG", "en_US.UTF-8"}}, "Settings", "Quit"},
+    {{{"LANG", "de_DE.UTF-8"}}, "Einstellungen", "Beenden"},
+    {{{"LANG", "de_AT.UTF-8"}}, "Einstellungen", "Beenden"},
+    {{{"LANG", "fr_FR.UTF-8"}}, "Paramètres", "Quitter"},
+    {{{"LANG", "fr_FR.UTF-8@euro"}}, "Paramètres", "Quitter"},
+    {{{"LC_MESSAGES", "fr_CA.utf8"}, {"LANG", "de_DE.UTF-8"}}, "Paramètres", "Quitter"},
+    {{{"LANG", "es"}}, "Configuración", "Salir"},
+    {{{"LANG", "es_MX.UTF-8"}}, "Configuración", "Salir"},
+    {{{"LANG", "it_IT.UTF-8"}}, "Impostazioni", "Esci"},
+    {{{"LANG", "pt_BR.UTF-8"}}, "Configurações", "Sair"},
+    {{{"LANG", "pt_PT.UTF-8"}}, "Settings", "Quit"},                              // Brazilian is not European Portuguese
+    {{{"LANG", "pl_PL.UTF-8"}}, "Ustawienia", "Zakończ"},
+    {{{"LANG", "uk_UA.UTF-8"}}, "Налаштування", "Вийти"},
+    {{{"LANG", "nl_BE.UTF-8"}}, "Instellingen", "Afsluiten"},
+    {{{"LANG", "tr_TR.UTF-8"}}, "Ayarlar", "Çık"},
+    {{{"LANG", "cs_CZ.UTF-8"}}, "Nastavení", "Ukončit"},
+    {{{"LANG", "ja_JP.UTF-8"}}, "設定", "終了"},
+    {{{"LANG", "zh_CN.UTF-8"}}, "设置", "退出"},
+    {{{"LANG", "zh_TW.UTF-8"}}, "Settings", "Quit"},                              // Traditional does not ship
+    {{{"LANG", "zh"}}, "Settings", "Quit"},
+    {{{"LANG", "ko_KR.UTF-8"}}, "설정", "끝내기"},
+    {{{"LANG", "xx_YY.UTF-8"}}, "Settings", "Quit"},                              // unknown: English
+    {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "fr:de"}}, "Paramètres", "Quitter"},
+    {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "xx:de"}}, "Einstellungen", "Beenden"},
+    {{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "zh_TW:ja"}}, "設定", "終了"},
+    {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "pt:ru"}}, "Настройка", "Закрыть"},  // Russian asked for: the source
+    {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "zh_TW"}}, "Settings", "Quit"},
+};
+
+TEST(Translation, EachEnvironmentShowsItsShippedCatalogOrEnglishOrTheSource) {
+    for (const auto& c : kShown) {
+        std::string env;
+        for (const auto& [k, v] : c.env) env += k + "=" + v + " ";
+        auto languages = vcl::MessageLanguages(lookupIn(c.env));
+        EXPECT_EQ(vcl::Translate("Настройка", languages), c.settings) << env;
+        EXPECT_EQ(vcl::Translate("Закрыть", languages), c.quit) << env;
+    }
 }
 
 struct FormatCase {
@@ -109,6 +169,9 @@ const FormatCase kFormats[] = {
     {{{"LANG", "en_GB.UTF-8"}}, "Unable to write to /x/100% y/Zamtrel.ini"},
     {{{"LANG", "de_DE.UTF-8"}}, "/x/100% y/Zamtrel.ini kann nicht geschrieben werden"},
     {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de"}}, "/x/100% y/Zamtrel.ini kann nicht geschrieben werden"},
+    {{{"LANG", "fr_FR.UTF-8"}}, "Impossible d’écrire dans /x/100% y/Zamtrel.ini"},
+    {{{"LANG", "ja_JP.UTF-8"}}, "/x/100% y/Zamtrel.ini に書き込めません"},
+    {{{"LANG", "sv_SE.UTF-8"}}, "Unable to write to /x/100% y/Zamtrel.ini"},
 };
 
 TEST(Translation, TheErrorTextIsFormedInTheUsersLanguageWithThePathAsItIs) {

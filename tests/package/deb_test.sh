@@ -20,8 +20,10 @@ check "the package holds the expected files" [ "$got" = "$want" ]
 bad=$(dpkg-deb -c "$DEB" | awk '$2 != "root/root" || ($1 ~ /^-/ && $6 != "./usr/bin/velmora" && $1 != "-rw-r--r--") || ($6 == "./usr/bin/velmora" && $1 != "-rwxr-xr-x") || ($1 ~ /^d/ && $1 != "drwxr-xr-x")')
 check "every file is root's, 0644, the program 0755, folders 0755 ($bad)" [ -z "$bad" ]
 validate_tree "$R" usr/share
-w=$(man_warnings "$R/usr/share/man/man1/velmora.1.gz")
-check "the manual page formats without warnings ($w)" [ -z "$w" ]
+for page in man1/velmora.1.gz de/man1/velmora.1.gz; do
+  w=$(man_warnings "$R/usr/share/man/$page")
+  check "the manual page $page formats without warnings ($w)" [ -z "$w" ]
+done
 check "the copyright file is machine-readable, MIT (Expat)" bash -c 'head -1 "$1" | grep -q copyright-format/1.0 && grep -qx "License: Expat" "$1"' _ "$R/usr/share/doc/velmora/copyright"
 
 # Depends: exactly the packages of the libraries the program links, as
@@ -47,6 +49,7 @@ n_depends=$(tr ',' '\n' <<<"$depends" | grep -c .)
 check "Depends names nothing else ($depends)" [ "$n_depends" -eq "$n_linked" ]
 check "Recommends libasound2 at its shlibs version ($recommends)" grep -qE '(^|, )libasound2 \(>= [0-9.]+\)' <<<"$recommends"
 check "Recommends fonts-liberation ($recommends)" grep -qE '(^|, )fonts-liberation(,|$)' <<<"$recommends"
+check "Recommends a CJK font for the Japanese, Chinese and Korean menus ($recommends)" grep -qE '(^|, )fonts-wqy-zenhei(,|$)' <<<"$recommends"
 check "the program does not link libasound (loaded at the first laugh)" bash -c '! grep -q libasound <<<"$1"' _ "$linked"
 
 # lintian: no error, no warning; an override only with its reason above it.

@@ -22,15 +22,68 @@ check "the installed files are the expected ones" [ "$got" = "$want" ]
 check "bin/velmora is executable" [ -x "$P/bin/velmora" ]
 check "the licence is the root LICENSE, MIT" bash -c 'cmp -s "$1" "$2" && grep -q "^MIT License" "$1"' _ "$SRC/LICENSE" "$P/share/doc/velmora/LICENSE"
 validate_tree "$P" share
-w=$(man_warnings "$P/share/man/man1/velmora.1")
-check "the manual page formats without warnings ($w)" [ -z "$w" ]
-for section in NAME SYNOPSIS DESCRIPTION "MOUSE AND MENU" OPTIONS FILES "EXIT STATUS"; do
-  check "the manual page has the section $section" grep -qx "\.SH \"\?$section\"\?" "$P/share/man/man1/velmora.1"
-done
-# Each option of --help is in the manual page and in the README.
+MAN_EN=$P/share/man/man1/velmora.1 MAN_DE=$P/share/man/de/man1/velmora.1
+# page | its sections
+while IFS='|' read -r page sections; do
+  w=$(man_warnings "$page")
+  check "${page#$P/} formats without warnings ($w)" [ -z "$w" ]
+  check "${page#$P/} has a whatis line" lexgrog "$page"
+  IFS=, read -ra list <<<"$sections"
+  for section in "${list[@]}"; do
+    check "${page#$P/} has the section $section" grep -qx "\.SH \"\?$section\"\?" "$page"
+  done
+done <<EOT
+$MAN_EN|NAME,SYNOPSIS,DESCRIPTION,MOUSE AND MENU,LANGUAGES,OPTIONS,FILES,ENVIRONMENT,EXIT STATUS
+$MAN_DE|BEZEICHNUNG,ÜBERSICHT,BESCHREIBUNG,MAUS UND MENÜ,SPRACHEN,OPTIONEN,DATEIEN,UMGEBUNGSVARIABLEN,EXIT-STATUS
+EOT
+# Each option of --help is in both manual pages and in the README.
 for option in $("$BUILD/velmora" --help | grep -oE '^ +(-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
-  check "the manual page describes $option" grep -q -- "$(sed 's/-/\\\\-/g' <<<"$option")" "$P/share/man/man1/velmora.1"
+  for page in "$MAN_EN" "$MAN_DE"; do
+    check "${page#$P/} describes $option" grep -q -- "$(sed 's/-/\\\\-/g' <<<"$option")" "$page"
+  done
   check "the README describes $option" grep -q -- "$option" "$SRC/README.md"
+done
+# Each language that ships (po/xx.po) is listed by both manual pages and the
+# README, and the desktop entry and the metainfo speak it.
+for po in "$SRC"/po/*.po; do
+  lang=$(basename "$po" .po)
+  for doc in "$MAN_EN" "$MAN_DE" "$SRC/README.md"; do
+    check "${doc#$P/} lists the language $lang" grep -qE "\(\`?$lang\`?\)" "$doc"
+  done
+  [ "$lang" = en ] || check "the desktop entry and the metainfo are in $lang" grep -qw "$lang" <<<"$ENTRY_LANGUAGES"
+done
+# The menu's items are named as the program shows them: po/en.po's in the
+# English manual page and the README's table, po/de.po's in the German page
+# and the table; an item is a manual page's .BR heading, a cell of the table
+# or a step of its path (Settings ▸ Laugh every hour).
+items=("Настройка" "Смеяться каждый час" "О программе" "Закрыть")
+msgstr_of() { awk -v id="msgid \"$2\"" '$0 == id { getline; sub(/^msgstr "/, ""); sub(/"$/, ""); print; exit }' "$1"; }
+names_item() {  # names_item DOC NAME
+  case $1 in
+    *.md) grep -qE "(\| |▸ )$2( \|| ▸)" "$1" ;;
+    *) grep -qE "^\.BR \"?$2\"? " "$1" ;;
+  esac
+}
+# catalog | documents
+while IFS='|' read -r catalog docs; do
+  for item in "${items[@]}"; do
+    shown=$(msgstr_of "$SRC/po/$catalog" "$item")
+    check "po/$catalog translates $item ($shown)" [ -n "$shown" ]
+    for doc in $docs; do
+      check "${doc#$P/} names $item as shown: $shown" names_item "$doc" "$shown"
+    done
+  done
+done <<EOT
+en.po|$MAN_EN $SRC/README.md
+de.po|$MAN_DE $SRC/README.md
+EOT
+for item in "${items[@]}"; do
+  for doc in "$MAN_EN" "$MAN_DE" "$SRC/README.md"; do
+    check "${doc#$P/} names the original $item" grep -qF -- "$item" "$doc"
+  done
+done
+for stale in "About the program" "(Close)" "| Close |"; do
+  check "the README no longer names an item \"$stale\"" bash -c '! grep -qF -- "$1" "$2"' _ "$stale" "$SRC/README.md"
 done
 
 # The committed PNG and SVG icons are their generators' output, byte for byte.
@@ -56,5 +109,6 @@ velmora --version|$("$BUILD/velmora" --version | sed -n 's/^velmora //p')
 debian/changelog|$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
 the metainfo's newest release|$(grep -o '<release version="[^"]*"' "$SRC/data/$APP_ID.metainfo.xml" | head -1 | cut -d'"' -f2)
 the manual page|$(sed -n 's/^\.TH VELMORA 1 [^ ]* "velmora \([^"]*\)".*/\1/p' "$P/share/man/man1/velmora.1")
+the German manual page|$(sed -n 's/^\.TH VELMORA 1 [^ ]* "velmora \([^"]*\)".*/\1/p' "$MAN_DE")
 EOT
 e2e_finish

@@ -19,7 +19,22 @@ for po in "$SRC"/po/*.po; do
   else fail "$name: msgfmt -c: $stats"; continue; fi
   case "$stats" in *fuzzy*|*untranslated*) fail "$name: not fully translated: $stats" ;; esac
 done
-[ "$langs" -ge 2 ] || fail "English and German catalogs expected, found $langs"
+# The languages shipped, and each with every text of the English catalog.
+shipped=$(cd "$SRC/po" && ls *.po | sed 's/\.po$//' | sort | tr '\n' ' ')
+[ "$shipped" = "cs de en es fr it ja ko nl pl pt_BR tr uk zh_CN " ] || fail "the shipped catalogs are: $shipped"
+for po in "$SRC"/po/*.po; do
+  name=$(basename "$po")
+  if out=$(msgcmp "$po" "$SRC/po/en.po" 2>&1); then echo "ok: $name has every text of en.po"
+  else fail "$name lacks texts of en.po: $out"; fi
+  if out=$(msgcmp "$SRC/po/en.po" "$po" 2>&1); then :; else fail "$name has texts en.po lacks: $out"; fi
+done
+# Every text with a %s is checked by msgfmt -c as C format: it must say so.
+for po in "$SRC"/po/*.po; do
+  n=$(awk '
+    /^#,/ { fmt = ($0 ~ /c-format/) } /^msgid / { if ($0 ~ /%s/ && !fmt) bad++; fmt = 0 } END { print bad + 0 }' "$po")
+  [ "$n" = 0 ] && echo "ok: $(basename "$po"): every %s text is flagged c-format" ||
+    fail "$(basename "$po"): $n text(s) with %s lack #, c-format"
+done
 
 HEADER='msgid ""
 msgstr ""

@@ -22,6 +22,7 @@ struct NoEvents : platform::WindowEvents {
     void onMoved(core::Point) override {}
     void onCloseRequest() override {}
     void onContextKey() override {}
+    void onKey(const platform::KeyEvent&) override {}
 };
 
 // A GDI memory surface of the screen's format, with a painter on it and a

@@ -7,7 +7,8 @@
 # of the picture and a move by the readout each end with the real position
 # in Zamtrel.ini; the menu by the keyboard stores the laugh option, shows the
 # about window centred (shown again, in its place; hidden by a click or by
-# Alt+F4), and "Закрыть" ends the program with status 0 while it is shown,
+# Alt+F4, or by Escape after the Menu key's menu, which starts on its
+# first item), and "Закрыть" ends the program with status 0 while it is shown,
 # leaving the file as it was, as Alt+F4 does; the open menu and the held
 # move loop keep it ticking, and Escape gives the move up. The program lives
 # in a folder whose name no single code page holds.
@@ -146,6 +147,35 @@ for mode in "" "--wm"; do
       [ "$during" -gt "$before" -a "$after" = "$before" ]
   done
   check "$name: the menu by keys chose nothing (laugh $(w32_ini "$dir" Options laugh))" [ -z "$(w32_ini "$dir" Options laugh)" ]
+
+  # Opened by the Menu key, the menu starts on its first item: Return opens
+  # its submenu; Down then Return is the next item, the about window, which
+  # takes the focus and hides on Escape.
+  before=$(shown_windows)
+  xdotool key Menu
+  wait_more_windows "$before"
+  during=$(shown_windows)
+  xdotool sleep 0.3 key Return
+  wait_more_windows "$during"
+  check "$name: Return on the Menu key's menu opens the first item's submenu (windows $before, $during, $(shown_windows))" \
+    [ "$(shown_windows)" -gt "$during" ]
+  xdotool key Escape sleep 0.3 key Escape sleep 0.5
+  xdotool key Menu
+  wait_more_windows "$before"
+  xdotool sleep 0.3 key Down sleep 0.25 key Return
+  about=
+  for i in $(seq 1 40); do about=$(xdotool search --onlyvisible --name 'Привет$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.05; done
+  if [ -n "$about" ]; then
+    pass "$name: Down Return on the Menu key's menu shows the about window"
+    sleep 0.3
+    xdotool key Escape
+    hidden=
+    for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
+    check "$name: Escape hides the about window, which had the focus" [ -n "$hidden" ]
+  else
+    fail "$name: Down Return on the Menu key's menu did not show the about window"
+    xdotool key Escape Escape sleep 0.3
+  fi
 
   # The open menu's modal loop keeps the clock ticking: opened on the strap,
   # below the readout, so that it covers none of it.

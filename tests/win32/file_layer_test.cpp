@@ -3,13 +3,20 @@
 // a write until it lets go, for about a second; held longer, the write is
 // refused and the file stays as it was. Nothing of the layer's, nor of the
 // system's, is left in the folder either way. A read-only file refuses writes.
+// Another writer (tests/win32/profile_writer.cpp, a process of its own)
+// holding the writers' lock makes a write wait about a second and refuse
+// it; writers at once lose none of each other's keys; the copies of a
+// writer that died are removed, or become the file when there is none.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "core/profile.h"
+#include "core/profile_file.h"
 #include "tests/support/file_fixture.h"
 
 #include <windows.h>
@@ -17,6 +24,71 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// profile_writer.exe, beside this program, run with args; its standard
+// input a pipe whose end the test holds (closed: "let go").
+class Writer {
+public:
+    explicit Writer(const std::wstring& args) {
+        wchar_t self[MAX_PATH];
+        DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring exe = std::filesystem::path(std::wstring(self, n)).parent_path() / L"profile_writer.exe";
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE readEnd = nullptr;
+        if (!CreatePipe(&readEnd, &input_, &inherit, 0)) return;
+        SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = readEnd;
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring line = L"\"" + exe + L"\" " + args;
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+            process_ = pi.hProcess;
+            CloseHandle(pi.hThread);
+        }
+        CloseHandle(readEnd);
+    }
+    ~Writer() {
+        letGo();
+        if (process_) {
+            WaitForSingleObject(process_, 10000);
+            CloseHandle(process_);
+        }
+    }
+    bool started() const { return process_ != nullptr; }
+    void letGo() {
+        if (input_) CloseHandle(input_);
+        input_ = nullptr;
+    }
+    bool running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    // Its exit status once it has ended; -1 when it has not within 60 s.
+    long status() {
+        letGo();
+        DWORD code = 0;
+        if (WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process_, &code)) return -1;
+        return long(code);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    HANDLE input_ = nullptr;
+};
+
+std::wstring wide(const std::string& s) { return std::filesystem::path(s).wstring(); }
+
+// A writer of ini's own process holding its writers' lock, taken before this returns.
+std::unique_ptr<Writer> holdLock(const std::string& ini) {
+    std::wstring event = L"velmora-test-held-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(GetTickCount64());
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    auto w = std::make_unique<Writer>(L"hold \"" + wide(ini) + L"\" " + event);
+    bool taken = w->started() && WaitForSingleObject(held, 30000) == WAIT_OBJECT_0;
+    CloseHandle(held);
+    return taken ? std::move(w) : nullptr;
+}
 
 const std::string kOld = "[Position]\r\nX=1\r\n";
 
@@ -53,6 +125,21 @@ TEST(Win32FileLayer, AFileHeldWithoutSharingItsDeletionDelaysTheWriteOrRefusesIt
     }
 }
 
+TEST(Win32FileLayer, AReaderHoldingTheFileOpenDoesNotStopAWrite) {
+    test::TempDir dir;
+    std::string ini = dir.file("Zamtrel.ini");
+    test::spit(ini, kOld);
+    auto reading = core::profile::file::openForReading(ini);
+    ASSERT_TRUE(reading.source);
+    EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2"));
+    EXPECT_EQ(test::slurp(ini), "[Position]\r\nX=2\r\n");
+    char old[64];
+    std::ptrdiff_t n = reading.source->read(old, sizeof old);
+    EXPECT_EQ(std::string(old, n > 0 ? std::size_t(n) : 0), kOld);  // the reader's file, whole
+    reading.source.reset();
+    EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
+}
+
 TEST(Win32FileLayer, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     test::TempDir dir;
     std::string ini = dir.file("Zamtrel.ini");
@@ -63,6 +150,116 @@ TEST(Win32FileLayer, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     EXPECT_EQ(test::slurp(ini), kOld);
     EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+struct LockCase {
+    const char* what;
+    const char* before;  // nullptr: no file yet
+};
+
+const LockCase kLockCases[] = {
+    {"a file there", "[Position]\r\nX=1\r\n"},
+    {"no file yet", nullptr},
+};
+
+TEST(Win32FileLayer, AnotherWriterHoldingTheLockMakesAWriteRefusedAfterAMomentAndMadeOnceItLetsGo) {
+    for (const LockCase& c : kLockCases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        std::string ini = dir.file("Zamtrel.ini");
+        if (c.before) test::spit(ini, c.before);
+        auto holder = holdLock(ini);
+        ASSERT_TRUE(holder);
+        std::vector<std::string> held = test::namesIn(dir.path());  // with the holder's copy
+        auto t0 = std::chrono::steady_clock::now();
+        bool written = core::profile::writeString(ini, "Position", "X", "2");
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        std::printf("refused after %lld ms\n", static_cast<long long>(waited.count()));
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(holder->running());  // refused while it holds the lock, not once it let go
+        if (c.before) {
+            EXPECT_EQ(test::slurp(ini), c.before);
+        }
+        EXPECT_EQ(test::namesIn(dir.path()), held);  // nothing of the refused write's
+        EXPECT_EQ(holder->status(), 0);
+        EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2"));
+        EXPECT_EQ(core::profile::readString(ini, "Position", "X", ""), "2");
+        EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
+    }
+}
+
+TEST(Win32FileLayer, WritersAtOnceLoseNoneOfEachOthersKeys) {
+    test::TempDir dir;
+    std::string ini = dir.file("Zamtrel.ini");
+    const std::wstring at = L" \"" + wide(ini) + L"\" ";
+    Writer a(L"write" + at + L"A 40"), b(L"write" + at + L"B 40");
+    ASSERT_TRUE(a.started() && b.started());
+    bool all = true;
+    for (int i = 1; i <= 40; ++i) all = core::profile::writeString(ini, "Writer", "C", std::to_string(i)) && all;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(a.status(), 0);
+    EXPECT_EQ(b.status(), 0);
+    for (const char* key : {"A", "B", "C"}) EXPECT_EQ(core::profile::readString(ini, "Writer", key, ""), "40") << key;
+    EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
+}
+
+// What a writer killed at some step leaves: its copy, partial (".new") or
+// complete (".ready"), with or without the file.
+struct DeadCase {
+    const char* what;
+    const char* file;  // nullptr: none
+    const char* copyName;
+    const char* copy;
+    const char* after;  // the file after Y=2 is written; nullptr: a new file with only that
+    const char* otherName = nullptr;  // a second copy, written first
+    const char* other = nullptr;
+};
+
+const DeadCase kDead[] = {
+    {"a partial copy beside the file: removed", "[Position]\r\nX=1\r\n", ".Zamtrel.ini.7-1.new",
+     "[Position]\r\nX=9", "[Position]\r\nX=1\r\nY=2\r\n"},
+    {"a complete copy beside the file: the file stays, the copy goes", "[Position]\r\nX=1\r\n",
+     ".Zamtrel.ini.7-1.ready", "[Position]\r\nX=9\r\n", "[Position]\r\nX=1\r\nY=2\r\n"},
+    {"a complete copy with no file: it becomes the file", nullptr, ".Zamtrel.ini.7-1.ready",
+     "; mine\r\n[Position]\r\nX=9\r\n[Other]\r\nA=b\r\n", "; mine\r\n[Position]\r\nX=9\r\nY=2\r\n[Other]\r\nA=b\r\n"},
+    {"a partial copy with no file: removed, a new file made", nullptr, ".Zamtrel.ini.7-1.new", "[Position]\r\nX=9",
+     nullptr},
+    {"the old file renamed aside, with no file: it becomes the file", nullptr, ".Zamtrel.ini.7-1.old",
+     "[Position]\r\nX=8\r\n", "[Position]\r\nX=8\r\nY=2\r\n"},
+    {"the old file aside and the complete copy, with no file: the copy becomes it", nullptr, ".Zamtrel.ini.7-1.ready",
+     "[Position]\r\nX=9\r\n", "[Position]\r\nX=9\r\nY=2\r\n", ".Zamtrel.ini.7-1.old", "[Position]\r\nX=8\r\n"},
+};
+
+TEST(Win32FileLayer, ADeadWritersCopiesAreRemovedOrBecomeTheFileThereIsNot) {
+    for (const DeadCase& c : kDead) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        std::string ini = dir.file("Zamtrel.ini");
+        if (c.file) test::spit(ini, c.file);
+        if (c.otherName) test::spit(dir.file(c.otherName), c.other);
+        test::spit(dir.file(c.copyName), c.copy);
+        ASSERT_TRUE(core::profile::writeString(ini, "Position", "Y", "2"));
+        if (c.after) {
+            EXPECT_EQ(test::slurp(ini), c.after);
+        } else {
+            EXPECT_EQ(core::profile::readString(ini, "Position", "X", "none"), "none");
+            EXPECT_EQ(core::profile::readString(ini, "Position", "Y", ""), "2");
+        }
+        EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
+    }
+}
+
+TEST(Win32FileLayer, WithNoFileAReaderReadsTheCompleteCopyThatIsToBecomeIt) {
+    test::TempDir dir;
+    std::string ini = dir.file("Zamtrel.ini");
+    test::spit(dir.file(".Zamtrel.ini.7-1.new"), "[Position]\r\nX=8");
+    EXPECT_EQ(core::profile::readString(ini, "Position", "X", "none"), "none");
+    test::spit(dir.file(".Zamtrel.ini.7-1.ready"), "[Position]\r\nX=9\r\n");
+    EXPECT_EQ(core::profile::readString(ini, "Position", "X", "none"), "9");
+}
+
+TEST(Win32FileLayer, NewFilesEndTheirLinesAsTheSystemsProfileServiceDoes) {
+    EXPECT_STREQ(core::profile::file::newFileLineEnd(), "\r\n");
 }
 
 }  // namespace

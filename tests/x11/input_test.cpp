@@ -79,6 +79,30 @@ TEST(Input, TheMenuKeyAndShiftF10OfTheFocusedWindowAskForTheContextMenu) {
     }
 }
 
+// With the focus, Escape, Return (either) and Space reach the window as keys
+// with their modifiers; the menu keys and the others do not.
+TEST(Input, TheClosingKeysOfTheFocusedWindowArePassedWithTheirModifiers) {
+    Observer o;
+    using K = platform::KeyEvent;
+    struct Case { const char* keys; std::vector<K> want; } cases[] = {
+        {"Escape", {{platform::KeyEscape, 0}}},
+        {"Return KP_Enter", {{platform::KeyReturn, 0}, {platform::KeyReturn, 0}}},
+        {"shift+space ctrl+Escape", {{platform::KeySpace, platform::ShiftKey}, {platform::KeyEscape, platform::CtrlKey}}},
+        {"a F1 Menu", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Recorder r;
+        auto s = show(o, r, "closing-keys-" + std::to_string(n++), {300, 300, 400, 400});
+        drive("mousemove 350 350 sleep 0.2 click 1 sleep 0.2 mousemove 10 10 sleep 0.2 key " + std::string(c.keys));
+        ASSERT_EQ(r.keys.size(), c.want.size()) << c.keys;
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(r.keys[i].key, c.want[i].key) << c.keys << " #" << i;
+            EXPECT_EQ(r.keys[i].shift, c.want[i].shift) << c.keys << " #" << i;
+        }
+    }
+}
+
 namespace {
 
 // A window that begins the system move on every press, as the readout does.

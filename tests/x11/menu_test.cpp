@@ -168,7 +168,8 @@ private:
 };
 
 // Opens the menu at `at` while `act` plays the user; gives the menu's result.
-int openWhile(const std::vector<MenuItem>& items, core::Point at, const std::function<void(User&)>& act) {
+int openWhile(const std::vector<MenuItem>& items, core::Point at, const std::function<void(User&)>& act,
+              platform::OpenedBy by = platform::OpenedBy::Mouse) {
     platform::x11::context();  // connect before the user looks
     std::thread user([&] {
         User u;
@@ -179,7 +180,7 @@ int openWhile(const std::vector<MenuItem>& items, core::Point at, const std::fun
             xdo("key Escape Escape Escape");
         }
     });
-    int id = runPopupMenu(items, at);
+    int id = runPopupMenu(items, at, by);
     user.join();
     return id;
 }
@@ -216,6 +217,7 @@ struct KeyCase {
     const char* keys;
     int expected;
     bool disabledMenu = false;
+    platform::OpenedBy by = platform::OpenedBy::Mouse;
 };
 
 TEST_F(MenuTest, KeyboardNavigationChoosesTheRightItem) {
@@ -235,10 +237,19 @@ TEST_F(MenuTest, KeyboardNavigationChoosesTheRightItem) {
         {"Right Return Escape", 0},              // nothing highlighted: nothing happens
         {"Down Down Return", Third, true},       // the disabled item is skipped
         {"Up Up Return", First, true},
+        // Opened by the keyboard, the first item is highlighted from the start.
+        {"Return Return", Laugh, false, platform::OpenedBy::Keyboard},
+        {"Right Return", Laugh, false, platform::OpenedBy::Keyboard},
+        {"Down Return", About, false, platform::OpenedBy::Keyboard},
+        {"Down Down Return", Close, false, platform::OpenedBy::Keyboard},
+        {"Up Return", Close, false, platform::OpenedBy::Keyboard},  // from the first up to the last
+        {"Return", First, true, platform::OpenedBy::Keyboard},
+        {"Down Return", Third, true, platform::OpenedBy::Keyboard},
+        {"Escape", 0, false, platform::OpenedBy::Keyboard},
     };
     for (const KeyCase& c : cases) {
         int id = openWhile(c.disabledMenu ? withDisabled() : clockMenu(), {200, 150},
-                           [&](User&) { xdo(std::string("key --delay 30 ") + c.keys); });
+                           [&](User&) { xdo(std::string("key --delay 30 ") + c.keys); }, c.by);
         EXPECT_EQ(id, c.expected) << c.keys;
     }
 }
@@ -274,6 +285,32 @@ TEST_F(MenuTest, ShowsHighlightArrowAndCheckMarkWhereExpected) {
     EXPECT_NEAR(sub.x, top.right(), 4) << "the submenu opens to the right";
     EXPECT_NEAR(sub.y + subNavy.front(), top.y + topNavy.front(), 2) << "level with its opener";
     EXPECT_GT(checkWhite, 10) << "a white check mark in the gutter of the highlighted checked item";
+}
+
+// Before any key, a menu the keyboard opened shows its first item highlighted;
+// one the mouse opened shows none.
+TEST_F(MenuTest, OnlyAMenuTheKeyboardOpenedShowsItsFirstItemHighlightedAtOnce) {
+    for (platform::OpenedBy by : {platform::OpenedBy::Keyboard, platform::OpenedBy::Mouse}) {
+        bool keyboard = by == platform::OpenedBy::Keyboard;
+        Box top{};
+        std::vector<int> navy;
+        openWhile(clockMenu(), {200, 150}, [&](User& u) {
+            if (!u.waitForMenus(1)) return;
+            top = u.menus().at(0);
+            // The paint may lag the map: read the highlight once the grey face shows.
+            u.poll([&] { return !u.rowsWith(top, 0, top.w, 0xD4, 0xD0, 0xC8).empty(); });
+            if (keyboard) u.poll([&] { return !(navy = u.navyRows(top)).empty(); });
+            else navy = u.navyRows(top);
+            xdo("key Escape");
+        }, by);
+        if (keyboard) {
+            ASSERT_FALSE(navy.empty()) << "the keyboard's menu has a highlight";
+            EXPECT_LT(navy.front(), 6) << "on the first item";
+            EXPECT_LT(navy.back(), top.h / 3);
+        } else {
+            EXPECT_TRUE(navy.empty()) << "the mouse's menu has none";
+        }
+    }
 }
 
 // Each item's caption shows, inside its own row: black on the face, white on

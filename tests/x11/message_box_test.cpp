@@ -28,6 +28,9 @@ using platform::x11::runMessageBox;
 struct Seen {
     std::string name, instance, klass;
     std::vector<std::string> type, state;
+    std::vector<std::string> actions;  // _NET_WM_ALLOWED_ACTIONS, which a window manager sets
+    std::vector<long> motif;           // _MOTIF_WM_HINTS
+    ::Window transientFor = 0;
     int x = 0, y = 0, w = 0, h = 0;
     int minW = 0, minH = 0, maxW = 0, maxH = 0;
     bool focused = false;
@@ -66,6 +69,9 @@ public:
         if (XGetClassHint(dpy_, w, &ch)) { s.instance = ch.res_name; s.klass = ch.res_class; XFree(ch.res_name); XFree(ch.res_class); }
         s.type = atoms(w, "_NET_WM_WINDOW_TYPE");
         s.state = atoms(w, "_NET_WM_STATE");
+        s.actions = atoms(w, "_NET_WM_ALLOWED_ACTIONS");
+        s.motif = longs(w, "_MOTIF_WM_HINTS");
+        XGetTransientForHint(dpy_, w, &s.transientFor);
         XWindowAttributes wa;
         XGetWindowAttributes(dpy_, w, &wa);
         ::Window child;
@@ -146,7 +152,7 @@ private:
         unsigned long n = 0, after;
         unsigned char* data = nullptr;
         std::vector<std::string> out;
-        XGetWindowProperty(dpy_, w, XInternAtom(dpy_, prop, False), 0, 16, False, XA_ATOM, &type, &format, &n, &after,
+        XGetWindowProperty(dpy_, w, XInternAtom(dpy_, prop, False), 0, 32, False, XA_ATOM, &type, &format, &n, &after,
                            &data);
         for (unsigned long i = 0; i < n; ++i) {
             char* a = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[i]);
@@ -156,13 +162,27 @@ private:
         if (data) XFree(data);
         return out;
     }
+
+    std::vector<long> longs(::Window w, const char* prop) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy_, w, XInternAtom(dpy_, prop, False), 0, 16, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data);
+        std::vector<long> out;
+        for (unsigned long i = 0; i < n && format == 32; ++i) out.push_back(reinterpret_cast<long*>(data)[i]);
+        if (data) XFree(data);
+        return out;
+    }
 };
 
 void xdo(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
 
 // Shows a box while `act` plays the user; gives what the user saw of it.
 // Should `act` fail to close it, the window manager's close ends the test.
-Seen showWhile(const std::string& text, MessageIcon icon, const std::function<void(User&, ::Window, Seen&)>& act) {
+Seen showWhile(const std::string& text, MessageIcon icon, const std::function<void(User&, ::Window, Seen&)>& act,
+               ::Window owner = 0) {
     platform::x11::context();
     Seen seen;
     std::thread user([&] {
@@ -177,7 +197,7 @@ Seen showWhile(const std::string& text, MessageIcon icon, const std::function<vo
             u.sendDelete(w);
         }
     });
-    runMessageBox("Velmora", text, icon);
+    runMessageBox("Velmora", text, icon, owner);
     user.join();
     return seen;
 }
@@ -202,6 +222,31 @@ TEST(MessageBoxTest, IsAFixedSizeDialogCentredOnTheScreen) {
     EXPECT_NEAR(s.x + s.w / 2, screen.width / 2, slack);
     EXPECT_NEAR(s.y + s.h / 2, screen.height / 2, slack);
     EXPECT_TRUE(s.focused) << "the box has the focus, asked for with or without a window manager";
+}
+
+// The box belongs to the program's window and is a dialog in every hint a
+// window manager reads: moved and closed only (Motif functions), border,
+// caption and menu only (decorations), one size. openbox, here, allows no
+// maximise or resize; minimise it keeps for every dialog, whatever the hints.
+TEST(MessageBoxTest, BelongsToItsOwnerAndOffersNoMinimiseMaximiseOrResize) {
+    platform::x11::Context& cx = platform::x11::context();
+    ::Window owner = XCreateSimpleWindow(cx.dpy, cx.root, 10, 10, 100, 100, 0, 0, 0);
+    XStoreName(cx.dpy, owner, "the clock");
+    XMapWindow(cx.dpy, owner);
+    XSync(cx.dpy, False);
+    Seen s = showWhile("Unable to write.", MessageIcon::Error, [](User& u, ::Window w, Seen&) { u.sendDelete(w); }, owner);
+    XDestroyWindow(cx.dpy, owner);
+    XSync(cx.dpy, False);
+    EXPECT_EQ(s.transientFor, owner);
+    ASSERT_EQ(s.motif.size(), 5u);
+    EXPECT_EQ(s.motif[0], 1 | 2) << "functions and decorations given";
+    EXPECT_EQ(s.motif[1], 4 | 32) << "move and close only: no resize (2), minimise (8), maximise (16)";
+    EXPECT_EQ(s.motif[2], 2 | 8 | 16) << "border, caption, menu: no resize handles, minimise or maximise button";
+    if (!User().windowManager()) return;
+    EXPECT_TRUE(has(s.actions, "_NET_WM_ACTION_CLOSE")) << "the window manager read the hints";
+    EXPECT_TRUE(has(s.actions, "_NET_WM_ACTION_MOVE"));
+    for (const char* no : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(has(s.actions, no)) << no;
 }
 
 // The text shows right of the icon, and OK inside its button, clear of the

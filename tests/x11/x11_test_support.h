@@ -115,6 +115,7 @@ struct Recorder : platform::WindowEvents {
     std::vector<core::Rect> paints;
     int closes = 0;
     int contextKeys = 0;
+    std::vector<platform::KeyEvent> keys;
 
     void onPaint(platform::Painter& p, const core::Rect& dirty) override {
         paints.push_back(dirty);
@@ -127,6 +128,7 @@ struct Recorder : platform::WindowEvents {
     void onMoved(core::Point p) override { moves.push_back(p); }
     void onCloseRequest() override { ++closes; }
     void onContextKey() override { ++contextKeys; }
+    void onKey(const platform::KeyEvent& e) override { keys.push_back(e); }
 
     std::vector<platform::MouseEvent> presses() const {
         std::vector<platform::MouseEvent> v;

@@ -4,25 +4,41 @@
 // keeps its settings (the ANSI functions lose every name outside the
 // system's code page).
 //
-// A rewrite locks the settings file itself (LockFileEx), so the lock leaves
-// no file of its own; where there is no file yet, an empty one is made under
-// the name first and locked alike (it reads as no file). A writer that got
-// the lock of a file already replaced under the same name tries again on the
-// present one, so two clocks in one folder take turns, also over the first
-// file, and neither loses the other's keys. The new contents go to a hidden
-// file beside it, are flushed, and replace the old file (ReplaceFileW, which
-// works while others hold the old file open and gives the new file the old
-// one's attributes and permissions). A file another program holds open
-// without sharing its deletion delays the replacement a little, not for ever.
+// The writers' lock is a named mutex of the session, named after the
+// folder's identity (volume and file index, so two spellings of one folder
+// share it) and the file's name. Not a lock on the settings file: the new
+// copy is renamed over it, which the system refuses while anyone holds the
+// file open. Not a lock file beside it either: the program keeps no file but
+// its settings, and a mutex whose holder died is handed on by the system
+// (abandoned), like a file lock. Two clocks in one folder, or any program of
+// the session taking the same mutex, take turns and lose none of each
+// other's keys; writers in other sessions or on other machines (a shared
+// folder) do not wait for each other, but each still leaves a whole file.
+// A writer waits for the lock about a second at most, so a writer that
+// hangs while holding it costs the others a refused write, not a frozen
+// clock.
 //
-// ReplaceFileW is not one step for readers: between moving the old file away
-// and the new one in, the name is free. A reader that finds no file while a
-// writer's new copy lies beside it waits for that copy a moment.
+// The new contents go to a hidden copy beside the file (".NAME.ID.new"),
+// are flushed, and only then is the copy renamed ".NAME.ID.ready", so a
+// copy under that name is always complete. It takes the old file's
+// attributes and is renamed over the old file in one step (MoveFileExW),
+// so the name always leads to a whole file, the old one or the new one,
+// whenever the writer dies. Only while someone holds the file open (a
+// reader, which shares its deletion) does the system refuse that rename;
+// then the old file is renamed aside (".NAME.ID.old") and the copy goes to
+// the free name. The next writer, under the lock, removes the copies a dead
+// writer left: every ".new" and ".old" one, and a ".ready" one beside a
+// file; a ".ready" one with no file beside it (a writer killed between the
+// two renames, or before the first file's) becomes the file (an ".old" one
+// where there is no ".ready" one). A reader that finds no file reads that
+// copy instead.
 #include "core/profile_file.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "platform/win32/system/wide.h"
 
@@ -30,10 +46,11 @@ namespace core::profile::file {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kPatienceMs = 1000;  // the longest a writer waits for the lock or a held file
 
 class Handle {
 public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h == nullptr ? INVALID_HANDLE_VALUE : h) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     Handle(Handle&& o) noexcept : h_(o.h_) { o.h_ = INVALID_HANDLE_VALUE; }
@@ -75,9 +92,12 @@ std::wstring nameOf(const std::wstring& path) {
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+bool endsWith(const std::wstring& s, const std::wstring& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // The path as the system's own full form (drive, "\\" separators, no "."
-// or ".."), which every call below takes alike: ReplaceFileW, for one,
-// refuses a path that begins with "/".
+// or ".."), which every call below takes alike.
 std::wstring systemPath(const std::string& utf8) {
     std::wstring wide = platform::win32::widen(utf8);
     DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -92,25 +112,14 @@ std::wstring systemPath(const std::string& utf8) {
 bool missingError(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
 
 // Errors of a file held, for a moment, by someone else: a program that
-// opened it without sharing its deletion.
-bool heldError(DWORD e) {
-    return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION || e == ERROR_UNABLE_TO_REMOVE_REPLACED;
-}
-
-// The name is in its folder (also while its file's deletion is pending).
-bool listed(const std::wstring& path) {
-    WIN32_FIND_DATAW f;
-    HANDLE find = FindFirstFileW(path.c_str(), &f);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    FindClose(find);
-    return true;
-}
+// opened it without sharing.
+bool heldError(DWORD e) { return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION; }
 
 // Calls attempt() until it succeeds, or fails other than by heldError, or
 // about a second has passed; its result.
 template <class F>
 bool patiently(F attempt) {
-    ULONGLONG until = GetTickCount64() + 1000;
+    ULONGLONG until = GetTickCount64() + kPatienceMs;
     for (;;) {
         if (attempt()) return true;
         if (!heldError(GetLastError()) || GetTickCount64() >= until) return false;
@@ -118,15 +127,86 @@ bool patiently(F attempt) {
     }
 }
 
-// The pattern of the new copies writers make of path (see RewriteWin32::start).
-std::wstring newCopies(const std::wstring& path) { return folderOf(path) + L"." + nameOf(path) + L".*.new"; }
+// The copies writers make of path, by their state (see RewriteWin32).
+const std::wstring kPartial = L".new";
+const std::wstring kComplete = L".ready";
+const std::wstring kAside = L".old";
 
-bool anyNewCopy(const std::wstring& path) { return listed(newCopies(path)); }
+struct Copy {
+    std::wstring path;
+    FILETIME written;
+    int rank;  // as the file where there is none: 2 the new contents, 1 the old ones, 0 never
+};
+
+// The writers' copies of path now in its folder, the one to take for the
+// file where there is none last.
+std::vector<Copy> copiesOf(const std::wstring& path) {
+    std::vector<Copy> copies;
+    std::wstring prefix = L"." + nameOf(path) + L".";
+    WIN32_FIND_DATAW f;
+    HANDLE find = FindFirstFileW((folderOf(path) + prefix + L"*").c_str(), &f);
+    if (find == INVALID_HANDLE_VALUE) return copies;
+    do {
+        std::wstring name = f.cFileName;
+        if ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.compare(0, prefix.size(), prefix) != 0) continue;
+        int rank = endsWith(name, kComplete) ? 2 : endsWith(name, kAside) ? 1 : 0;
+        if (rank > 0 || endsWith(name, kPartial)) copies.push_back({folderOf(path) + name, f.ftLastWriteTime, rank});
+    } while (FindNextFileW(find, &f));
+    FindClose(find);
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return a.rank != b.rank ? a.rank < b.rank : CompareFileTime(&a.written, &b.written) < 0;
+    });
+    return copies;
+}
+
+// The copy to take for path where there is no file, or empty.
+std::wstring bestCopy(const std::wstring& path) {
+    std::vector<Copy> copies = copiesOf(path);
+    return copies.empty() || copies.back().rank == 0 ? std::wstring() : copies.back().path;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || !missingError(GetLastError());
+}
+
+// The writers' lock of path, held: the mutex (see the top of this file).
+// A mutex belongs to the thread that took it, so a rewrite begins and ends
+// on one thread, and a thread never begins a second rewrite of a file
+// while its first lives (it would be let in).
+Handle takeLock(const std::wstring& path) {
+    std::wstring folder = folderOf(path);
+    if (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    if (folder.empty()) folder = L".";
+    Handle dir(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!dir.valid() || !GetFileInformationByHandle(dir.get(), &info)) return Handle();
+    // The name as the file system compares it (without regard to case), hashed to bound its length.
+    std::wstring name = nameOf(path);
+    CharUpperBuffW(name.data(), DWORD(name.size()));
+    unsigned long long hash = 14695981039346656037ull;
+    for (wchar_t c : name) hash = (hash ^ unsigned(c)) * 1099511628211ull;
+    wchar_t mutexName[96];
+    wsprintfW(mutexName, L"Local\\Velmora.settings.%08lx.%08lx%08lx.%08lx%08lx", info.dwVolumeSerialNumber,
+              info.nFileIndexHigh, info.nFileIndexLow, static_cast<unsigned long>(hash >> 32),
+              static_cast<unsigned long>(hash & 0xffffffffu));
+    Handle mutex(CreateMutexW(nullptr, FALSE, mutexName));
+    if (!mutex.valid()) return Handle();
+    DWORD got = WaitForSingleObject(mutex.get(), kPatienceMs);
+    // Abandoned: its holder died, and any copy it left is removed or adopted next.
+    if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return Handle();
+    return mutex;
+}
 
 // Only a plain file on a disk is read: no folder, device or pipe.
 bool plainFile(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
     return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Handle openToRead(const std::wstring& path) {
+    return Handle(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
 }
 
 class HandleSource final : public Source {
@@ -159,45 +239,61 @@ private:
     HandleSource src_;
 };
 
-bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
+// The attributes a file may be given that it had: what the user set.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 class RewriteWin32 final : public Rewrite {
 public:
-    // locked: the old file, locked; made: it is the empty one this writer made
-    // under the name because there was none.
-    RewriteWin32(std::wstring path, Handle locked, bool oldHidden, bool made)
-        : path_(std::move(path)), locked_(std::move(locked)), old_(locked_.get()), wasHidden_(oldHidden), made_(made) {}
+    RewriteWin32(std::wstring path, Handle lock) : path_(std::move(path)), lock_(std::move(lock)) {}
 
     ~RewriteWin32() override {
-        if (!tempPath_.empty()) {
-            temp_.close();
-            DeleteFileW(tempPath_.c_str());
-        }
-        // Without a commit there was no file, and there is none again: the
-        // empty one goes while the lock is still held.
-        if (made_ && !committed_) DeleteFileW(path_.c_str());
-        // Closing the old file's handle releases the lock.
+        temp_.close();
+        if (!tempPath_.empty()) DeleteFileW(tempPath_.c_str());
+        if (!readyPath_.empty()) DeleteFileW(readyPath_.c_str());
+        old_.close();
+        ReleaseMutex(lock_.get());
     }
 
     bool start() {
         sweep();
+        DWORD error = ERROR_SUCCESS;
+        bool opened = patiently([&] {
+            old_ = openToRead(path_);
+            error = old_.valid() ? ERROR_SUCCESS : GetLastError();
+            return old_.valid();
+        });
+        std::vector<char> security;
+        if (opened) {
+            BY_HANDLE_FILE_INFORMATION info;
+            if (!plainFile(old_.get(), info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) return false;
+            attributes_ = info.dwFileAttributes & kKeptAttributes;
+            security = securityOf(path_);
+        } else if (!missingError(error)) {
+            return false;
+        }
+        oldSource_ = HandleSource(old_.get());
+        // The old file's permissions from the copy's first byte (a new file's: the folder's).
+        SECURITY_ATTRIBUTES sa{sizeof sa, security.empty() ? nullptr : security.data(), FALSE};
         static std::mt19937_64 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            tempPath_ = folderOf(path_) + L"." + nameOf(path_) + L"." + std::to_wstring(GetCurrentProcessId()) +
-                        L"-" + std::to_wstring(random() % 1000000000) + L".new";
-            temp_ = Handle(CreateFileW(tempPath_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            std::wstring stem = folderOf(path_) + L"." + nameOf(path_) + L"." + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(random() % 1000000000);
+            tempPath_ = stem + kPartial;
+            temp_ = Handle(CreateFileW(tempPath_.c_str(), GENERIC_WRITE | DELETE, 0, &sa, CREATE_NEW,
                                        FILE_ATTRIBUTE_HIDDEN, nullptr));
-            if (temp_.valid()) return true;
+            if (temp_.valid()) {
+                readyName_ = stem + kComplete;
+                asideName_ = stem + kAside;
+                return true;
+            }
             if (GetLastError() != ERROR_FILE_EXISTS) break;
         }
         tempPath_.clear();
         return false;
     }
 
-    Source* old() override { return made_ ? nullptr : &old_; }
+    Source* old() override { return old_.valid() ? &oldSource_ : nullptr; }
 
     bool write(const char* bytes, std::size_t size) override {
         while (size > 0) {
@@ -214,56 +310,76 @@ public:
         if (!temp_.valid()) return false;
         bool ok = FlushFileBuffers(temp_.get()) != 0;
         ok = temp_.close() && ok;
-        if (!ok || !replace()) return false;
+        if (!ok || !SetFileAttributesW(tempPath_.c_str(), attributes_ ? attributes_ : FILE_ATTRIBUTE_NORMAL))
+            return false;
+        // Complete and durable: only now under the name that says so.
+        if (!MoveFileExW(tempPath_.c_str(), readyName_.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
         tempPath_.clear();
-        committed_ = true;
-        // The new file goes visible like the one it replaced.
-        DWORD attributes = GetFileAttributesW(path_.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) && !wasHidden_)
-            SetFileAttributesW(path_.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN));
+        readyPath_ = readyName_;
+        old_.close();  // open here, it would refuse the rename over it
+        if (!patiently([&] { return place(); })) return false;
+        readyPath_.clear();
         return true;
     }
 
 private:
     std::wstring path_;
-    Handle locked_;
-    HandleSource old_;
-    bool wasHidden_;
-    bool made_;
-    bool committed_ = false;
-    std::wstring tempPath_;
+    Handle lock_;
+    Handle old_;
+    HandleSource oldSource_{INVALID_HANDLE_VALUE};
+    DWORD attributes_ = 0;
+    std::wstring tempPath_;   // the copy being written
+    std::wstring readyName_;  // its name once complete
+    std::wstring asideName_;  // the old file's while it makes way
+    std::wstring readyPath_;  // the complete copy not yet in place
     Handle temp_;
 
-    // The new copy in the old file's place, once no other program holds the
-    // old file without sharing its deletion (ReplaceFileW would fail then, and
-    // Wine's leaves a file of its own behind). When the system moved the old
-    // file away but could not move the new one in, the name is free: the new
-    // one goes there by a plain move, rather than the settings being lost.
-    bool replace() {
-        bool free = patiently([&] {
-            return Handle(CreateFileW(path_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr)).valid();
-        });
-        if (!free) return false;
-        bool replaced = patiently([&] {
-            return ReplaceFileW(path_.c_str(), tempPath_.c_str(), nullptr,
-                                REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        });
-        if (replaced) return true;
-        if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
-        return MoveFileExW(tempPath_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    // The complete copy in the file's place: in one step, or in two while
+    // someone holds the file open, sharing its deletion (see the top of
+    // this file). False with a held error while the file is held without
+    // sharing its deletion.
+    bool place() {
+        constexpr DWORD kOver = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        if (MoveFileExW(readyPath_.c_str(), path_.c_str(), kOver)) return true;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+        if (!MoveFileExW(path_.c_str(), asideName_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DWORD e = GetLastError();
+            SetLastError(e == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : e);
+            return false;
+        }
+        if (!MoveFileExW(readyPath_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DWORD e = GetLastError();
+            MoveFileExW(asideName_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH);  // the old one back
+            SetLastError(e);
+            return false;
+        }
+        DeleteFileW(asideName_.c_str());  // gone once its readers let go
+        return true;
     }
 
-    // New files of writers that died before committing: only the lock's
-    // holder writes one beside an existing file, so every one found now is
-    // left over.
+    // The old file's access list, as a security descriptor; empty when it cannot be read.
+    static std::vector<char> securityOf(const std::wstring& path) {
+        DWORD need = 0;
+        GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &need);
+        std::vector<char> sd(need);
+        if (need == 0 || !GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(), need, &need)) sd.clear();
+        return sd;
+    }
+
+    // The copies of writers that died: only the lock's holder writes one, so
+    // every one found now is left over. With no file beside them the best
+    // (see copiesOf) becomes the file; the others go, but whole ones stay
+    // while there is still no file.
     void sweep() {
-        WIN32_FIND_DATAW f;
-        HANDLE find = FindFirstFileW(newCopies(path_).c_str(), &f);
-        if (find == INVALID_HANDLE_VALUE) return;
-        do {
-            if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folderOf(path_) + f.cFileName).c_str());
-        } while (FindNextFileW(find, &f));
-        FindClose(find);
+        std::vector<Copy> copies = copiesOf(path_);
+        bool file = exists(path_);
+        for (std::size_t i = copies.size(); i-- > 0 && !file;)
+            if (copies[i].rank > 0 && MoveFileExW(copies[i].path.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                copies.erase(copies.begin() + std::ptrdiff_t(i));
+                file = true;
+            }
+        for (const Copy& c : copies)
+            if (file || c.rank == 0) DeleteFileW(c.path.c_str());
     }
 };
 
@@ -271,20 +387,17 @@ private:
 
 Opened openForReading(const std::string& path) {
     std::wstring wide = systemPath(path);
-    auto open = [&] {
-        return Handle(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    };
-    Handle h = open();
+    Handle h = openToRead(wide);
     DWORD error = h.valid() ? ERROR_SUCCESS : GetLastError();
-    // A writer between moving the old file out and the new one in: a moment.
-    // Opened once more after the last look for its copy, which may have come in.
-    for (ULONGLONG until = GetTickCount64() + 250; missingError(error) && GetTickCount64() < until;) {
-        bool coming = anyNewCopy(wide);
-        h = open();
+    // No file, but a whole copy: that is the file (the next writer makes it
+    // so; a writer between its two renames does so in a moment). Looked for
+    // under the name again when the copy went there meanwhile.
+    for (int look = 0; look < 3 && missingError(error); ++look) {
+        std::wstring copy = bestCopy(wide);
+        if (!copy.empty()) h = openToRead(copy);
+        if (!h.valid()) h = openToRead(wide);
         error = h.valid() ? ERROR_SUCCESS : GetLastError();
-        if (!coming) break;
-        Sleep(1);
+        if (copy.empty()) break;
     }
     Opened out;
     if (!h.valid()) {
@@ -303,60 +416,14 @@ Opened openForReading(const std::string& path) {
 
 std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
     std::wstring wide = systemPath(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        Handle h;
-        bool made = false;
-        // The present file, or an empty one made under the name (only while
-        // the name is free) to hold the lock of the first file's writer. A
-        // name that is listed but cannot be opened is an abandoned empty file
-        // on its way out (see ~RewriteWin32): gone as soon as its handles are.
-        // A name that is free while a writer's new copy lies beside it is in
-        // the middle of that writer's replacement: the copy comes in a moment,
-        // and an empty file made there now would make it fail (a copy left by
-        // a writer that died is waited for only so long).
-        ULONGLONG copyDue = GetTickCount64() + 500;
-        bool opened = patiently([&] {
-            h = Handle(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (h.valid()) return true;
-            DWORD e = GetLastError();
-            if (e == ERROR_ACCESS_DENIED && listed(wide)) SetLastError(ERROR_SHARING_VIOLATION);
-            if (!missingError(e)) return false;
-            if (GetTickCount64() < copyDue && anyNewCopy(wide)) {
-                SetLastError(ERROR_SHARING_VIOLATION);
-                return false;
-            }
-            h = Handle(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-            made = h.valid();
-            if (!made && GetLastError() == ERROR_FILE_EXISTS) SetLastError(ERROR_SHARING_VIOLATION);  // another was first
-            return made;
-        });
-        if (!opened) return nullptr;
-        BY_HANDLE_FILE_INFORMATION mine;
-        OVERLAPPED whole{};
-        if (!plainFile(h.get(), mine) || (mine.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ||
-            !LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-            if (made) DeleteFileW(wide.c_str());
-            return nullptr;
-        }
-        // The lock counts only while the name still leads to this file: a
-        // writer before us may have replaced it while we waited.
-        Handle now(CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        BY_HANDLE_FILE_INFORMATION there;
-        if (!now.valid() || !GetFileInformationByHandle(now.get(), &there) || !sameFile(mine, there)) continue;
-        auto r = std::make_unique<RewriteWin32>(wide, std::move(h), (mine.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0,
-                                                made);
-        if (!r->start()) return nullptr;
-        return r;
-    }
-    return nullptr;
+    Handle lock = takeLock(wide);
+    if (!lock.valid()) return nullptr;
+    auto r = std::make_unique<RewriteWin32>(wide, std::move(lock));
+    if (!r->start()) return nullptr;
+    return r;
 }
 
-}  // namespace core::profile::file
-
-namespace core::profile::file {
-
+// The system's own profile service ends its lines so.
 const char* newFileLineEnd() { return "\r\n"; }
 
 }  // namespace core::profile::file
