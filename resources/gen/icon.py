@@ -33,10 +33,16 @@ import watch
 
 # The part of the watch picture that the icon shows, in watch.py's units: a
 # square around the case and crown, the straps cut short before the keeper
-# and the buckle's holes, their ends rounded and painted as the strap's edge.
-VIEW_X, VIEW_Y = 81.25, watch.CY     # centre: the case and the crown balanced
+# and after the buckle's first hole, their ends rounded and painted as the
+# strap's edge. Every position follows watch.py's constants.
 VIEW = 168.0                         # side
-STRAP_END = 80.0                     # from the case's centre to either strap end
+# centre: the case and the crown beside it balanced
+VIEW_X = (watch.crown_rect(watch.CROWN)[0] + watch.CX + watch.R_CASE) / 2
+VIEW_Y = watch.CY
+STRAP_CX = watch.STRAP_X + watch.STRAP_SHIFT    # the straps' centre line under the case
+# from the case's centre to either strap end: the first hole whole and 5
+# short of the end (the last 3 are plain leather), within the view
+STRAP_END = min(watch.HOLES[0] + 5.0 - watch.CY, VIEW / 2 - 2.0)
 END_RADIUS = 9.0                     # the ends' rounded corners
 EDGE = (70, 38, 20)                  # watch.py's painted strap edge
 
@@ -49,7 +55,7 @@ def strap_end(x, y):
     if d < 0:
         return "out"
     hw = watch.strap_half_width(y, top)
-    ax = abs(x - watch.STRAP_X)
+    ax = abs(x - STRAP_CX)
     if d < END_RADIUS and ax > hw - END_RADIUS:
         e = END_RADIUS - math.hypot(ax - (hw - END_RADIUS), END_RADIUS - d)
         if e < 0:
@@ -75,8 +81,9 @@ def detailed(x, y):
     # the stitches stop short of the end, as they do at the buckle
     top = y < watch.CY
     hw = watch.strap_half_width(y, top)
-    ax = abs(x - watch.STRAP_X)
-    return watch.case_shadow(watch.leather(x, y, ax, hw, hw - ax), x, y)
+    ax = abs(x - STRAP_CX)
+    u = x - watch.STRAP_SHIFT                  # watch.py's strap units
+    return watch.case_shadow(watch.leather(u, y, ax, hw, hw - ax), u, y)
 
 
 def render_detailed(size):
@@ -90,17 +97,18 @@ def render_detailed(size):
 
 # Laid out by hand for each size, in pixels: the case's centre and outer
 # radius, the dial's radius, the strap's half width and its ends (top,
-# bottom), the display window's glass (whole pixels) and whether it has a
-# light rim, and the crown.
+# bottom), the display window's glass (whole pixels, about four fifths of
+# the dial wide, just below its centre) and whether it has a light rim, and
+# the crown on the left.
 SMALL = {
-    16: dict(c=(7.5, 8.0), case=5.4, dial=4.0, strap=2.6, ends=(0.4, 15.6),
-             glass=(5, 9, 10, 11), rim=False, crown=(12.6, 7.0, 14.0, 9.0)),
-    22: dict(c=(10.5, 11.0), case=7.6, dial=5.6, strap=3.5, ends=(0.4, 21.6),
-             glass=(7, 12, 14, 15), rim=False, crown=(17.8, 9.8, 19.6, 12.2)),
-    24: dict(c=(11.5, 12.0), case=8.3, dial=6.1, strap=3.8, ends=(0.4, 23.6),
-             glass=(8, 13, 15, 16), rim=False, crown=(19.5, 10.6, 21.4, 13.4)),
-    32: dict(c=(15.5, 16.0), case=11.2, dial=8.3, strap=5.1, ends=(0.6, 31.4),
-             glass=(11, 18, 20, 21), rim=True, crown=(26.4, 14.4, 28.8, 17.6)),
+    16: dict(c=(8.5, 8.0), case=5.4, dial=4.0, strap=2.6, ends=(0.4, 15.6),
+             glass=(6, 8, 11, 10), rim=False, crown=(2.0, 7.0, 3.4, 9.0)),
+    22: dict(c=(11.5, 11.0), case=7.6, dial=5.6, strap=3.5, ends=(0.4, 21.6),
+             glass=(7, 11, 16, 13), rim=False, crown=(2.4, 9.8, 4.2, 12.2)),
+    24: dict(c=(12.5, 12.0), case=8.3, dial=6.1, strap=3.8, ends=(0.4, 23.6),
+             glass=(8, 12, 17, 14), rim=False, crown=(2.6, 10.6, 4.5, 13.4)),
+    32: dict(c=(16.5, 16.0), case=11.2, dial=8.3, strap=5.1, ends=(0.6, 31.4),
+             glass=(10, 16, 23, 18), rim=True, crown=(3.2, 14.4, 5.6, 17.6)),
 }
 OUTLINE = (48, 52, 62)      # the case's outer edge: keeps it apart from a light background
 
@@ -131,7 +139,7 @@ def simple(g, x, y):
     x0, y0, x1, y1 = g["crown"]
     if x0 <= x < x1 and y0 <= y < y1:
         t = (y - y0) / (y1 - y0)
-        return watch.metal(0.2, (t - 0.5) * 1.6, (190, 194, 202))
+        return watch.metal(-0.2, (t - 0.5) * 1.6, (190, 194, 202))
     hw = g["strap"]
     ax = abs(x - cx)
     top, bottom = g["ends"]

@@ -43,7 +43,7 @@ def strap_path(top, inset):
     end_y = watch.CY + sign * (icon.STRAP_END - inset)
     hw = watch.strap_half_width(end_y, top) - inset
     rc = icon.END_RADIUS - inset
-    x0, x1 = watch.STRAP_X - hw, watch.STRAP_X + hw
+    x0, x1 = icon.STRAP_CX - hw, icon.STRAP_CX + hw
     y_in = watch.CY
     sweep = 1 if top else 0
     return (f"M{n(x0)},{n(y_in)} V{n(end_y - sign * rc)} "
@@ -64,20 +64,24 @@ def straps():
         y_end = watch.CY + sign * (icon.STRAP_END - icon.END_RADIUS)
         y_case = watch.CY + sign * watch.R_CASE * 0.9
         for side in (-1, 1):
-            x = watch.STRAP_X + side * (watch.strap_half_width(y_end, top) - 3.6)
+            x = icon.STRAP_CX + side * (watch.strap_half_width(y_end, top) - 3.6)
             out.append(f'<path d="M{n(x)},{n(y_case)} V{n(y_end)}" stroke="#e8d6b0" stroke-width="1.24" '
                        f'stroke-dasharray="2.6 1.4" fill="none"/>')
-    # the buckle's first hole, short of the end
-    out.append(f'<ellipse cx="{n(watch.STRAP_X)}" cy="186" rx="2.1" ry="1.8" fill="{rgb((26, 14, 8))}"/>')
+    # the buckle's holes that lie whole before the strap's plain end
+    for hy in watch.HOLES:
+        if hy + 1.8 < watch.CY + icon.STRAP_END - 3.0:
+            out.append(f'<ellipse cx="{n(icon.STRAP_CX)}" cy="{n(hy)}" rx="2.1" ry="1.8" fill="{rgb((26, 14, 8))}"/>')
     return out
 
 
 def lugs():
-    """The four lugs where watch.lug places them (its own numbers), as straight bars."""
+    """The four lugs where watch.lug places them, as straight bars."""
     out = [linear("lug", [watch.metal(-0.8, 0.0, (182, 186, 194)), watch.metal(0.0, -0.3, (182, 186, 194)),
                           watch.metal(0.8, 0.0, (182, 186, 194))])]
-    for xc in (49.0, 105.0):
-        for y0, y1 in ((40.0, 74.0), (150.0, 184.0)):
+    top = watch.CY - watch.LUG_REACH
+    bottom = watch.CY + watch.LUG_REACH
+    for xc in (watch.CX - watch.LUG_X, watch.CX + watch.LUG_X):
+        for y0, y1 in ((top, top + watch.LUG_LEN), (bottom - watch.LUG_LEN, bottom)):
             out.append(f'<rect x="{n(xc - 5)}" y="{n(y0)}" width="10" height="{n(y1 - y0)}" rx="4" '
                        f'fill="url(#lug)"/>')
     return out
@@ -85,13 +89,18 @@ def lugs():
 
 def crown():
     """The stem and the knurled crown at watch.crown's rectangles."""
-    shade = [watch.metal(0.2, (t - 0.5) * 1.7, (190, 194, 202)) for t in (0, 0.25, 0.5, 0.75, 1)]
+    shade = [watch.metal(-0.2, (t - 0.5) * 1.7, (190, 194, 202)) for t in (0, 0.25, 0.5, 0.75, 1)]
+    sx0, sy0, sx1, sy1 = watch.crown_rect(watch.STEM)
+    x0, y0, x1, y1 = watch.crown_rect(watch.CROWN)
     out = [linear("crown", shade, 0, 0, 0, 1),
-           '<rect x="135" y="107.5" width="6" height="9" fill="url(#crown)"/>',
-           '<rect x="139" y="103.5" width="8.5" height="17" rx="2.2" fill="url(#crown)"/>']
-    for i in range(8):
-        y = 104.5 + 2.0 * i
-        out.append(f'<rect x="140" y="{n(y)}" width="7.5" height="0.7" fill="#000" fill-opacity="0.35"/>')
+           f'<rect x="{n(sx0)}" y="{n(sy0)}" width="{n(sx1 - sx0)}" height="{n(sy1 - sy0)}" fill="url(#crown)"/>',
+           f'<rect x="{n(x0)}" y="{n(y0)}" width="{n(x1 - x0)}" height="{n(y1 - y0)}" rx="2.2" '
+           f'fill="url(#crown)"/>']
+    # the knurling, every 2 units, stopping 1 short of the case as watch.crown's
+    edge = watch.CX - watch.R_CASE - 1.0
+    for i in range(1, int((y1 - y0) / 2.0)):
+        out.append(f'<rect x="{n(x0)}" y="{n(y0 + 2.0 * i)}" width="{n(edge - x0)}" height="0.7" '
+                   f'fill="#000" fill-opacity="0.35"/>')
     return out
 
 
@@ -117,11 +126,13 @@ def case():
 
 
 def dial():
-    marks = 2 * math.pi * 45.0 / 60
+    # the sixty marks on the flange, where watch.dial draws them
+    r0, r1 = watch.R_FLANGE + 1.3, watch.R_DIAL - 0.8
+    marks = 2 * math.pi * (r0 + r1) / 2 / 60
     blue = (42, 82, 152)
     out = [
         circle(watch.R_DIAL, rgb(watch.scale((36, 62, 112), 0.9))),
-        circle(45.0, "none", f' stroke="{rgb((176, 186, 206))}" stroke-width="2.4" '
+        circle((r0 + r1) / 2, "none", f' stroke="{rgb((176, 186, 206))}" stroke-width="{n(r1 - r0)}" '
                              f'stroke-dasharray="0.66 {n(marks - 0.66)}" stroke-dashoffset="0.33"'),
         circle(watch.R_FLANGE, rgb((150, 160, 184))),
         f'<radialGradient id="dial" cx="{n(watch.CX)}" cy="{n(watch.CY)}" r="{n(watch.R_FLANGE - 0.9)}" '

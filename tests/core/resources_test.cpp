@@ -180,13 +180,14 @@ TEST(ProgramIcon, ImagesAreTheWatchInEachPalette) {
                 core::Color c = colour(x, y);
                 dial += !hidden(x, y) && (e.bpp == 1 ? c == core::rgb(255, 255, 255) : core::blue(c) > core::red(c) + 100);
             }
-        for (int x = 12; x < 17; ++x) window += !hidden(x, 19) && colour(x, 19) == core::rgb(0, 0, 0);
+        for (int y = 16; y < 18; ++y)
+            for (int x = 11; x < 22; ++x) window += !hidden(x, y) && colour(x, y) == core::rgb(0, 0, 0);
         for (int x = 12; x < 19; ++x) {
             core::Color c = colour(x, 2);
             strap += !hidden(x, 2) && (e.bpp == 1 ? c == core::rgb(0, 0, 0) : core::red(c) > core::blue(c) + 100);
         }
         EXPECT_GE(dial, 15) << "the dial, most of it in the shading of 16 colours";
-        EXPECT_EQ(window, 5) << "the display window";
+        EXPECT_EQ(window, 22) << "the display window, wide and just below the dial's centre";
         EXPECT_GE(strap, 4) << "the strap";
     }
 }
