@@ -12,6 +12,8 @@ RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
   python3 sox fonts-urw-base35 i3-wm gettext
+# The icon's checks: the scalable icon parsed and rendered.
+TEST_PKGS += libxml2-utils librsvg2-bin
 # A CJK font for the Japanese, Chinese and Korean menus (Liberation Sans has none): one
 # 7 MB file for all three, where the Noto CJK fonts take 57 MB.
 TEST_PKGS += fonts-wqy-zenhei

@@ -17,7 +17,8 @@ struct IconImage {
 // Empty when the bytes are no icon image of 1, 4, 8, 24 or 32 bits per pixel.
 std::optional<IconImage> decodeIconImage(std::span<const std::uint8_t> bytes);
 
-// The image of an embedded icon group with the most colours.
+// The first image of an embedded icon group with the most colours: a group
+// lists the size it is mostly shown at first (the program's, 32 pixels).
 std::optional<IconImage> loadIcon(std::string_view groupName);
 
 }  // namespace core

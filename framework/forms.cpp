@@ -299,10 +299,12 @@ bool ShowWindow(TApplicationWindow* w, int cmd) {
 
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
-// The icon's group MAINICON holds the 32-pixel images; MAINICON@N one drawn
-// for N times the density.
+// The icon's group MAINICON holds the 32-pixel images of few colours that
+// the Windows program carries; MAINICON@N one of 32 bits with alpha drawn
+// for N times the density (1 too), where the program has them.
 void TApplication::Initialize() {
-    Icon = core::loadIcon("MAINICON");
+    Icon = core::loadIcon("MAINICON@1");
+    if (!Icon) Icon = core::loadIcon("MAINICON");
     const int scale = platform::current().screen().scale;
     if (scale > 1) {
         std::vector<int> drawn{1};

@@ -5,12 +5,15 @@
 #                 times the density (gen/watch.py --scale)
 #   greeting.jpg  the handwritten greeting of the about window
 #   laugh.wav     the laugh (gen/laugh.py synthesises, sox adds room and converts)
-#   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon (gen/icon.py)
-#   icon4.bin, icon5.bin, mainicon-2x.grp, mainicon-3x.grp   the icon for 2x and 3x screens
+#   mainicon.ico, icon1.bin..icon3.bin, mainicon.grp   the program icon, the
+#                 watch of watch.py at 32 pixels in 2, 8 and 16 colours (gen/icon.py)
+#   icon-1x.bin..icon-3x.bin, mainicon-1x.grp..mainicon-3x.grp   the same watch
+#                 of 32 bits with alpha for the window's icon on Linux at 1, 2 and 3 times the density
 #   readout_glyphs.bin  the readout's characters pre-rendered from its font (gen/readout_glyphs.c)
 #   readout_glyphs-2x.bin, readout_glyphs-3x.bin   the same at 2 and 3 times the
 #                 readout's height, for screens of that density (--scale)
 #   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
+#   icons/icon.svg  the same watch as vector shapes, the theme's scalable icon (gen/icon_svg.py)
 # The outputs are committed; the build needs none of the tools below, and it
 # puts the two pictures into the form descriptions itself (fill_picture.cmake).
 #
@@ -84,6 +87,7 @@ sox -R "$TMP/laugh16.wav" -r 11025 -b 8 -e unsigned -c 1 "$TMP/laugh8.wav" \
 # --- icon
 "$PY" "$GEN/icon.py" "$RES"
 "$PY" "$GEN/icon_png.py" "$RES/icons"
+"$PY" "$GEN/icon_svg.py" "$RES/icons/icon.svg"
 
 # --- readout glyphs: matched and rendered as the X11 backend's text is
 cc -std=c99 -O2 "$GEN/readout_glyphs.c" -o "$TMP/readout_glyphs" $(pkg-config --cflags --libs fontconfig freetype2)

@@ -5,8 +5,9 @@
 # bytes come from) and RES_FILLED: a form description whose line names a
 # picture is completed into OUT_DIR by fill_picture.cmake, and its path is
 # that copy's, so the committed description carries no picture bytes.
-# With ONE_DENSITY the entries drawn for denser screens (NAME@N) are left
-# out, for a program that is always drawn at its layout's size.
+# With ONE_DENSITY the entries drawn for denser screens (NAME@N, or a file
+# named -Nx where the name must stay a number) are left out, for a program
+# that is always drawn at its layout's size.
 function(velmora_resource_list OUT_DIR)
   set(ONE_DENSITY OFF)
   if(ARGV1 STREQUAL "ONE_DENSITY")
@@ -27,7 +28,7 @@ function(velmora_resource_list OUT_DIR)
     list(GET F 0 TYPE)
     list(GET F 1 NAME)
     list(GET F 2 FILE)
-    if(ONE_DENSITY AND NAME MATCHES "@")
+    if(ONE_DENSITY AND (NAME MATCHES "@" OR FILE MATCHES "-[0-9]+x\\.[a-z]+$"))
       continue()
     endif()
     set(PATH ${CMAKE_SOURCE_DIR}/${FILE})

@@ -42,6 +42,12 @@ R_DIAL = 47.0
 STRAP_X = 77.0
 STRAP_SHIFT = CX - STRAP_X
 LUG_REACH = 72.0            # from the centre to the lugs' ends
+LUG_X, LUG_LEN = 28.0, 34.0 # the lugs' centre lines from the case's, and their length
+# The crown's stem tube and knurled crown: x from the case's left edge, y
+# from the centre line.
+STEM = (-2.0, -4.5, 4.0, 4.5)
+CROWN = (-8.5, -8.5, 0.0, 8.5)
+HOLES = (210.0, 218.0, 226.0)        # the buckle tongue's holes in the bottom strap
 LIGHT = (-0.45, -0.6, 0.66)          # from the upper left, towards the viewer
 
 _l = math.sqrt(sum(c * c for c in LIGHT))
@@ -231,24 +237,32 @@ def case(x, y, dx, dy, r):
 def crown(x, y):
     """At 9 o'clock: the right of the picture has no room beside the case."""
     e = CX - R_CASE                                          # the case's left edge
-    if in_rect(x, y, (e - 2.0, CY - 4.5, e + 4.0, CY + 4.5)):  # stem tube
-        t = (y - CY + 4.5) / 9.0
+    sx0, sy0, sx1, sy1 = crown_rect(STEM)
+    if in_rect(x, y, (sx0, sy0, sx1, sy1)):                 # stem tube
+        t = (y - sy0) / (sy1 - sy0)
         return metal(0, (t - 0.5) * 1.6, (170, 174, 182))
-    if in_rect(x, y, (e - 8.5, CY - 8.5, e, CY + 8.5), 2.2):
-        t = (y - CY + 8.5) / 17.0
+    x0, y0, x1, y1 = crown_rect(CROWN)
+    if in_rect(x, y, (x0, y0, x1, y1), 2.2):
+        t = (y - y0) / (y1 - y0)
         c = metal(-0.2, (t - 0.5) * 1.7, (190, 194, 202))
-        if (y - CY + 8.5) % 2.0 < 0.7 and x < e - 1.0:     # knurling
+        if (y - y0) % 2.0 < 0.7 and x < e - 1.0:           # knurling
             c = scale(c, 0.62)
         return c
     return None
 
 
+def crown_rect(r):
+    """One of the crown's rectangles (STEM, CROWN) in the picture's units."""
+    e = CX - R_CASE
+    return (e + r[0], CY + r[1], e + r[2], CY + r[3])
+
+
 def lug(x, y):
     """Four lugs flaring out of the case, bevelled ends towards the strap."""
-    for xc in (CX - 28.0, CX + 28.0):
+    for xc in (CX - LUG_X, CX + LUG_X):
         for top in (True, False):
             d = (y - CY + LUG_REACH) if top else (CY + LUG_REACH - y)   # distance from the lug's end
-            if not 0.0 <= d <= 34.0:
+            if not 0.0 <= d <= LUG_LEN:
                 continue
             hw = 4.0 + 1.6 * clamp((d - 4.0) / 22.0)
             ax = x - xc
@@ -372,7 +386,7 @@ def bottom_strap(x, y):
     if stitch(sd, y + ax):
         c = (232, 214, 176)
     # holes for the buckle's tongue
-    for hy in (210.0, 218.0, 226.0):
+    for hy in HOLES:
         e = ((x - STRAP_X) / 2.1) ** 2 + ((y - hy) / 1.8) ** 2
         if e < 1.0:
             c = (26, 14, 8) if y < hy + 0.9 else (48, 26, 12)

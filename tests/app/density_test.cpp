@@ -70,8 +70,8 @@ TEST_P(DensityTest, TheWholeClockAtTheFactorWithTheWatchDrawnForIt) {
     EXPECT_TRUE(*w.shape == inkOf(watch, {5 * s, 5 * s})) << "the shape is the drawn picture's own ink";
     EXPECT_EQ(watch.pixel(0, watch.height() - 1), core::rgb(36, 36, 36)) << "the same key colour";
 
-    // The icon: its 32-pixel image and the one drawn for the density, whose
-    // round parts (the hands, the dot) are smoothed, not repeated pixels.
+    // The icon: its 32-pixel image and the one drawn for the density, with
+    // the watch's details, not repeated pixels.
     ASSERT_EQ(w.icons.size(), 2u);
     EXPECT_EQ(w.icons[0].width, 32);
     EXPECT_EQ(w.icons[1].width, 32 * s);

@@ -1,6 +1,8 @@
 // Start-up, the settings file read at creation, and the end of the program.
 #include "tests/support/clock_fixture.h"
 
+#include <algorithm>
+
 namespace test {
 namespace {
 
@@ -20,6 +22,8 @@ TEST_F(ClockTest, StartsInOrderAndShowsTheShapedWatchWithoutTaskbarEntry) {
     EXPECT_EQ(sys.getEnv("zelvo"), "set");
     ASSERT_TRUE(w.icon) << "the program icon goes to the window";
     EXPECT_EQ(w.icon->width, 32);
+    EXPECT_TRUE(std::any_of(w.icon->argb.begin(), w.icon->argb.end(), [](std::uint32_t c) { return c >> 24 && c >> 24 < 255; }))
+        << "the 32-bit watch with its smooth edge, not the 16-colour image of the Windows program";
     EXPECT_TRUE(w.icons.empty()) << "at the base density the one 32-pixel image, as ever";
     EXPECT_FALSE(fs::exists(ini())) << "reading never creates the settings file";
 

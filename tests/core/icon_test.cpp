@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "core/icon.h"
 
@@ -43,14 +44,39 @@ TEST(Icon, RefusesBrokenImages) {
     EXPECT_FALSE(core::decodeIconImage(oddHeight));
 }
 
-TEST(Icon, TheProgramIconIsTheSixteenColourImage) {
+// The program's group gives its image of the most colours: the 32-pixel
+// watch in 16 colours, opaque or clear by its mask.
+TEST(Icon, TheProgramGroupGivesItsSixteenColourImage) {
     auto img = core::loadIcon("MAINICON");
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 32);
     EXPECT_EQ(img->height, 32);
     std::set<std::uint32_t> colours(img->argb.begin(), img->argb.end());
-    EXPECT_GT(colours.size(), 3u) << "shading, not the two- or three-colour image";
-    EXPECT_LE(colours.size(), 17u);
+    EXPECT_GT(colours.size(), 6u) << "shading, not the two-colour image";
+    EXPECT_LE(colours.size(), 17u) << "the sixteen colours and clear";
+    for (std::uint32_t c : img->argb) EXPECT_TRUE(c >> 24 == 0 || c >> 24 == 255) << std::hex << c;
+}
+
+// The window's icon on Linux at 1, 2 and 3 times the density: the watch
+// drawn at 32, 64 and 96 pixels, whose alpha comes through (partly covered
+// edge pixels), not the mask alone.
+TEST(Icon, TheWindowIconsAreTheWatchWithItsAlpha) {
+    for (auto [group, size] : {std::pair{"MAINICON@1", 32}, {"MAINICON@2", 64}, {"MAINICON@3", 96}}) {
+        SCOPED_TRACE(group);
+        auto img = core::loadIcon(group);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->width, size);
+        EXPECT_EQ(img->height, size);
+        std::set<std::uint32_t> colours(img->argb.begin(), img->argb.end());
+        EXPECT_GT(colours.size(), 100u) << "shaded, of many colours";
+        int partial = 0;
+        for (std::uint32_t c : img->argb) partial += (c >> 24) > 0 && (c >> 24) < 255;
+        EXPECT_GT(partial, size) << "a smooth edge";
+        EXPECT_EQ(img->argb[0], 0u) << "the corner shows the desktop";
+        std::uint32_t dial = img->argb[std::size_t(size) * (size * 2 / 5) + size / 2];
+        EXPECT_EQ(dial >> 24, 255u);
+        EXPECT_GT(int(dial & 0xFF), int(dial >> 16 & 0xFF) + 40) << "the blue dial at the centre";
+    }
     EXPECT_FALSE(core::loadIcon("NOSUCHICON"));
 }
 

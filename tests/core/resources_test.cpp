@@ -4,6 +4,8 @@
 #include "core/resources.h"
 #include "core/time_text.h"
 
+#include "core/color.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,7 +131,12 @@ TEST(ProgramIcon, GroupDirectoryListsThreeImages) {
     }
 }
 
-TEST(ProgramIcon, ImagesAreIconBitmapsWithMask) {
+// Each image: header, colour table, colour bitmap and mask; the watch in
+// its palette, hidden pixels black in the bitmap. Where the watch is: the
+// dial above the display window (white in black and white, else blue), the
+// window itself black, the strap's top end dark in one colour and brown
+// (red) in the others.
+TEST(ProgramIcon, ImagesAreTheWatchInEachPalette) {
     for (const IconEntry& e : kIcons) {
         SCOPED_TRACE("icon " + std::to_string(e.id));
         Bytes im = core::findResource("ICON", std::to_string(e.id));
@@ -144,24 +151,88 @@ TEST(ProgramIcon, ImagesAreIconBitmapsWithMask) {
         std::size_t xor_at = table + 4 * entries, xor_stride = e.bpp == 1 ? 4 : 16;
         std::size_t mask_at = xor_at + 32 * xor_stride;
         ASSERT_EQ(mask_at + 32 * 4, im.size());
+        auto hidden = [&](int x, int y) { return bool(im[mask_at + (31 - y) * 4 + x / 8] >> (7 - x % 8) & 1); };
+        auto index = [&](int x, int y) {
+            std::size_t row = xor_at + (31 - y) * xor_stride;
+            return e.bpp == 1 ? im[row + x / 8] >> (7 - x % 8) & 1 : im[row + x / 2] >> (x % 2 ? 0 : 4) & 15;
+        };
+        auto colour = [&](int x, int y) { return core::rgb(im[table + 4 * index(x, y) + 2], im[table + 4 * index(x, y) + 1], im[table + 4 * index(x, y)]); };
         int opaque = 0, clear = 0, clearInked = 0;
         std::vector<bool> used(entries);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
-                bool transparent = im[mask_at + y * 4 + x / 8] >> (7 - x % 8) & 1;
-                int index = e.bpp == 1 ? im[xor_at + y * 4 + x / 8] >> (7 - x % 8) & 1
-                                       : im[xor_at + y * 16 + x / 2] >> (x % 2 ? 0 : 4) & 15;
-                (transparent ? clear : opaque)++;
-                clearInked += transparent && index != 0;
-                if (!transparent) used[index] = true;
+                (hidden(x, y) ? clear : opaque)++;
+                clearInked += hidden(x, y) && index(x, y) != 0;
+                if (!hidden(x, y)) used[index(x, y)] = true;
             }
-        EXPECT_GT(opaque, 600) << "the framed face covers most of the icon";
-        EXPECT_GT(clear, 0) << "the corners show the desktop";
+        EXPECT_GT(opaque, 400) << "the watch fills much of the square";
+        EXPECT_GT(clear, 300) << "the desktop shows round the case and beside the strap";
+        EXPECT_TRUE(hidden(0, 0) && hidden(31, 31)) << "the corners show the desktop";
         EXPECT_EQ(clearInked, 0) << "transparent pixels are black in the colour bitmap";
         int colours = 0;
         for (bool u : used) colours += u;
         EXPECT_LE(colours, e.colours);
-        EXPECT_GE(colours, e.bpp == 1 ? 2 : 3);
+        EXPECT_GE(colours, e.bpp == 1 ? 2 : 6) << "the steel's and the dial's shades";
+
+        int dial = 0, window = 0, strap = 0;
+        for (int y = 10; y < 15; ++y)
+            for (int x = 13; x < 18; ++x) {
+                core::Color c = colour(x, y);
+                dial += !hidden(x, y) && (e.bpp == 1 ? c == core::rgb(255, 255, 255) : core::blue(c) > core::red(c) + 100);
+            }
+        for (int y = 16; y < 18; ++y)
+            for (int x = 11; x < 22; ++x) window += !hidden(x, y) && colour(x, y) == core::rgb(0, 0, 0);
+        for (int x = 12; x < 19; ++x) {
+            core::Color c = colour(x, 2);
+            strap += !hidden(x, 2) && (e.bpp == 1 ? c == core::rgb(0, 0, 0) : core::red(c) > core::blue(c) + 100);
+        }
+        EXPECT_GE(dial, 15) << "the dial, most of it in the shading of 16 colours";
+        EXPECT_EQ(window, 22) << "the display window, wide and just below the dial's centre";
+        EXPECT_GE(strap, 4) << "the strap";
+    }
+}
+
+// The window's icon on Linux: one 32-bit image a group, the watch drawn at
+// 32, 64 and 96 pixels, whose mask hides exactly the pixels of alpha 0 and
+// whose edge is smooth (pixels partly covered).
+TEST(ProgramIcon, TheWindowIconsAreTheWatchWithSmoothEdges) {
+    for (int scale : {1, 2, 3}) {
+        const int size = 32 * scale;
+        const std::string group = "MAINICON@" + std::to_string(scale);
+        SCOPED_TRACE(group);
+        Bytes g = core::findResource("GROUP_ICON", group);
+        ASSERT_EQ(g.size(), 20u);
+        expectFields(g, 0, {{"type", 2, 2, 1}, {"count", 4, 2, 1}});
+        EXPECT_EQ(g[6], size);
+        EXPECT_EQ(g[7], size);
+        EXPECT_GT(le16(g, 6 + 12), 3u) << "none of the program group's images";
+        Bytes im = core::findResource("ICON", std::to_string(le16(g, 6 + 12)));
+        expectFields(g, 6, {{"planes", 4, 2, 1}, {"bit count", 6, 2, 32}, {"bytes in resource", 8, 4, std::uint32_t(im.size())}});
+        std::size_t stride = 4 * size, maskStride = (size + 31) / 32 * 4;
+        std::size_t maskAt = 40 + stride * size;
+        ASSERT_EQ(im.size(), maskAt + maskStride * size);
+        expectFields(im, 0, {{"header size", 0, 4, 40},
+                             {"width", 4, 4, std::uint32_t(size)},
+                             {"height: image and mask", 8, 4, std::uint32_t(2 * size)},
+                             {"planes", 12, 2, 1},
+                             {"bits", 14, 2, 32},
+                             {"compression", 16, 4, 0}});
+        int opaque = 0, clear = 0, partial = 0, maskWrong = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                int a = im[40 + stride * y + 4 * x + 3];
+                bool hidden = im[maskAt + maskStride * y + x / 8] >> (7 - x % 8) & 1;
+                maskWrong += hidden != (a == 0);
+                (a == 255 ? opaque : a == 0 ? clear : partial)++;
+            }
+        EXPECT_EQ(maskWrong, 0) << "the mask hides exactly the uncovered pixels";
+        EXPECT_GT(opaque, size * size / 3) << "the watch fills much of the square";
+        EXPECT_GT(clear, size * size / 8) << "the desktop shows round the case and beside the strap";
+        EXPECT_GT(partial, size) << "a smoothed edge, not a stepped one";
+        // The centre is the dial: blue above the display window.
+        std::size_t centre = 40 + stride * (size - 1 - size * 2 / 5) + 4 * (size / 2);
+        EXPECT_GT(im[centre], im[centre + 2] + 40) << "blue over red at the dial";
+        EXPECT_EQ(im[centre + 3], 255);
     }
 }
 

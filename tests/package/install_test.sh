@@ -1,6 +1,6 @@
 #!/bin/bash
 # cmake --install of the built tree: the program, its desktop entry, the
-# metainfo, the icons at every size and the manual page land where the
+# metainfo, the icons at every size and the scalable one, and the manual page land where the
 # desktop looks for them and pass the validators; the PNG icons are what
 # their generator draws; and every place that states the version states the
 # project's.
@@ -86,12 +86,14 @@ for stale in "About the program" "(Close)" "| Close |"; do
   check "the README no longer names an item \"$stale\"" bash -c '! grep -qF -- "$1" "$2"' _ "$stale" "$SRC/README.md"
 done
 
-# The committed PNG icons are their generator's output, byte for byte.
+# The committed PNG and SVG icons are their generators' output, byte for byte.
 if PY=$(command -v /usr/bin/python3 || command -v python3); then
   "$PY" "$SRC/resources/gen/icon_png.py" "$E2E_TMP/icons"
   for s in $ICON_SIZES; do
     check "icon-$s.png is what icon_png.py draws" cmp -s "$E2E_TMP/icons/icon-$s.png" "$SRC/resources/icons/icon-$s.png"
   done
+  "$PY" "$SRC/resources/gen/icon_svg.py" "$E2E_TMP/icons/icon.svg"
+  check "icon.svg is what icon_svg.py draws" cmp -s "$E2E_TMP/icons/icon.svg" "$SRC/resources/icons/icon.svg"
 else
   fail "python3 missing: the icons cannot be checked"
 fi

@@ -20,6 +20,7 @@ expected_files() {
     echo "${p}share/man/man1/$2"
     echo "${p}share/man/de/man1/$2"
     for s in $ICON_SIZES; do echo "${p}share/icons/hicolor/${s}x${s}/apps/$APP_ID.png"; done
+    echo "${p}share/icons/hicolor/scalable/apps/$APP_ID.svg"
     [ -n "$3" ] && echo "$3"
   } | sort
 }
@@ -67,6 +68,10 @@ EOT
     local icon=$share/icons/hicolor/${s}x${s}/apps/$APP_ID.png
     check "icon ${s}x${s}: a ${s}x${s} PNG with alpha" [ "$(identify -format '%m %wx%h %[channels]' "$icon" 2>/dev/null)" = "PNG ${s}x${s} srgba" ]
   done
+  local svg=$share/icons/hicolor/scalable/apps/$APP_ID.svg
+  check "scalable icon: well-formed SVG" xmllint --noout "$svg"
+  check "scalable icon: renders at 256 pixels with alpha" bash -c \
+    'rsvg-convert -w 256 -h 256 "$1" | identify -format "%m %wx%h %[channels]" - | grep -qx "PNG 256x256 srgba"' _ "$svg"
 }
 
 # man_warnings PAGE: what man reports while formatting PAGE (empty when clean).

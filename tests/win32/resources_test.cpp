@@ -6,6 +6,7 @@
 // program's icon. Run in the folder of Velmora.exe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -141,6 +142,81 @@ TEST_F(ProgramResources, TheIconIsFoundByNameAsTheSystemLooksItUp) {
     EXPECT_EQ(b.bmWidth, 32);
     if (ii.hbmColor) DeleteObject(ii.hbmColor);
     DeleteObject(ii.hbmMask);
+}
+
+// The program's icon group as the system reads it: three 32-pixel images of
+// 2, 8 and 16 colours, each one the system makes an icon of; at the screen's
+// colours the system picks one of 4 bits; and no icon image in the program
+// that the group does not name.
+TEST_F(ProgramResources, TheIconGroupHoldsItsThreeImagesAndTheProgramNoOtherIconImage) {
+    ASSERT_NE(exe, nullptr);
+    std::string g = bytes(MAKEINTRESOURCEW(14), L"MAINICON", kRussian);
+    ASSERT_EQ(g.size(), 48u);
+    auto u8 = [&](std::size_t at) { return unsigned(static_cast<unsigned char>(g[at])); };
+    auto u16 = [&](std::size_t at) { return u8(at) | u8(at + 1) << 8; };
+    EXPECT_EQ(u16(0), 0u);
+    EXPECT_EQ(u16(2), 1u) << "an icon directory";
+    ASSERT_EQ(u16(4), 3u);
+    struct Entry {
+        unsigned colours, bpp, size, id;
+    };
+    const Entry want[] = {{2, 1, 304, 1}, {8, 4, 744, 2}, {16, 4, 744, 3}};
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i + 1));
+        std::size_t e = 6 + 14 * i;
+        EXPECT_EQ(u8(e), 32u);
+        EXPECT_EQ(u8(e + 1), 32u);
+        EXPECT_EQ(u8(e + 2), want[i].colours);
+        EXPECT_EQ(u8(e + 3), 0u);
+        EXPECT_EQ(u16(e + 4), 1u) << "planes";
+        EXPECT_EQ(u16(e + 6), want[i].bpp);
+        EXPECT_EQ(u16(e + 8) | u16(e + 10) << 16, want[i].size);
+        EXPECT_EQ(u16(e + 12), want[i].id);
+        ids.push_back(int(u16(e + 12)));
+        std::string im = bytes(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(want[i].id), kRussian);
+        ASSERT_EQ(im.size(), want[i].size);
+        HICON icon = CreateIconFromResourceEx(reinterpret_cast<PBYTE>(im.data()), DWORD(im.size()), TRUE, 0x00030000,
+                                              32, 32, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO ii{};
+        ASSERT_TRUE(GetIconInfo(icon, &ii));
+        BITMAP b{};
+        GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof b, &b);
+        EXPECT_EQ(b.bmWidth, 32);
+        if (ii.hbmColor) DeleteObject(ii.hbmColor);
+        DeleteObject(ii.hbmMask);
+        DestroyIcon(icon);
+    }
+    HDC screen = GetDC(nullptr);
+    const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+    // The system ranks by bits per pixel, which the images of 8 and 16
+    // colours share: either is the one picked on a screen of 4 bits or more.
+    if (depth >= 4) {
+        int picked = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(g.data()), TRUE, 32, 32, LR_DEFAULTCOLOR);
+        EXPECT_TRUE(picked == 2 || picked == 3) << picked << " on a screen of " << depth << " bits";
+    }
+    std::vector<int> carried;
+    EnumResourceNamesW(
+        exe, MAKEINTRESOURCEW(3),
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR to) -> BOOL {
+            // a named icon image would be none of the group's (-1)
+            reinterpret_cast<std::vector<int>*>(to)->push_back(IS_INTRESOURCE(name) ? int(reinterpret_cast<ULONG_PTR>(name)) : -1);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&carried));
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(carried, ids) << "every icon image the program carries is one of its group's";
+    int groups = 0;
+    EnumResourceNamesW(
+        exe, MAKEINTRESOURCEW(14),
+        [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR to) -> BOOL {
+            ++*reinterpret_cast<int*>(to);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&groups));
+    EXPECT_EQ(groups, 1) << "MAINICON is the module's only icon group";
 }
 
 }  // namespace
