@@ -115,3 +115,18 @@ e2e_readout() { xprop -id "$1" _VELMORA_TEXT 2>/dev/null | sed -n 's/^_VELMORA_T
 e2e_pixel() {  # e2e_pixel X Y
   import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
+
+# e2e_stop_cont_cycles PID SECONDS: stops the process for 0.15 s and lets it
+# run 0.05 s, over and over for SECONDS, as a busy machine or a paused VM
+# does; prints how many cycles it made. It is left running.
+e2e_stop_cont_cycles() {
+  local end=$(($(date +%s%N) + $2 * 1000000000)) n=0
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    kill -STOP "$1"
+    sleep 0.15
+    kill -CONT "$1"
+    sleep 0.05
+    n=$((n + 1))
+  done
+  echo "$n"
+}

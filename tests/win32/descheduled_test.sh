@@ -27,15 +27,7 @@ if w32_launch "$dir"; then
   sample "$E2E_TMP/sums" &
   SAMPLER=$!
   E2E_PIDS+=($SAMPLER)
-  end=$(($(date +%s%N) + CYCLE_SECONDS * 1000000000))
-  cycles=0
-  while [ "$(date +%s%N)" -lt "$end" ]; do
-    kill -STOP "$APP_PID"
-    sleep 0.15
-    kill -CONT "$APP_PID"
-    sleep 0.05
-    cycles=$((cycles + 1))
-  done
+  cycles=$(e2e_stop_cont_cycles "$APP_PID" "$CYCLE_SECONDS")
   kill "$SAMPLER"
   wait "$SAMPLER" 2>/dev/null
   n=$(texts "$E2E_TMP/sums")
