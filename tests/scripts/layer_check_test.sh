@@ -34,6 +34,7 @@ platform/headless/headless_window.cpp|#include <sys/mman.h>|includes <sys/mman.h
 platform/win32/win32_painter.cpp|#include <unistd.h>|includes <unistd.h>: platform/win32 may include only standard C++ and Windows headers
 platform/posix/posix_clock.cpp|#include <X11/Xlib.h>|includes <X11/Xlib.h>: platform/posix may include only
 platform/x11/x11_draw.cpp|namespace core { int planted(); }|defines into namespace core
+platform/stray.h|#include <vector>|belongs to no layer
 CMakeLists.txt|target_link_libraries(core PUBLIC platform_x11)|CMakeLists.txt:LINE: core links platform_x11
 cmake/windows.cmake|add_library(planted STATIC platform/posix/posix_clock.cpp)|the Windows build compiles platform/posix/posix_clock.cpp
 platform/x11/x11_draw.cpp|#include "platform/posix/posix_clock.h"|
