@@ -36,7 +36,7 @@ void TForm1::FormCreate(TObject*) {
     N8->Checked = laugh;
 }
 
-void TForm1::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
+void TForm1::FormShow(TObject*) { ShowWindow(Application->Handle(), swHide); }
 
 void TForm1::Timer1Timer(TObject*) {
     platform::LocalTime t = platform::current().localTime();

@@ -292,7 +292,7 @@ ClassInfo& TCustomForm::staticClassInfo() {
 
 bool ShowWindow(TApplicationWindow* w, int cmd) {
     bool was = w->visible;
-    w->visible = cmd != SW_HIDE;
+    w->visible = cmd != swHide;
     if (Application && was != w->visible) Application->taskbarChanged();
     return was;
 }

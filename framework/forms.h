@@ -94,7 +94,9 @@ public:
 struct TApplicationWindow {
     bool visible = false;
 };
-enum { SW_HIDE = 0, SW_SHOW = 5 };
+// Named in the framework's manner, not as the system's SW_ macros, so that this
+// header compiles beside <windows.h>; the values are the system's.
+enum TShowCommand { swHide = 0, swShow = 5 };
 bool ShowWindow(TApplicationWindow* w, int cmd);
 
 class TApplication : public TComponent {
