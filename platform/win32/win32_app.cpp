@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/win32/system/clock.h"
+#include "platform/windows/windows_clock.h"
 
 namespace platform::win32 {
 
@@ -21,7 +21,7 @@ std::map<TimerId, Timer>& timers() {
 // One-shot system timers, set anew after each tick for the next multiple of
 // the interval: ticks that fell due while the program was busy are not made up.
 void schedule(TimerId id, int interval) {
-    long long now = wallClockMs();
+    long long now = windows::wallClockMs();
     UINT delay = UINT(interval - now % interval + 1);
     SetTimer(ownerWindow(), UINT_PTR(id), delay, nullptr);
 }

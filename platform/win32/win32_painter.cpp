@@ -4,9 +4,11 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
 namespace platform::win32 {
+
+using windows::widen;
 
 HFONT font(const Font& f) {
     static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;

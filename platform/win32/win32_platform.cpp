@@ -3,15 +3,15 @@
 // (win32_window), window-message timers on the wall clock's multiples
 // (win32_app), the message loop, TrackPopupMenu (one a key opened starts on
 // its first item), MessageBox, the cursor,
-// screen and monitor facts, GDI text extents; from platform/win32/system the
+// screen and monitor facts, GDI text extents; from platform/windows the
 // sound resource played by PlaySound, the local time and the time format
 // (read again when the system announces changed settings);
 // the environment and the settings folder (the executable's) through the
 // wide-character functions.
 #include "platform/platform.h"
-#include "platform/win32/system/clock.h"
-#include "platform/win32/system/sound.h"
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_clock.h"
+#include "platform/windows/windows_sound.h"
+#include "platform/windows/windows_wide.h"
 #include "platform/win32/win32_app.h"
 #include "platform/win32/win32_painter.h"
 #include "platform/win32/win32_window.h"
@@ -22,8 +22,8 @@ namespace platform {
 
 namespace {
 
-using win32::narrow;
-using win32::widen;
+using windows::narrow;
+using windows::widen;
 
 HMENU buildMenu(const std::vector<MenuItem>& items) {
     HMENU m = CreatePopupMenu();
@@ -121,15 +121,15 @@ public:
         return {size.cx, tm.tmHeight};
     }
 
-    void playSound(std::string_view resourceName) override { win32::playResource(resourceName); }
-    LocalTime localTime() override { return win32::readLocalTime(); }
+    void playSound(std::string_view resourceName) override { windows::playResource(resourceName); }
+    LocalTime localTime() override { return windows::readLocalTime(); }
     // The locale's settings as read at the first call, and again after each
     // change the system announces (the owner window hears of it from then on).
     core::TimeFormatSettings timeFormat() override {
         win32::ownerWindow();
         if (!format_ || formatAt_ != win32::settingsChanges()) {
             formatAt_ = win32::settingsChanges();
-            format_ = win32::readTimeFormat();
+            format_ = windows::readTimeFormat();
         }
         return *format_;
     }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 #include "platform/win32/win32_app.h"
 
 namespace platform::win32 {
+
+using windows::widen;
 
 namespace {
 std::vector<WindowWin32*>& liveWindows() {

@@ -34,7 +34,7 @@ for f in $(find core framework controls app platform -name '*.h' -o -name '*.cpp
         if [ -n "$inc" ]; then
           own=${f%/*}/
           case "$inc" in
-            core/* | platform/platform.h | "$own"* | platform/posix/*) ;;
+            core/* | platform/platform.h | "$own"* | platform/posix/* | platform/windows/*) ;;
             *) bad "$f includes \"$inc\" (a backend sees only the seam, core and the POSIX services)" ;;
           esac
         fi

@@ -1,8 +1,8 @@
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace platform::windows {
 
 std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -20,4 +20,4 @@ std::string narrow(std::wstring_view utf16) {
     return out;
 }
 
-}  // namespace platform::win32
+}  // namespace platform::windows

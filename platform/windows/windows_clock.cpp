@@ -1,13 +1,13 @@
-#include "platform/win32/system/clock.h"
+#include "platform/windows/windows_clock.h"
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
-namespace platform::win32 {
+namespace platform::windows {
 
 namespace {
 std::optional<std::wstring> localeText(LCTYPE what) {
@@ -53,4 +53,4 @@ long long wallClockMs() {
     return static_cast<long long>(u.QuadPart / 10000);  // 100 ns units since 1601, UTC
 }
 
-}  // namespace platform::win32
+}  // namespace platform::windows

@@ -3,7 +3,7 @@
 #include "core/time_text.h"
 #include "platform/platform.h"
 
-namespace platform::win32 {
+namespace platform::windows {
 
 // The wall clock in the current time zone (GetLocalTime).
 LocalTime readLocalTime();
@@ -16,4 +16,4 @@ core::TimeFormatSettings readTimeFormat();
 // land on its whole and half seconds).
 long long wallClockMs();
 
-}  // namespace platform::win32
+}  // namespace platform::windows

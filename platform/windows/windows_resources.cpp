@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/resources.h"
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
 namespace core {
 
@@ -16,7 +16,7 @@ const wchar_t* systemType(std::string_view type, std::wstring& named) {
     if (type == "RCDATA") return MAKEINTRESOURCEW(10);
     if (type == "ICON") return MAKEINTRESOURCEW(3);
     if (type == "GROUP_ICON") return MAKEINTRESOURCEW(14);
-    named = platform::win32::widen(type);
+    named = platform::windows::widen(type);
     return named.c_str();
 }
 
@@ -24,7 +24,7 @@ const wchar_t* systemType(std::string_view type, std::wstring& named) {
 std::wstring systemName(std::string_view name) {
     bool digits = !name.empty() && name.size() < 6;
     for (char c : name) digits = digits && c >= '0' && c <= '9';
-    return digits ? L"#" + platform::win32::widen(name) : platform::win32::widen(name);
+    return digits ? L"#" + platform::windows::widen(name) : platform::windows::widen(name);
 }
 }  // namespace
 
