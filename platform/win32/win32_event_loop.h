@@ -1,37 +1,32 @@
 // The Windows backend's event loop: the message loop and the timers.
 #pragma once
-#include <windows.h>
-
 #include <functional>
-#include <map>
 
+#include "core/wall_timers.h"
 #include "platform/platform.h"
+#include "platform/windows/windows_clock.h"
 
 namespace platform::win32 {
 
 class EventLoop {
 public:
-    // Repeating timers whose ticks land just after whole multiples of the
-    // interval on the wall clock. Window-message timers: the system's move
-    // loop, menus and message boxes keep them running.
+    // Repeating timers whose ticks fall on whole multiples of their interval
+    // of the wall clock (core::WallTimers), woken by one window-message timer:
+    // the system's move loop, menus and message boxes keep them running.
     TimerId startTimer(int intervalMs, std::function<void()> tick);
     void stopTimer(TimerId id);
 
-    void run();   // until quit()
+    void run();  // until quit()
     void quit();
 
-    // A WM_TIMER of the loop's timers, which the owner window receives.
-    void timerMessage(UINT_PTR id);
+    // The wake-up timer's WM_TIMER, which the owner window receives: runs the
+    // due ticks and sets the timer for the next one.
+    void wake();
 
 private:
-    struct Timer {
-        int interval;
-        std::function<void()> tick;
-    };
-    std::map<TimerId, Timer> timers_;
-    TimerId next_ = 1;
+    core::WallTimers timers_{windows::wallClockNs, windows::monotonicNs};
 
-    void schedule(TimerId id, int interval);
+    void arm();
 };
 
 EventLoop& eventLoop();

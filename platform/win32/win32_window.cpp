@@ -111,7 +111,7 @@ unsigned announcedChanges = 0;
 
 LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER) {
-        eventLoop().timerMessage(UINT_PTR(wp));
+        eventLoop().wake();
         return 0;
     }
     if (msg == WM_SETTINGCHANGE) ++announcedChanges;

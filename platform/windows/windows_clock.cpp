@@ -44,13 +44,27 @@ core::TimeFormatSettings readTimeFormat() {
     return s;
 }
 
-long long wallClockMs() {
+long long wallClockNs() {
     FILETIME ft;
     GetSystemTimePreciseAsFileTime(&ft);
     ULARGE_INTEGER u;
     u.LowPart = ft.dwLowDateTime;
     u.HighPart = ft.dwHighDateTime;
-    return static_cast<long long>(u.QuadPart / 10000);  // 100 ns units since 1601, UTC
+    // 100 ns units since 1601, UTC.
+    constexpr long long k1601To1970 = 116444736000000000LL;
+    return (static_cast<long long>(u.QuadPart) - k1601To1970) * 100;
+}
+
+long long monotonicNs() {
+    static const long long frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart > 0 ? f.QuadPart : 1;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    // In two parts, so that a long uptime does not overflow.
+    return c.QuadPart / frequency * 1'000'000'000LL + c.QuadPart % frequency * 1'000'000'000LL / frequency;
 }
 
 }  // namespace platform::windows
