@@ -1,3 +1,9 @@
+// The clock and time format on Windows.
+// Implements: local time with milliseconds (GetLocalTime); the wall clock
+// (GetSystemTimePreciseAsFileTime) and the monotonic one (the performance
+// counter) in nanoseconds; the user locale's five time-format settings
+// (GetLocaleInfoEx). Lacks: noticing a changed locale by itself (the backend
+// reads it again when the system announces one).
 #include "platform/windows/windows_clock.h"
 
 #include <windows.h>

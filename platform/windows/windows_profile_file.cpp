@@ -1,3 +1,6 @@
+// Implements: core/profile_file.h's reading, rewriting and new-file line end,
+// as below. Lacks: waiting for writers in other sessions or on other machines.
+//
 // The settings file's file layer on Windows, below the seam: core streams
 // through it (core/profile_file.h); this file calls the system, always
 // through its wide-character functions, so a folder named in any script

@@ -1,6 +1,8 @@
 // Embedded resources on Windows: the resource script binds them into the
 // executable, and the system's own lookup finds them (FindResource,
 // LoadResource, LockResource). The bytes stay in the mapped image.
+// Implements: findResource and releaseResource of core/resources.h, numbered
+// and named types and names. Lacks: other modules' resources.
 #include <windows.h>
 
 #include <string>

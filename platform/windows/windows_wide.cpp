@@ -1,3 +1,6 @@
+// UTF-8 and UTF-16 converted by the system (MultiByteToWideChar, WideCharToMultiByte).
+// Implements: both directions, invalid sequences replaced as the system does.
+// Lacks: nothing the program needs.
 #include "platform/windows/windows_wide.h"
 
 #include <windows.h>
