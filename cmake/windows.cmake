@@ -1,6 +1,6 @@
 # The Windows program, cross-built with mingw-w64 (cmake/mingw-w64.cmake):
-# the same layers as the Linux build, over platform/win32 instead of
-# platform/posix and platform/x11, with the resources bound by windres and
+# the same layers as the Linux build, over platform/windows and platform/win32
+# instead of platform/posix and platform/x11, with the resources bound by windres and
 # found by the system's resource lookup. Included by CMakeLists.txt when the
 # target is Windows; nothing else of the Linux build applies.
 enable_language(RC)
@@ -86,10 +86,10 @@ target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The system services that are not windowing (settings file, resources,
 # clock and locale, sound): shared by the product and the headless tests.
-file(GLOB WIN32_SYSTEM_SRC CONFIGURE_DEPENDS platform/win32/system/*.cpp)
-add_library(platform_win32_system STATIC ${WIN32_SYSTEM_SRC})
-target_link_libraries(platform_win32_system PUBLIC core winmm)
-set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_win32_system)
+file(GLOB WINDOWS_SRC CONFIGURE_DEPENDS platform/windows/*.cpp)
+add_library(platform_windows STATIC ${WINDOWS_SRC})
+target_link_libraries(platform_windows PUBLIC core winmm)
+set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_windows)
 
 include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
 # TImageShape registers its class from a static initialiser. mingw emits a
@@ -107,7 +107,7 @@ target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTION
 
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_library(platform_win32 STATIC ${WIN32_SRC})
-target_link_libraries(platform_win32 PUBLIC core platform_win32_system gdi32 user32)
+target_link_libraries(platform_win32 PUBLIC core platform_windows gdi32 user32)
 
 add_executable(velmora WIN32 app/main.cpp)
 set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)

@@ -1,12 +1,18 @@
+// The painter of the back buffer, and the fonts it draws with.
+// Implements: what win32_painter.h lists; text extents measured with the
+// same GDI fonts the painter draws with.
+// Lacks: the 236-colour reduction (see win32_painter.h).
 #include "platform/win32/win32_painter.h"
 
 #include <map>
 #include <optional>
 #include <tuple>
 
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
 namespace platform::win32 {
+
+using windows::widen;
 
 HFONT font(const Font& f) {
     static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
@@ -20,6 +26,19 @@ HFONT font(const Font& f) {
                           DEFAULT_PITCH | FF_SWISS, family.c_str());
     fonts[key] = h;
     return h;
+}
+
+core::Size textExtent(const Font& f, std::string_view utf8) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font(f));
+    std::wstring text = widen(utf8);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {size.cx, tm.tmHeight};
 }
 
 const std::vector<std::uint32_t>& ImageCache::bits(const core::Surface& s, core::Size shown) {

@@ -17,6 +17,9 @@ namespace platform::win32 {
 // The GDI font for f, made once and kept for the program's life.
 HFONT font(const Font& f);
 
+// The size of the text's cell in that font: its width and the font's height.
+core::Size textExtent(const Font& f, std::string_view utf8);
+
 // A surface as a 32-bit top-down bitmap at the size it is shown, scaled as
 // core scales (nearest source pixel, Surface::stretchFrom), converted once
 // per identity, generation and size.

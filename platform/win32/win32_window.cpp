@@ -1,12 +1,25 @@
+// Top-level windows.
+// Implements: creation owned by the hidden owner window (no taskbar button of
+// their own; the owner's shown for a window that wants one), bounds as the
+// system has them, titles, icons drawn from the seam's pixels at the system's
+// two icon sizes, window regions (SetWindowRgn) and reading them back,
+// showing, raising, cursors, paints through a back buffer, mouse input with
+// capture while a button is held, the seam's keys, the keyboard's context
+// menu, the system's move loop; the owner window, which also counts the
+// system's announcements of changed settings and carries the loop's timers;
+// the pointer's position; the active program window dialogs belong to.
+// Lacks: resizing by the user (the size is fixed).
 #include "platform/win32/win32_window.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/system/wide.h"
-#include "platform/win32/win32_app.h"
+#include "platform/win32/win32_event_loop.h"
+#include "platform/windows/windows_wide.h"
 
 namespace platform::win32 {
+
+using windows::widen;
 
 namespace {
 std::vector<WindowWin32*>& liveWindows() {
@@ -91,6 +104,70 @@ HICON iconFrom(const core::IconImage& img, int size) {
     return icon;
 }
 }  // namespace
+
+namespace {
+
+unsigned announcedChanges = 0;
+
+LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER) {
+        eventLoop().wake();
+        return 0;
+    }
+    if (msg == WM_SETTINGCHANGE) ++announcedChanges;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+unsigned settingsChanges() { return announcedChanges; }
+
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+const wchar_t* windowClass(WNDPROC windowProc) {
+    static const wchar_t* name = [&] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof c;
+        c.style = CS_DBLCLKS;
+        c.lpfnWndProc = windowProc;
+        c.hInstance = instance();
+        c.hIcon = LoadIconW(instance(), L"MAINICON");
+        c.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        c.lpszClassName = L"VelmoraWindow";
+        RegisterClassExW(&c);
+        return c.lpszClassName;
+    }();
+    return name;
+}
+
+HWND ownerWindow() {
+    static HWND owner = [] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof c;
+        c.lpfnWndProc = ownerProc;
+        c.hInstance = instance();
+        c.hIcon = LoadIconW(instance(), L"MAINICON");
+        c.lpszClassName = L"VelmoraApplication";
+        RegisterClassExW(&c);
+        // The caption and the system menu make its taskbar button an ordinary one.
+        return CreateWindowExW(0, c.lpszClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                               nullptr, nullptr, instance(), nullptr);
+    }();
+    return owner;
+}
+
+void showTaskbarButton(bool show, const std::wstring& title) {
+    HWND owner = ownerWindow();
+    if (show) SetWindowTextW(owner, title.c_str());
+    if (bool(IsWindowVisible(owner)) != show) ShowWindow(owner, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+core::Point cursorPos() {
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+}
 
 HWND activeProgramWindow() {
     HWND active = GetActiveWindow();

@@ -1,8 +1,11 @@
-// A top-level Win32 window behind platform::Window.
+// A top-level Win32 window behind platform::Window, and what every window of
+// the program shares: the module, the window class, the hidden owner window.
 #pragma once
 #include "platform/platform.h"
 
 #include <windows.h>
+
+#include <string>
 
 #include "platform/win32/win32_painter.h"
 
@@ -55,5 +58,24 @@ private:
 
 // The program's windows, for menus and message boxes that need an owner.
 HWND activeProgramWindow();
+
+HINSTANCE instance();
+
+// The application's own window: hidden, it owns every top-level window of
+// the program, so none of them has a taskbar button of its own. Shown, it
+// carries the program's one button. The loop's timers run on it.
+HWND ownerWindow();
+void showTaskbarButton(bool show, const std::wstring& title);
+
+// The class of the program's top-level windows; windowProc receives their messages.
+const wchar_t* windowClass(WNDPROC windowProc);
+
+// How many times the system has announced changed settings (WM_SETTINGCHANGE
+// to the owner window, as to every top-level window) since the program
+// started: what was read from them before is out of date when this moved.
+unsigned settingsChanges();
+
+// The pointer's position on the screen.
+core::Point cursorPos();
 
 }  // namespace platform::win32

@@ -1,14 +1,19 @@
 // The Windows backend on the system itself (run under Wine): the frame
 // offsets the shape step relies on, window regions, the environment and the
 // settings folder through the wide-character calls, the locale's time
-// format, timers and the message loop.
+// format, timers and the message loop, also inside the system's modal loops.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "core/shape_builder.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_painter.h"
+#include "platform/win32/win32_window.h"
 
 #include <windows.h>
 
@@ -222,12 +227,82 @@ TEST(Win32Platform, TimersTickInTheLoopUntilStoppedAndQuitEndsIt) {
     first = sys.startTimer(100, [&] {
         if (++a == 2) sys.stopTimer(first);  // stopped from its own tick
     });
-    sys.startTimer(100, [&] {
+    platform::TimerId second = sys.startTimer(100, [&] {
         if (++b == 4) sys.quit();
     });
     sys.run();
+    sys.stopTimer(second);  // its tick refers to this test's counts
     EXPECT_EQ(a, 2) << "no tick after the stop";
     EXPECT_EQ(b, 4);
+}
+
+// The system's modal loops that a tick may open, each with a way to end it
+// that works from any thread.
+struct ModalLoop {
+    const char* name;
+    std::function<void(platform::Platform&)> open;
+    std::function<void()> close;
+};
+
+const wchar_t kBoxTitle[] = L"Velmora modal probe";
+
+const ModalLoop kModalLoops[] = {
+    {"message box",
+     [](platform::Platform& sys) { sys.messageBox("Velmora modal probe", "text", platform::MessageIcon::Information); },
+     [] { PostMessageW(FindWindowW(L"#32770", kBoxTitle), WM_COMMAND, IDOK, 0); }},
+    // The menu's loop reads every key posted to the thread's windows.
+    {"popup menu",
+     [](platform::Platform& sys) {
+         platform::MenuItem item;
+         item.id = 1;
+         item.caption = "item";
+         sys.popupMenu({item}, {10, 10}, platform::OpenedBy::Mouse);
+     },
+     [] { PostMessageW(platform::win32::activeProgramWindow(), WM_KEYDOWN, VK_ESCAPE, 1); }},
+};
+
+// One wake-up timer serves every timer: it must still be set while a tick
+// holds a modal loop, or the other timers stop until the loop ends.
+TEST(Win32Platform, OtherTimersTickWhileATickHoldsTheSystemsModalLoop) {
+    auto& sys = current();
+    // A shown window of the program, which the menu and the box belong to.
+    NoEvents events;
+    auto w = clockWindow(events);
+    w->setVisible(true);
+    for (const ModalLoop& loop : kModalLoops) {
+        SCOPED_TRACE(loop.name);
+        bool inside = false, over = false;
+        int ticksInside = 0;
+        // Should the loop never end, the test fails instead of hanging.
+        std::mutex m;
+        std::condition_variable cv;
+        bool finished = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(m);
+            while (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return finished; })) loop.close();
+        });
+        platform::TimerId opener = sys.startTimer(100, [&] {
+            if (over) return;
+            inside = true;
+            loop.open(sys);
+            inside = false;
+            over = true;
+        });
+        platform::TimerId counter = sys.startTimer(100, [&] {
+            if (inside && ++ticksInside == 3) loop.close();
+            if (over) sys.quit();
+        });
+        sys.run();
+        sys.stopTimer(opener);
+        sys.stopTimer(counter);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            finished = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+        EXPECT_GE(ticksInside, 3) << "the other timer stood still while the loop was open";
+    }
 }
 
 }  // namespace

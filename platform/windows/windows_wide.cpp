@@ -1,8 +1,11 @@
-#include "platform/win32/system/wide.h"
+// UTF-8 and UTF-16 converted by the system (MultiByteToWideChar, WideCharToMultiByte).
+// Implements: both directions, invalid sequences replaced as the system does.
+// Lacks: nothing the program needs.
+#include "platform/windows/windows_wide.h"
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace platform::windows {
 
 std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -20,4 +23,4 @@ std::string narrow(std::wstring_view utf16) {
     return out;
 }
 
-}  // namespace platform::win32
+}  // namespace platform::windows

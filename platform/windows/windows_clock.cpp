@@ -1,13 +1,19 @@
-#include "platform/win32/system/clock.h"
+// The clock and time format on Windows.
+// Implements: local time with milliseconds (GetLocalTime); the wall clock
+// (GetSystemTimePreciseAsFileTime) and the monotonic one (the performance
+// counter) in nanoseconds; the user locale's five time-format settings
+// (GetLocaleInfoEx). Lacks: noticing a changed locale by itself (the backend
+// reads it again when the system announces one).
+#include "platform/windows/windows_clock.h"
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
-namespace platform::win32 {
+namespace platform::windows {
 
 namespace {
 std::optional<std::wstring> localeText(LCTYPE what) {
@@ -44,13 +50,27 @@ core::TimeFormatSettings readTimeFormat() {
     return s;
 }
 
-long long wallClockMs() {
+long long wallClockNs() {
     FILETIME ft;
     GetSystemTimePreciseAsFileTime(&ft);
     ULARGE_INTEGER u;
     u.LowPart = ft.dwLowDateTime;
     u.HighPart = ft.dwHighDateTime;
-    return static_cast<long long>(u.QuadPart / 10000);  // 100 ns units since 1601, UTC
+    // 100 ns units since 1601, UTC.
+    constexpr long long k1601To1970 = 116444736000000000LL;
+    return (static_cast<long long>(u.QuadPart) - k1601To1970) * 100;
 }
 
-}  // namespace platform::win32
+long long monotonicNs() {
+    static const long long frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart > 0 ? f.QuadPart : 1;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    // In two parts, so that a long uptime does not overflow.
+    return c.QuadPart / frequency * 1'000'000'000LL + c.QuadPart % frequency * 1'000'000'000LL / frequency;
+}
+
+}  // namespace platform::windows

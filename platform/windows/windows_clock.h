@@ -3,7 +3,7 @@
 #include "core/time_text.h"
 #include "platform/platform.h"
 
-namespace platform::win32 {
+namespace platform::windows {
 
 // The wall clock in the current time zone (GetLocalTime).
 LocalTime readLocalTime();
@@ -12,8 +12,12 @@ LocalTime readLocalTime();
 // time separator, 12/24-hour clock, leading zero, designator position, AM and PM.
 core::TimeFormatSettings readTimeFormat();
 
-// Milliseconds since some fixed moment of the wall clock (for timers that
-// land on its whole and half seconds).
-long long wallClockMs();
+// The system time in nanoseconds since 1970, read afresh at every call
+// (GetSystemTimePreciseAsFileTime): the clock the timers' ticks land on.
+long long wallClockNs();
 
-}  // namespace platform::win32
+// Nanoseconds on a clock that runs on at the pace of the wall clock and that
+// no setting of the system time moves (QueryPerformanceCounter).
+long long monotonicNs();
+
+}  // namespace platform::windows

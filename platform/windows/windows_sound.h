@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-namespace platform::win32 {
+namespace platform::windows {
 
 // Plays the program's WAVE resource of that name with PlaySound (the system
 // finds it among the module's resources) and returns when it has ended, or
@@ -10,4 +10,4 @@ namespace platform::win32 {
 // at once, playing nothing, while an earlier sound still hangs in the system.
 void playResource(std::string_view name);
 
-}  // namespace platform::win32
+}  // namespace platform::windows

@@ -1,3 +1,6 @@
+// Implements: core/profile_file.h's reading, rewriting and new-file line end,
+// as below. Lacks: waiting for writers in other sessions or on other machines.
+//
 // The settings file's file layer on Windows, below the seam: core streams
 // through it (core/profile_file.h); this file calls the system, always
 // through its wide-character functions, so a folder named in any script
@@ -40,7 +43,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
 namespace core::profile::file {
 namespace {
@@ -99,7 +102,7 @@ bool endsWith(const std::wstring& s, const std::wstring& tail) {
 // The path as the system's own full form (drive, "\\" separators, no "."
 // or ".."), which every call below takes alike.
 std::wstring systemPath(const std::string& utf8) {
-    std::wstring wide = platform::win32::widen(utf8);
+    std::wstring wide = platform::windows::widen(utf8);
     DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (n == 0) return wide;
     std::wstring full(n, L'\0');

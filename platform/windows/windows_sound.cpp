@@ -1,4 +1,4 @@
-#include "platform/win32/system/sound.h"
+#include "platform/windows/windows_sound.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -12,9 +12,9 @@
 
 #include "core/resources.h"
 #include "core/wave.h"
-#include "platform/win32/system/wide.h"
+#include "platform/windows/windows_wide.h"
 
-namespace platform::win32 {
+namespace platform::windows {
 
 namespace {
 struct Playback {
@@ -68,4 +68,4 @@ void playResource(std::string_view name) {
         player.detach();
 }
 
-}  // namespace platform::win32
+}  // namespace platform::windows
