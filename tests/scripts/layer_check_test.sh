@@ -21,7 +21,7 @@ framework/graphics.h|#include "app/Unit1.h"|includes "app/Unit1.h" from a layer 
 controls/window_shape.h|#include "platform/x11/x11_window.h"|includes "platform/x11/x11_window.h": controls may include only
 core/geometry.h|#include "platform/platform.h"|includes "platform/platform.h" from a layer above its own
 platform/win32/win32_app.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/win32 may include only
-platform/win32/system/clock.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/windows may include only
+platform/windows/windows_clock.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/windows may include only
 platform/windows/windows_clock.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/windows may include only
 platform/posix/posix_clock.cpp|#include "platform/x11/x11_context.h"|includes "platform/x11/x11_context.h": platform/posix may include only
 platform/x11/x11_draw.cpp|#include "platform/win32/win32_app.h"|includes "platform/win32/win32_app.h": platform/x11 may include only
