@@ -60,6 +60,7 @@ void WallTimers::runDue() {
     for (auto& [id, t] : due) {
         auto it = timers_.find(id);
         if (it == timers_.end() || it->second != t) continue;  // stopped by an earlier tick
+        if (t->due > wall_() + kEarlyNs) continue;  // ticked already, in an earlier tick's nested loop
         // The next tick is set before this one runs, so a nested loop in the
         // tick does not run it again.
         t->due = multipleAfter(wall_() + kEarlyNs, t->interval);

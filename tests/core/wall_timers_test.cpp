@@ -207,6 +207,28 @@ TEST(WallTimers, BusyTimeIsNotAStep) {
     EXPECT_EQ(a.size(), 2u);
 }
 
+// A tick that runs a loop of its own (a menu, a message box, the system's
+// move) lets the other due timers tick inside it; when it returns, those are
+// not due again and must not tick a second time in the same second.
+TEST(WallTimers, ATimerThatTickedInANestedLoopDoesNotTickAgainAfterIt) {
+    long long wall = kBase;
+    core::WallTimers timers{[&] { return wall; }, [&] { return wall - kBase; }};
+    int inner = 0, outer = 0;
+    for (bool nestedFirst : {true, false}) {
+        inner = outer = 0;
+        std::vector<int> ids;
+        auto modal = [&] { ++outer; timers.runDue(); };
+        auto plain = [&] { ++inner; };
+        ids.push_back(timers.start(500 * kMs, nestedFirst ? std::function<void()>(modal) : plain));
+        ids.push_back(timers.start(500 * kMs, nestedFirst ? std::function<void()>(plain) : modal));
+        wall += 500 * kMs;
+        timers.runDue();
+        EXPECT_EQ(outer, 1) << (nestedFirst ? "modal first" : "modal second");
+        EXPECT_EQ(inner, 1) << (nestedFirst ? "modal first" : "modal second");
+        for (int id : ids) timers.stop(id);
+    }
+}
+
 TEST(WallTimers, NoTimersMeansSleepUntilAnEvent) {
     long long wall = kBase;
     core::WallTimers timers{[&] { return wall; }, [&] { return 0LL; }};
