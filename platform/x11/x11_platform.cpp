@@ -10,7 +10,7 @@
 
 #include "core/resources.h"
 #include "platform/platform.h"
-#include "platform/posix/alsa_sound.h"
+#include "platform/posix/posix_sound.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"

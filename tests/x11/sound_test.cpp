@@ -3,7 +3,7 @@
 // that nobody reads (VELMORA_SOUND_FIFO names it) or at a card that does not
 // exist (VELMORA_SOUND_NODEVICE=1). Needs no display. The bounded wait the
 // sound plays under is tested in tests/posix.
-#include "platform/posix/alsa_sound.h"
+#include "platform/posix/posix_sound.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 
 #include "core/resources.h"
 #include "core/wave.h"
-#include "platform/posix/bounded_wait.h"
+#include "platform/posix/posix_bounded_child.h"
 
 namespace {
 

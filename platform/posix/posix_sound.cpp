@@ -9,7 +9,7 @@
 // parses a configuration that never ends while its memory grows) holds the
 // caller for the sound's length and a second; then the child is killed.
 // Lacks: choosing a device (it is always "default").
-#include "platform/posix/alsa_sound.h"
+#include "platform/posix/posix_sound.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
@@ -18,7 +18,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/posix/bounded_wait.h"
+#include "platform/posix/posix_bounded_child.h"
 #include "platform/posix/loaded_symbol.h"
 
 namespace platform::posix {
