@@ -1,18 +1,30 @@
-// Sound output through ALSA.
+// Sound output through ALSA, each sound in a child process of its own: the
+// mechanism under the portable rules of core/bounded_sound.h.
 #pragma once
-#include "core/wave.h"
+#include "core/bounded_sound.h"
+#include "platform/posix/posix_bounded_child.h"
 
 namespace platform::posix {
 
-// Plays the wave on the "default" PCM and returns when it has ended, also on
-// devices that take samples faster than they play them. Without a device, or
-// when the device refuses the format, returns at once and says nothing.
-// The sound plays in a child process and the wait for it is bounded: at most
-// the sound's length and a second, however the sound system hangs; then the
-// child is killed, and nothing of it (nor libasound) stays with the caller.
-// When `watchFd` (>= 0, the display connection) is hung up by its peer the
-// child is killed and the call returns at once, so the caller notices the
-// loss without delay.
-void playWave(const core::Wave& w, int watchFd = -1);
+class ChildSound final : public core::SoundOutput {
+public:
+    // A descriptor (the display connection) whose hang-up by its peer ends
+    // the wait at once and kills the child, so that the caller notices the
+    // loss without delay; -1: none.
+    void watch(int fd) { watchFd_ = fd; }
+
+    // In the child: the samples on the "default" PCM, written and drained.
+    // False without a device, or when it refuses the format; says nothing.
+    bool playBlocking(std::string_view name, const core::Wave& wave) override;
+    // Forked, not re-executed: the job runs on a copy of the caller's memory
+    // and loads libasound there, so the caller never maps the library. At the
+    // limit the child is killed and reaped, and nothing of it stays.
+    Apart runApart(std::function<void()> job, std::chrono::milliseconds limit) override;
+    bool stuck() override { return child_.busy(); }
+
+private:
+    BoundedChild child_;
+    int watchFd_ = -1;
+};
 
 }  // namespace platform::posix

@@ -8,6 +8,7 @@
 // (read again when the system announces changed settings);
 // the environment and the settings folder (the executable's) through the
 // wide-character functions.
+#include "core/resources.h"
 #include "platform/platform.h"
 #include "platform/win32/system/clock.h"
 #include "platform/win32/system/sound.h"
@@ -121,7 +122,10 @@ public:
         return {size.cx, tm.tmHeight};
     }
 
-    void playSound(std::string_view resourceName) override { win32::playResource(resourceName); }
+    void playSound(std::string_view resourceName) override {
+        static win32::ThreadSound sound;
+        core::playBounded(resourceName, core::findResource("WAVE", resourceName), sound);
+    }
     LocalTime localTime() override { return win32::readLocalTime(); }
     // The locale's settings as read at the first call, and again after each
     // change the system announces (the owner window hears of it from then on).

@@ -1,0 +1,30 @@
+// The bounded sound's rules; the backend's mechanism does the rest.
+#include "core/bounded_sound.h"
+
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace core {
+
+SoundEnd playBounded(std::string_view name, std::span<const std::uint8_t> file, SoundOutput& out) {
+    std::optional<Wave> wave = parseWave(file);
+    if (!wave || wave->frames() == 0) return SoundEnd::Unplayable;
+    if (out.stuck()) return SoundEnd::Skipped;
+    const auto length = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(wave->seconds()));
+    // The job owns what it reads: a given-up job may outlive this call.
+    auto job = [&out, name = std::string(name), w = *wave, length] {
+        const auto start = std::chrono::steady_clock::now();
+        // A device that swallows the samples at once must not shorten the
+        // sound; one that cannot play it holds nothing.
+        if (out.playBlocking(name, w)) std::this_thread::sleep_until(start + length);
+    };
+    switch (out.runApart(job, length + kSoundGrace)) {
+    case SoundOutput::Apart::Ended: return SoundEnd::Ended;
+    case SoundOutput::Apart::GivenUp: return SoundEnd::GivenUp;
+    case SoundOutput::Apart::NotStarted: break;
+    }
+    return SoundEnd::NotStarted;
+}
+
+}  // namespace core
