@@ -14,10 +14,12 @@ SoundEnd playBounded(std::string_view name, std::span<const std::uint8_t> file, 
     const auto length = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(wave->seconds()));
     // The job owns what it reads: a given-up job may outlive this call.
     auto job = [&out, name = std::string(name), w = *wave, length] {
-        const auto start = std::chrono::steady_clock::now();
+        const auto end = std::chrono::steady_clock::now() + length;
         // A device that swallows the samples at once must not shorten the
-        // sound; one that cannot play it holds nothing.
-        if (out.playBlocking(name, w)) std::this_thread::sleep_until(start + length);
+        // sound; one that cannot play it holds nothing. Until the clock says
+        // so: some systems' sleeps end a little early.
+        if (out.playBlocking(name, w))
+            while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
     };
     switch (out.runApart(job, length + kSoundGrace)) {
     case SoundOutput::Apart::Ended: return SoundEnd::Ended;

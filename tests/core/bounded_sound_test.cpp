@@ -122,8 +122,8 @@ TEST(BoundedSound, AFileThatIsNoSoundStartsNothing) {
 }
 
 // A device that takes the samples at once (its play call returns at once)
-// still holds the job for the sound's length; sleep_until on the steady
-// clock never wakes early, so this lower bound holds on any machine.
+// still holds the job for the sound's length, measured on the clock the
+// runner waits by, so the bound holds however loaded the machine.
 TEST(BoundedSound, ASoundPlayedLastsAtLeastItsLength) {
     const std::vector<std::uint8_t> fifthOfASecond = test::makeWaveFile(1, 11025, 8, 2205);
     FakeOutput out;
