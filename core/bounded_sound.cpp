@@ -12,7 +12,8 @@ SoundEnd playBounded(std::string_view name, std::span<const std::uint8_t> file, 
     if (!wave || wave->frames() == 0) return SoundEnd::Unplayable;
     if (out.stuck()) return SoundEnd::Skipped;
     const auto length = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(wave->seconds()));
-    // The job owns what it reads: a given-up job may outlive this call.
+    // A given-up job may outlive this call: it keeps its own name and wave;
+    // the samples stay in `file` (see the header).
     auto job = [&out, name = std::string(name), w = *wave, length] {
         const auto end = std::chrono::steady_clock::now() + length;
         // A device that swallows the samples at once must not shorten the

@@ -47,7 +47,9 @@ enum class SoundEnd { Ended, GivenUp, Unplayable, Skipped, NotStarted };
 // sound's length and kSoundGrace after the job began. One sound at a time:
 // while a given-up one still runs, a new one is skipped at once, not piled
 // behind it on the same device. Nothing starts for a file that is no
-// playable PCM WAVE or holds no samples.
+// playable PCM WAVE or holds no samples. A job given up may still read
+// `file` and use `out` after the call: both must live as long as the program
+// (the program's resources and a backend's static output do).
 SoundEnd playBounded(std::string_view name, std::span<const std::uint8_t> file, SoundOutput& out);
 
 }  // namespace core
