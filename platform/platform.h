@@ -183,8 +183,12 @@ public:
 
     // Plays the program's own WAVE resource of that name (core/resources.h),
     // synchronously: returns when it has been played, or could not be (no such
-    // resource, no device). Each platform plays it its own way: Windows hands
-    // the name to its sound service, which finds the resource itself.
+    // resource, no device), and at the latest a grace after the sound's
+    // length, however the sound system hangs. A backend that plays sounds
+    // hands core::playBounded (core/bounded_sound.h), which keeps those rules
+    // for every system, its core::SoundOutput: the blocking play call (Windows
+    // hands the name to its sound service, ALSA takes the samples) and how
+    // that call runs apart from the clock and is given up at the limit.
     virtual void playSound(std::string_view resourceName) = 0;
 
     virtual LocalTime localTime() = 0;                  // rereads the time zone

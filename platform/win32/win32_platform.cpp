@@ -7,6 +7,8 @@
 // PlaySound, the local time and the time format (read again when the system
 // announces changed settings), the environment and the settings folder (the
 // executable's). Lacks: nothing of the seam.
+#include "core/bounded_sound.h"
+#include "core/resources.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_menu.h"
@@ -46,7 +48,10 @@ public:
     ScreenInfo screen() override { return win32::screenInfo(); }
     core::Size textExtent(const Font& f, std::string_view utf8) override { return win32::textExtent(f, utf8); }
 
-    void playSound(std::string_view resourceName) override { windows::playResource(resourceName); }
+    void playSound(std::string_view resourceName) override {
+        static windows::ThreadSound sound;
+        core::playBounded(resourceName, core::findResource("WAVE", resourceName), sound);
+    }
     LocalTime localTime() override { return windows::readLocalTime(); }
     // The locale's settings as read at the first call, and again after each
     // change the system announces (the owner window hears of it from then on).

@@ -1,71 +1,64 @@
+// Sound output on Windows.
+// Implements: the resource played by PlaySound (SND_RESOURCE | SND_SYNC) on
+// a helper thread the caller waits for, so the sound stays synchronous while a
+// device that never finishes cannot hold the clock for ever.
+// Lacks: ending a hung PlaySound (the system's own stop hangs with it): the
+// thread is left to itself and ends when the system lets it.
 #include "platform/windows/windows_sound.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "core/resources.h"
-#include "core/wave.h"
 #include "platform/windows/windows_wide.h"
 
 namespace platform::windows {
 
-namespace {
-struct Playback {
-    std::wstring name;
+// What the caller and a thread it may leave behind share.
+struct ThreadSound::Job {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
 };
 
-// The sound's length (nothing when it does not parse: then the system plays
-// at most its short default).
-std::chrono::milliseconds length(std::string_view name) {
-    std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", name));
-    return std::chrono::milliseconds(static_cast<long long>((w ? w->seconds() : 0.0) * 1000));
+bool ThreadSound::playBlocking(std::string_view name, const core::Wave&) {
+    const std::wstring wide = widen(name);
+    return PlaySoundW(wide.c_str(), GetModuleHandleW(nullptr), SND_RESOURCE | SND_SYNC);
 }
-}  // namespace
 
-void playResource(std::string_view name) {
-    // The last sound's helper: one that is still stuck in the system gets no
-    // second sound piled behind it, which would only wait for the same device.
-    static std::shared_ptr<Playback> last;
-    if (last) {
-        std::lock_guard<std::mutex> lock(last->m);
-        if (!last->done) return;
+bool ThreadSound::stuck() {
+    if (!last_) return false;
+    std::lock_guard<std::mutex> lock(last_->m);
+    return !last_->done;
+}
+
+core::SoundOutput::Apart ThreadSound::runApart(std::function<void()> job, std::chrono::milliseconds limit) {
+    auto j = std::make_shared<Job>();
+    std::thread helper;
+    try {
+        helper = std::thread([j, job = std::move(job)] {
+            job();
+            std::lock_guard<std::mutex> lock(j->m);
+            j->done = true;
+            j->cv.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return Apart::NotStarted;
     }
-    auto p = std::make_shared<Playback>();
-    p->name = widen(name);
-    last = p;
-    const std::chrono::milliseconds playing = length(name);
-    // The resource of the program's own module, played synchronously, on a
-    // helper so that a device that never finishes cannot hold the clock
-    // forever; the caller waits for it, so the sound is still synchronous.
-    std::thread player([p, playing] {
-        auto start = std::chrono::steady_clock::now();
-        // A device that swallows the samples at once must not shorten the
-        // sound (as on Linux); one that cannot play it holds nothing.
-        if (PlaySoundW(p->name.c_str(), GetModuleHandleW(nullptr), SND_RESOURCE | SND_SYNC))
-            std::this_thread::sleep_until(start + playing);
-        std::lock_guard<std::mutex> lock(p->m);
-        p->done = true;
-        p->cv.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(p->m);
-    // At most the sound's length and 2 s; then the helper is left to end
-    // by itself. Not stopped: the system's stop waits for the hung device too.
-    bool ended = p->cv.wait_for(lock, playing + std::chrono::seconds(2), [&] { return p->done; });
+    last_ = j;
+    std::unique_lock<std::mutex> lock(j->m);
+    const bool ended = j->cv.wait_for(lock, limit, [&] { return j->done; });
     lock.unlock();
-    if (ended)
-        player.join();
-    else
-        player.detach();
+    if (!ended) {
+        helper.detach();
+        return Apart::GivenUp;
+    }
+    helper.join();
+    return Apart::Ended;
 }
 
 }  // namespace platform::windows

@@ -10,7 +10,7 @@
 
 #include "core/resources.h"
 #include "platform/platform.h"
-#include "platform/posix/alsa_sound.h"
+#include "platform/posix/posix_sound.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
@@ -61,11 +61,11 @@ public:
     // The wait watches the display connection: a display lost during a laugh
     // ends the clock at once (the loop's next read), not after the sound.
     void playSound(std::string_view resourceName) override {
-        std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
-        if (!w) return;  // nothing that can be played
+        static posix::ChildSound sound;
         x11::Context& c = x11::context();
         XFlush(c.dpy);  // what the tick drew shows while the sound holds the loop
-        posix::playWave(*w, ConnectionNumber(c.dpy));
+        sound.watch(ConnectionNumber(c.dpy));
+        core::playBounded(resourceName, core::findResource("WAVE", resourceName), sound);
     }
     LocalTime localTime() override { return posix::readLocalTime(); }
     // Nothing announces a change of the locale here: the one read at the start.

@@ -3,7 +3,7 @@
 // blocked) is killed at the deadline and reaped, a lost peer of the watched
 // descriptor ends the wait at once, and nothing of the child outlives the
 // call or its caller.
-#include "platform/posix/bounded_wait.h"
+#include "platform/posix/posix_bounded_child.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

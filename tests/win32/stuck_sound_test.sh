@@ -29,7 +29,7 @@ read -r x y <<<"$(e2e_pos "$WIN")"
 xdotool mousemove $((x + 86)) $((y + 100)) sleep 0.2 click --repeat 2 --delay 100 1
 sleep 0.4
 readout_still "the stuck laugh holds the readout"
-sleep 5  # the laugh's 4.05 s and the 2 s of grace are over 6.1 s after the click
+sleep 5  # the laugh's 4.05 s and the second of grace are over 5.1 s after the click
 w32_ticks "the clock goes on after the stuck laugh"
 # The first sound still hangs in the system: the next double-click plays
 # nothing behind it, and the clock ticks on through it.

@@ -1,9 +1,10 @@
-// ALSA playback, run by tests/scripts/sound_test.sh with ALSA pointed at a
-// file sink (VELMORA_SOUND_CAPTURE names the file), at a file sink on a FIFO
-// that nobody reads (VELMORA_SOUND_FIFO names it) or at a card that does not
+// ALSA playback in a child under the bounded sound's rules, run by
+// tests/scripts/sound_test.sh with ALSA pointed at a file sink
+// (VELMORA_SOUND_CAPTURE names the file), at a file sink on a FIFO that
+// nobody reads (VELMORA_SOUND_FIFO names it) or at a card that does not
 // exist (VELMORA_SOUND_NODEVICE=1). Needs no display. The bounded wait the
-// sound plays under is tested in tests/posix.
-#include "platform/posix/alsa_sound.h"
+// sound plays under is tested in tests/posix, the rules in tests/core.
+#include "platform/posix/posix_sound.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,38 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "core/bounded_sound.h"
 #include "core/resources.h"
 #include "core/wave.h"
-#include "platform/posix/bounded_wait.h"
+#include "tests/support/wave_file.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put(Bytes& b, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-// A PCM file of `frames` frames of a ramp, for when the laugh is not there.
-Bytes makeWaveFile(int channels, int rate, int bits, std::uint32_t frames) {
-    const int align = channels * bits / 8;
-    const std::uint32_t dataSize = frames * std::uint32_t(align);
-    Bytes b = {'R', 'I', 'F', 'F'};
-    put(b, 36 + dataSize + (dataSize & 1), 4);
-    for (char c : std::string("WAVEfmt ")) b.push_back(std::uint8_t(c));
-    put(b, 16, 4);
-    put(b, 1, 2);
-    put(b, std::uint32_t(channels), 2);
-    put(b, std::uint32_t(rate), 4);
-    put(b, std::uint32_t(rate * align), 4);
-    put(b, std::uint32_t(align), 2);
-    put(b, std::uint32_t(bits), 2);
-    for (char c : std::string("data")) b.push_back(std::uint8_t(c));
-    put(b, dataSize, 4);
-    for (std::uint32_t i = 0; i < dataSize; ++i) b.push_back(std::uint8_t(i * 7));
-    if (dataSize & 1) b.push_back(0);
-    return b;
-}
+using test::makeWaveFile;
 
 // The embedded laugh, or a stand-in of the same format and length.
 std::span<const std::uint8_t> laughBytes() {
@@ -66,9 +45,16 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double secondsToPlay(const core::Wave& w) {
+// The sound of the WAVE file played as the clock plays its own: one output
+// for every test, as one program has one.
+core::SoundEnd play(std::span<const std::uint8_t> file) {
+    static platform::posix::ChildSound sound;
+    return core::playBounded("", file, sound);
+}
+
+double secondsToPlay(std::span<const std::uint8_t> file) {
     auto start = std::chrono::steady_clock::now();
-    platform::posix::playWave(w);
+    play(file);
     return secondsSince(start);
 }
 
@@ -95,7 +81,7 @@ void expectPlayedWhole(std::span<const std::uint8_t> file, int minimumFrames) {
     std::optional<core::Wave> w = core::parseWave(file);
     ASSERT_TRUE(w);
     ASSERT_GE(int(w->frames()), minimumFrames);
-    double took = secondsToPlay(*w);
+    double took = secondsToPlay(file);
     std::printf("played %zu frames (%.3f s of sound) in %.3f s\n", w->frames(), w->seconds(), took);
     EXPECT_EQ(readFile(captureFile()), Bytes(w->samples.begin(), w->samples.end()));
     EXPECT_GE(took, w->seconds() - 0.15) << "returned before the sound's end";
@@ -117,9 +103,7 @@ TEST(Sound, CapturedSixteenBitStereo) {
 TEST(Sound, NothingToPlayOpensNoDevice) {
     if (!captureFile()) GTEST_SKIP() << "run by tests/scripts/sound_test.sh (VELMORA_SOUND_CAPTURE)";
     std::ofstream(captureFile(), std::ios::binary) << "marker";
-    core::Wave empty;
-    empty.formatTag = 1, empty.channels = 1, empty.sampleRate = 11025, empty.bitsPerSample = 8, empty.blockAlign = 1;
-    platform::posix::playWave(empty);
+    EXPECT_EQ(play(makeWaveFile(1, 11025, 8, 0)), core::SoundEnd::Unplayable);
     EXPECT_EQ(readFile(captureFile()), Bytes({'m', 'a', 'r', 'k', 'e', 'r'}));
 }
 
@@ -133,7 +117,7 @@ TEST(Sound, NoDeviceIsQuickAndSilent) {
     ASSERT_GE(errFd, 0);
     int savedErr = dup(2);
     dup2(errFd, 2);
-    double took = secondsToPlay(*w);
+    double took = secondsToPlay(laughBytes());
     dup2(savedErr, 2);
     close(savedErr);
     close(errFd);
@@ -160,7 +144,7 @@ TEST(Sound, StuckSinkHoldsTheCallerOnlyForTheSoundAndASecond) {
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt == 0 ? "the first sound" : "the next one");
-        double took = secondsToPlay(*w);
+        double took = secondsToPlay(file);
         std::printf("a stuck sound of %.3f s held the call %.3f s\n", w->seconds(), took);
         EXPECT_GE(took, w->seconds()) << "a stuck sound must still hold the clock for its length";
         EXPECT_LT(took, w->seconds() + 1 + 5) << "the wait for a stuck sound is bounded";
@@ -177,7 +161,7 @@ TEST(Sound, StuckSinkHoldsTheCallerOnlyForTheSoundAndASecond) {
     EXPECT_EQ(read(fd, &byte, 1), 0) << "a stuck sound still writes";
 
     // With the reader, the next sound plays whole and lasts its length again.
-    double played = secondsToPlay(*w);
+    double played = secondsToPlay(file);
     Bytes again(pcm.size() + 1);  // the sound fits the FIFO's buffer: nothing waited for the reader
     ssize_t n = read(fd, again.data(), again.size());
     again.resize(n > 0 ? std::size_t(n) : 0);

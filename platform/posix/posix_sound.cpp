@@ -1,24 +1,21 @@
 // Sound output on POSIX systems, through ALSA (libasound).
-// Implements: synchronous playback of 8-bit and 16-bit PCM waves on the
-// "default" PCM, any channel count and rate the plug layer converts; the
-// call lasts as long as the sound also on sinks that do not pace (file,
-// null); silence, and no message, without a usable device.
-// Every sound plays in a child process of its own (bounded_wait.h), which
-// loads libasound, plays, drains and exits: the caller never maps the library,
-// and whatever it does in a sound system that hangs (blocks for ever, or
-// parses a configuration that never ends while its memory grows) holds the
-// caller for the sound's length and a second; then the child is killed.
+// Implements: blocking playback of 8-bit and 16-bit PCM waves on the
+// "default" PCM, any channel count and rate the plug layer converts;
+// silence, and no message, without a usable device. Every sound plays in a
+// child process of its own (posix_bounded_child.h), which loads libasound,
+// plays, drains and exits: the caller never maps the library, and whatever
+// it does in a sound system that hangs (blocks for ever, or parses a
+// configuration that never ends while its memory grows) ends with the child
+// at the limit core/bounded_sound sets.
 // Lacks: choosing a device (it is always "default").
-#include "platform/posix/alsa_sound.h"
+#include "platform/posix/posix_sound.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <time.h>
 
 #include <cerrno>
-#include <chrono>
 
-#include "platform/posix/bounded_wait.h"
+#include "platform/posix/posix_bounded_child.h"
 #include "platform/posix/loaded_symbol.h"
 
 namespace platform::posix {
@@ -96,39 +93,21 @@ void writeAll(snd_pcm_t* pcm, const core::Wave& w) {
     }
 }
 
-timespec after(timespec t, double seconds) {
-    long long ns = t.tv_nsec + static_cast<long long>(seconds * 1e9);
-    t.tv_sec += time_t(ns / 1000000000);
-    t.tv_nsec = long(ns % 1000000000);
-    return t;
-}
-
-// A sink that swallows the samples at once must not shorten the sound.
-void waitUntil(const timespec& end) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
-    }
-}
+}  // namespace
 
 // Open, write, drain, close: each may block for ever on a sound server that hangs.
-void playBlocking(const core::Wave& w) {
+bool ChildSound::playBlocking(std::string_view, const core::Wave& w) {
+    if (!playable(w) || !alsa().loaded) return false;
     silenceAlsa();
     snd_pcm_t* pcm = openDefault(w);
-    if (!pcm) return;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    if (!pcm) return false;
     writeAll(pcm, w);
     alsa().drain(pcm);
     alsa().close(pcm);
-    waitUntil(after(start, w.seconds()));
+    return true;
 }
 
-// The time a sound may hold its caller beyond its own length.
-constexpr std::chrono::milliseconds kGrace{1000};
-
-}  // namespace
-
-void playWave(const core::Wave& w, int watchFd) {
-    if (!playable(w)) return;
+core::SoundOutput::Apart ChildSound::runApart(std::function<void()> job, std::chrono::milliseconds limit) {
     // The child plays from its copy of the caller's memory: no copy of the
     // samples is needed. It is forked on the event loop's thread; the only
     // other thread the clock may have then is the font stack's loader, and
@@ -136,9 +115,13 @@ void playWave(const core::Wave& w, int watchFd) {
     // lists half written: such a laugh may stay silent or hang, and ends at
     // its bound like any stuck sound (glibc gives the child fresh loader and
     // malloc locks, so it does not wait for the other thread's).
-    static BoundedChild child;
-    const auto length = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(w.seconds()));
-    child.run([&w] { if (alsa().loaded) playBlocking(w); }, length + kGrace, watchFd);
+    switch (child_.run(job, limit, watchFd_)) {
+    case WaitEnd::Done: return Apart::Ended;
+    case WaitEnd::Busy: return Apart::NotStarted;
+    case WaitEnd::TimedOut:
+    case WaitEnd::HungUp: break;
+    }
+    return Apart::GivenUp;
 }
 
 }  // namespace platform::posix

@@ -9,7 +9,7 @@
 // the caller's memory does not grow with what the work allocates.
 // Lacks: ending a child in an uninterruptible wait (no signal can); it is
 // remembered, reaped when it goes, and nothing new starts meanwhile.
-#include "platform/posix/bounded_wait.h"
+#include "platform/posix/posix_bounded_child.h"
 
 #include <poll.h>
 #include <signal.h>
