@@ -80,7 +80,6 @@ velmora_win32_resources(resources resources.rc ${WIN_RES} ONE_DENSITY)
 
 # ---- the layers ----
 file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)
-list(FILTER CORE_SRC EXCLUDE REGEX "/resources\\.cpp$")  # the lookup is the system's here
 add_library(core STATIC ${CORE_SRC})
 target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -89,7 +88,6 @@ target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
 file(GLOB WIN32_SYSTEM_SRC CONFIGURE_DEPENDS platform/win32/system/*.cpp)
 add_library(platform_win32_system STATIC ${WIN32_SYSTEM_SRC})
 target_link_libraries(platform_win32_system PUBLIC core winmm)
-set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_win32_system)
 
 include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
 # TImageShape registers its class from a static initialiser. mingw emits a
@@ -102,7 +100,7 @@ file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
 # The headless backend borrows the installed copy's folder rule from
 # platform/posix; the Windows test build has the rest in standard C++.
 add_library(platform_headless STATIC ${HEADLESS_SRC} platform/posix/config_folder.cpp tests/win32/headless_folders.cpp)
-target_link_libraries(platform_headless PUBLIC core)
+target_link_libraries(platform_headless PUBLIC core platform_win32_system)
 target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
 
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)

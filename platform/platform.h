@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/color.h"
 #include "core/icon.h"
+#include "core/profile_file.h"
 #include "core/geometry.h"
 #include "core/region.h"
 #include "core/surface.h"
@@ -181,7 +183,7 @@ public:
     virtual ScreenInfo screen() = 0;
     virtual core::Size textExtent(const Font& f, std::string_view utf8) = 0;
 
-    // Plays the program's own WAVE resource of that name (core/resources.h),
+    // Plays the program's own WAVE resource of that name (findResource),
     // synchronously: returns when it has been played, or could not be (no such
     // resource, no device). Each platform plays it its own way: Windows hands
     // the name to its sound service, which finds the resource itself.
@@ -200,6 +202,16 @@ public:
     // the program. `create`: an installed copy's folder is made, for the user
     // alone, when it is missing; one that cannot be made fails at the write.
     virtual std::string settingsFolder(bool create) = 0;
+    // The system's layer under the settings file (core/profile_file.h): how
+    // it is read, locked and replaced there.
+    virtual core::profile::file::Layer& files() = 0;
+
+    // The program's own embedded resource of that type and name
+    // (core/resources.h), found the system's way; empty when missing.
+    virtual std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) = 0;
+    // Tells the system a resource's bytes will not be read again soon (data
+    // read once at start), so its pages need not stay in memory.
+    virtual void releaseResource(std::span<const std::uint8_t> bytes) = 0;
 };
 
 Platform& current();

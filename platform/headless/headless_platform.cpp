@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <ctime>
 
-#include "core/resources.h"
 #include "platform/posix/settings_folder.h"
+#ifdef _WIN32
+#include "platform/win32/system/profile_file.h"
+#include "platform/win32/system/resources.h"
+namespace system_services = platform::win32;
+#else
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_resources.h"
+namespace system_services = platform::posix;
+#endif
 
 namespace platform::headless {
 
@@ -131,7 +139,7 @@ core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
 void HeadlessPlatform::playSound(std::string_view resourceName) {
     wake();  // the program is at work, not asleep
     ++soundAttempts;
-    std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
+    std::optional<core::Wave> w = core::parseWave(findResource("WAVE", resourceName));
     if (!soundWorks || !w || w->frames() == 0) return;
     sounds.push_back({nowMs_, w->frames()});
     long long ms = (long long)(w->frames() * 1000 / w->sampleRate);  // synchronous: time goes on while it plays
@@ -156,6 +164,16 @@ std::string HeadlessPlatform::settingsFolder(bool create) {
                                              posix::homeFolder(home ? home->c_str() : nullptr), "velmora");
     if (create) posix::makeFolders(folder);
     return folder;
+}
+
+core::profile::file::Layer& HeadlessPlatform::files() { return system_services::files(); }
+
+std::span<const std::uint8_t> HeadlessPlatform::findResource(std::string_view type, std::string_view name) {
+    return system_services::findResource(type, name);
+}
+
+void HeadlessPlatform::releaseResource(std::span<const std::uint8_t> bytes) {
+    system_services::releaseResource(bytes);
 }
 
 // ---- input ----

@@ -10,6 +10,8 @@
 // wide-character functions.
 #include "platform/platform.h"
 #include "platform/win32/system/clock.h"
+#include "platform/win32/system/profile_file.h"
+#include "platform/win32/system/resources.h"
 #include "platform/win32/system/sound.h"
 #include "platform/win32/system/wide.h"
 #include "platform/win32/win32_app.h"
@@ -166,6 +168,11 @@ public:
         std::size_t cut = path.find_last_of(L"\\:");
         return narrow(cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1));
     }
+    core::profile::file::Layer& files() override { return win32::files(); }
+    std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
+        return win32::findResource(type, name);
+    }
+    void releaseResource(std::span<const std::uint8_t> bytes) override { win32::releaseResource(bytes); }
 
 private:
     std::optional<core::TimeFormatSettings> format_;

@@ -8,10 +8,11 @@
 
 #include <cstdlib>
 
-#include "core/resources.h"
 #include "platform/platform.h"
 #include "platform/posix/alsa_sound.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_resources.h"
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
@@ -61,7 +62,7 @@ public:
     // The wait watches the display connection: a display lost during a laugh
     // ends the clock at once (the loop's next read), not after the sound.
     void playSound(std::string_view resourceName) override {
-        std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
+        std::optional<core::Wave> w = core::parseWave(posix::findResource("WAVE", resourceName));
         if (!w) return;  // nothing that can be played
         x11::Context& c = x11::context();
         XFlush(c.dpy);  // what the tick drew shows while the sound holds the loop
@@ -92,6 +93,11 @@ public:
         return posix::executableFolder();
 #endif
     }
+    core::profile::file::Layer& files() override { return posix::files(); }
+    std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
+        return posix::findResource(type, name);
+    }
+    void releaseResource(std::span<const std::uint8_t> bytes) override { posix::releaseResource(bytes); }
 };
 
 }  // namespace

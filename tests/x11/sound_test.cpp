@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources.h"
+#include "platform/posix/posix_resources.h"
 #include "core/wave.h"
 #include "platform/posix/bounded_wait.h"
 
@@ -56,7 +56,7 @@ Bytes makeWaveFile(int channels, int rate, int bits, std::uint32_t frames) {
 // The embedded laugh, or a stand-in of the same format and length.
 std::span<const std::uint8_t> laughBytes() {
     static const Bytes standIn = makeWaveFile(1, 11025, 8, 44705);
-    std::span<const std::uint8_t> laugh = core::findResource("WAVE", "LAUGH");
+    std::span<const std::uint8_t> laugh = platform::posix::findResource("WAVE", "LAUGH");
     if (!laugh.empty()) return laugh;
     std::printf("the laugh resource is empty: playing a stand-in of 44705 frames, 8-bit mono 11025 Hz\n");
     return standIn;

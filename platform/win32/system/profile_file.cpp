@@ -32,7 +32,7 @@
 // two renames, or before the first file's) becomes the file (an ".old" one
 // where there is no ".ready" one). A reader that finds no file reads that
 // copy instead.
-#include "core/profile_file.h"
+#include "platform/win32/system/profile_file.h"
 
 #include <windows.h>
 
@@ -383,9 +383,15 @@ private:
     }
 };
 
-}  // namespace
+class Win32Files final : public Layer {
+public:
+    Opened openForReading(const std::string& path) override;
+    std::unique_ptr<Rewrite> beginRewrite(const std::string& path) override;
+    // The system's own profile service ends its lines so.
+    const char* newFileLineEnd() override { return "\r\n"; }
+};
 
-Opened openForReading(const std::string& path) {
+Opened Win32Files::openForReading(const std::string& path) {
     std::wstring wide = systemPath(path);
     Handle h = openToRead(wide);
     DWORD error = h.valid() ? ERROR_SUCCESS : GetLastError();
@@ -414,7 +420,7 @@ Opened openForReading(const std::string& path) {
     return out;
 }
 
-std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
+std::unique_ptr<Rewrite> Win32Files::beginRewrite(const std::string& path) {
     std::wstring wide = systemPath(path);
     Handle lock = takeLock(wide);
     if (!lock.valid()) return nullptr;
@@ -423,7 +429,15 @@ std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
     return r;
 }
 
-// The system's own profile service ends its lines so.
-const char* newFileLineEnd() { return "\r\n"; }
+}  // namespace
 
 }  // namespace core::profile::file
+
+namespace platform::win32 {
+
+core::profile::file::Layer& files() {
+    static core::profile::file::Win32Files layer;
+    return layer;
+}
+
+}  // namespace platform::win32

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/resources.h"
+#include "platform/win32/system/resources.h"
 #include "platform/win32/system/wide.h"
 
-namespace core {
+namespace platform::win32 {
 
 namespace {
 // The script's type names; the system's numbered types where it has one.
@@ -16,7 +16,7 @@ const wchar_t* systemType(std::string_view type, std::wstring& named) {
     if (type == "RCDATA") return MAKEINTRESOURCEW(10);
     if (type == "ICON") return MAKEINTRESOURCEW(3);
     if (type == "GROUP_ICON") return MAKEINTRESOURCEW(14);
-    named = platform::win32::widen(type);
+    named = widen(type);
     return named.c_str();
 }
 
@@ -24,7 +24,7 @@ const wchar_t* systemType(std::string_view type, std::wstring& named) {
 std::wstring systemName(std::string_view name) {
     bool digits = !name.empty() && name.size() < 6;
     for (char c : name) digits = digits && c >= '0' && c <= '9';
-    return digits ? L"#" + platform::win32::widen(name) : platform::win32::widen(name);
+    return digits ? L"#" + widen(name) : widen(name);
 }
 }  // namespace
 
@@ -46,4 +46,4 @@ void releaseResource(std::span<const std::uint8_t> bytes) {
     if (!bytes.empty()) VirtualUnlock(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-}  // namespace core
+}  // namespace platform::win32

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "core/resources.h"
+#include "platform/win32/system/resources.h"
 #include "core/wave.h"
 #include "platform/win32/system/wide.h"
 
@@ -27,7 +27,7 @@ struct Playback {
 // The sound's length (nothing when it does not parse: then the system plays
 // at most its short default).
 std::chrono::milliseconds length(std::string_view name) {
-    std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", name));
+    std::optional<core::Wave> w = core::parseWave(findResource("WAVE", name));
     return std::chrono::milliseconds(static_cast<long long>((w ? w->seconds() : 0.0) * 1000));
 }
 }  // namespace
