@@ -90,11 +90,6 @@ add_library(platform_win32_system STATIC ${WIN32_SYSTEM_SRC})
 target_link_libraries(platform_win32_system PUBLIC core winmm)
 
 include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
-# TImageShape registers its class from a static initialiser. mingw emits a
-# class's type information in every object that uses it, so unlike on Linux
-# no reference pulls ImageShape's object in: every program that links the
-# controls asks for it by name.
-target_link_options(controls INTERFACE -Wl,-u,_ZN3vcl11TImageShape15staticClassInfoEv)
 
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
 # The headless backend borrows the installed copy's folder rule from

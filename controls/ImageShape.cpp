@@ -161,6 +161,4 @@ ClassInfo& TImageShape::staticClassInfo() {
     return info;
 }
 
-static const bool registered = (registerClass(TImageShape::staticClassInfo()), true);
-
 }  // namespace vcl
