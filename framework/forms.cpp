@@ -59,7 +59,7 @@ platform::Window& TCustomForm::Handle() {
         p.title = Caption;
         window_ = platform::current().createWindow(p, *this);
         if (Application->Icon && Application->LargeIcon) window_->setIcons({*Application->Icon, *Application->LargeIcon});
-        else if (Application->Icon) window_->setIcon(*Application->Icon);
+        else if (Application->Icon) window_->setIcons({*Application->Icon});
     }
     return *window_;
 }
@@ -123,9 +123,13 @@ core::Rect TCustomForm::GetClientRect() {
     return {0, 0, s.width, s.height};
 }
 
-std::optional<core::Region> TCustomForm::GetWindowRgn() { return Handle().region(); }
+std::optional<core::Region> TCustomForm::GetWindowRgn() const { return region_; }
 
-void TCustomForm::SetWindowRgn(const core::Region* r) { Handle().setRegion(r); }
+void TCustomForm::SetWindowRgn(const core::Region* r) {
+    if (r) region_ = *r;
+    else region_.reset();
+    Handle().setRegion(r);
+}
 
 void TCustomForm::InvalidateRect(const core::Rect& r) {
     if (window_) window_->invalidate(r);

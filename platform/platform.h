@@ -1,6 +1,13 @@
-// The seam between the portable program and the window system. Everything
-// above it is standard C++; each backend (x11/, headless/) implements every
-// member and defines platform::current(). The backend is chosen at link time.
+// The seam between the portable program and the system: windows, painting,
+// the event loop, menus and boxes, and the system's services the portable
+// layers need (settings files, embedded resources, clock, locale, sound).
+// Everything above it (framework/, controls/, app/) is standard C++ and
+// includes no other platform header. Each backend implements every member
+// and defines platform::current(): x11/ (the Linux program, over the POSIX
+// services of posix/), win32/ (the Windows program, over win32/system/) and
+// headless/ (the in-process tests on either system, over that system's
+// services). The backend is chosen at link time: each program links exactly
+// one backend library (CMakeLists.txt, cmake/windows.cmake).
 #pragma once
 #include <functional>
 #include <memory>
@@ -74,7 +81,6 @@ public:
     virtual bool keepsImage(const core::Surface& src, core::Size size) = 0;
     // Text with its cell's top-left at (x, y).
     virtual void drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) = 0;
-    virtual void dashedFrame(const core::Rect& r, core::Color c) = 0;
 };
 
 // What a window tells the program; the framework's forms implement it.
@@ -93,7 +99,7 @@ struct WindowParams {
     core::Rect bounds;              // outer rectangle, screen coordinates
     bool decorated = true;          // false: no frame, no caption
     bool skipTaskbar = true;        // no taskbar or pager entry
-    std::string title;              // UTF-8
+    std::string title;              // UTF-8; set at creation only
 };
 
 class Window {
@@ -107,18 +113,15 @@ public:
     virtual core::Rect actualBounds() = 0;
     virtual core::Size clientSize() const = 0;      // the client area, frame excluded
     virtual void setBounds(const core::Rect& outer) = 0;
-    virtual void setTitle(const std::string& utf8) = 0;
     virtual void setSkipTaskbar(bool skip) = 0;
-    virtual void setIcon(const core::IconImage& icon) = 0;
-    // The icon in several sizes, for screens of higher density; a backend
-    // that takes one size only keeps the first.
-    virtual void setIcons(const std::vector<core::IconImage>& icons) {
-        if (!icons.empty()) setIcon(icons.front());
-    }
+    // The window's icon, in one size or several for screens of higher
+    // density, the program's own size first; a backend that takes one size
+    // only keeps the first.
+    virtual void setIcons(const std::vector<core::IconImage>& icons) = 0;
     // Window region in the outer rectangle's coordinates; nullptr removes it.
-    // A window with a region is shown undecorated.
+    // A window with a region is shown undecorated. The caller keeps what it
+    // set: the window is not asked for it back.
     virtual void setRegion(const core::Region* r) = 0;
-    virtual std::optional<core::Region> region() const = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool visible() const = 0;
     virtual void raise() = 0;                        // to the front, with focus

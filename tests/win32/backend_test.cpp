@@ -9,6 +9,7 @@
 #include "core/shape_builder.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_painter.h"
+#include "platform/win32/win32_window.h"
 
 #include <windows.h>
 
@@ -61,6 +62,9 @@ private:
     platform::win32::PainterWin32 painter_{dc_, cache_};
 };
 
+// The system's region of the window; the seam does not give it back.
+std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::win32::WindowWin32&>(w).region(); }
+
 std::unique_ptr<platform::Window> clockWindow(NoEvents& events) {
     platform::WindowParams p;
     p.bounds = {192, 114, 192 + 186, 114 + 297};
@@ -88,17 +92,17 @@ TEST(Win32Window, TheClientAreaAndTheShapesPlaceFollowTheSystemsFrame) {
 TEST(Win32Window, TheRegionIsTheSystemsAndReadsBackAsSet) {
     NoEvents events;
     auto w = clockWindow(events);
-    EXPECT_FALSE(w->region()) << "no region before one is set";
+    EXPECT_FALSE(regionOf(*w)) << "no region before one is set";
     // A ring with a one-pixel hole and a separate run: several bands and spans.
     core::Region r = core::Region({9, 28, 163, 268})
                          .subtracted(core::Region({40, 60, 120, 200}))
                          .united(core::Region({80, 130, 81, 131}))
                          .united(core::Region({170, 0, 186, 3}));
     w->setRegion(&r);
-    ASSERT_TRUE(w->region());
-    EXPECT_EQ(*w->region(), r);
+    ASSERT_TRUE(regionOf(*w));
+    EXPECT_EQ(*regionOf(*w), r);
     w->setRegion(nullptr);
-    EXPECT_FALSE(w->region());
+    EXPECT_FALSE(regionOf(*w));
 }
 
 // A picture drawn at another size shows exactly as core scales it, and at
