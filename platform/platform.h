@@ -205,6 +205,10 @@ public:
     // the program. `create`: an installed copy's folder is made, for the user
     // alone, when it is missing; one that cannot be made fails at the write.
     virtual std::string settingsFolder(bool create) = 0;
+    // The user's languages for the program's texts, most wanted first, named
+    // as POSIX locales name them (ll, ll_CC, with a .codeset or @modifier
+    // where given). Empty: the C locale, which asks for the source texts.
+    virtual std::vector<std::string> userLanguages() = 0;
     // The system's layer under the settings file (core/profile_file.h): how
     // it is read, locked and replaced there.
     virtual core::profile::file::Layer& files() = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/posix/posix_languages.h"
 #include "platform/posix/settings_folder.h"
 #ifdef _WIN32
 #include "platform/win32/system/profile_file.h"
@@ -174,6 +175,10 @@ std::span<const std::uint8_t> HeadlessPlatform::findResource(std::string_view ty
 
 void HeadlessPlatform::releaseResource(std::span<const std::uint8_t> bytes) {
     system_services::releaseResource(bytes);
+}
+
+std::vector<std::string> HeadlessPlatform::userLanguages() {
+    return posix::messageLanguages([this](const std::string& name) { return getEnv(name); });
 }
 
 // ---- input ----

@@ -8,6 +8,7 @@
 // (read again when the system announces changed settings);
 // the environment and the settings folder (the executable's) through the
 // wide-character functions.
+#include "core/language_tag.h"
 #include "platform/platform.h"
 #include "platform/win32/system/clock.h"
 #include "platform/win32/system/profile_file.h"
@@ -19,6 +20,8 @@
 #include "platform/win32/win32_window.h"
 
 #include <windows.h>
+
+#include <cwchar>
 
 namespace platform {
 
@@ -169,6 +172,18 @@ public:
         return narrow(cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1));
     }
     core::profile::file::Layer& files() override { return win32::files(); }
+    // The display languages the user chose, most wanted first ("de-DE"),
+    // named as the catalogs are ("de_DE").
+    std::vector<std::string> userLanguages() override {
+        ULONG count = 0, size = 0;
+        if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0) return {};
+        std::wstring names(size, L'\0');
+        if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) return {};
+        std::vector<std::string> out;
+        for (const wchar_t* p = names.c_str(); *p; p += std::wcslen(p) + 1)
+            if (std::string name = core::catalogName(narrow(p)); !name.empty()) out.push_back(name);
+        return out;
+    }
     std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
         return win32::findResource(type, name);
     }

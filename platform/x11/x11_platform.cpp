@@ -12,6 +12,7 @@
 #include "platform/posix/alsa_sound.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_languages.h"
 #include "platform/posix/posix_resources.h"
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
@@ -94,6 +95,9 @@ public:
 #endif
     }
     core::profile::file::Layer& files() override { return posix::files(); }
+    std::vector<std::string> userLanguages() override {
+        return posix::messageLanguages([this](const std::string& name) { return getEnv(name); });
+    }
     std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
         return posix::findResource(type, name);
     }
