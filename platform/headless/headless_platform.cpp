@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/path_text.h"
 #include "platform/posix/posix_languages.h"
 #include "platform/posix/settings_folder.h"
 #ifdef _WIN32
@@ -158,7 +159,7 @@ std::optional<std::string> HeadlessPlatform::getEnv(const std::string& name) {
 std::string HeadlessPlatform::settingsFolder(bool create) {
     // Split at the last separator of either platform's paths: the test
     // programs give the path in their own platform's spelling.
-    if (!installed) return exePath.substr(0, exePath.find_last_of("/\\") + 1);
+    if (!installed) return core::folderOf(exePath, "/\\");
     auto xdg = getEnv("XDG_CONFIG_HOME");
     auto home = getEnv("HOME");
     std::string folder = posix::configFolder(xdg ? xdg->c_str() : nullptr,

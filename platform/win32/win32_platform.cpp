@@ -9,6 +9,7 @@
 // the environment and the settings folder (the executable's) through the
 // wide-character functions.
 #include "core/language_tag.h"
+#include "core/path_text.h"
 #include "platform/platform.h"
 #include "platform/win32/system/clock.h"
 #include "platform/win32/system/profile_file.h"
@@ -168,8 +169,7 @@ public:
             }
             path.resize(path.size() * 2);  // a long path: again, with room for it
         }
-        std::size_t cut = path.find_last_of(L"\\:");
-        return narrow(cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1));
+        return narrow(core::folderOf(path, L"\\:"));
     }
     core::profile::file::Layer& files() override { return win32::files(); }
     // The display languages the user chose, most wanted first ("de-DE"),

@@ -34,6 +34,8 @@
 // copy instead.
 #include "platform/win32/system/profile_file.h"
 
+#include "core/path_text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -82,10 +84,7 @@ private:
 };
 
 // Everything up to and including the last "\", "/" or ":"; empty for a bare name.
-std::wstring folderOf(const std::wstring& path) {
-    std::size_t cut = path.find_last_of(L"\\/:");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
+std::wstring folderOf(const std::wstring& path) { return core::folderOf(path, L"\\/:"); }
 
 std::wstring nameOf(const std::wstring& path) {
     std::size_t cut = path.find_last_of(L"\\/:");
