@@ -35,6 +35,7 @@ for f in $(find core framework controls app platform -name '*.h' -o -name '*.cpp
           own=${f%/*}/
           case "$inc" in
             core/* | platform/platform.h | "$own"* | platform/posix/*) ;;
+            platform/win32/system/*) [[ $f == platform/headless/* ]] || bad "$f includes \"$inc\" (only the headless backend borrows the Windows services)" ;;
             *) bad "$f includes \"$inc\" (a backend sees only the seam, core and the POSIX services)" ;;
           esac
         fi
