@@ -196,6 +196,16 @@ TEST(Win32Platform, TheTimeFormatIsTheUsersLocales) {
     }
 }
 
+// The user's display languages, as the catalogs name them: Wine takes them
+// from LANG too.
+TEST(Win32Platform, TheUsersLanguagesAreTheSystemsNamedAsTheCatalogs) {
+    const char* expect = std::getenv("VELMORA_EXPECT_LOCALE");
+    if (!expect) GTEST_SKIP() << "run with LANG and VELMORA_EXPECT_LOCALE (en_US or ru_RU)";
+    std::vector<std::string> languages = current().userLanguages();
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(languages.front(), expect);
+}
+
 // The format is read once and again after the system announces changed
 // settings: the user's time separator changed (in this run's own prefix,
 // and put back), first unannounced, then with the announcement every
