@@ -9,6 +9,7 @@
 // services). The backend is chosen at link time: each program links exactly
 // one backend library (CMakeLists.txt, cmake/windows.cmake).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
