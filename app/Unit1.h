@@ -2,6 +2,7 @@
 // twice-a-second tick, the context menu.
 #pragma once
 #include "controls/ImageShape.h"
+#include "controls/registry.h"
 #include "core/time_text.h"
 #include "framework/extctrls.h"
 #include "framework/forms.h"
@@ -12,7 +13,8 @@ namespace vcl {
 
 class TForm1 : public TForm {
 public:
-    explicit TForm1(TComponent* owner) : TForm(owner) {}
+    // Its description holds the controls' classes: they are known before it is read.
+    explicit TForm1(TComponent* owner) : TForm(owner) { registerControlClasses(); }
     static ClassInfo& staticClassInfo();
     const ClassInfo& classInfo() const override { return staticClassInfo(); }
     const Published* published() const override;

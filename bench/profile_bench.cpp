@@ -2,6 +2,7 @@
 // hostile file, one locked, synced, atomic write, and one that finds the
 // value already stored.
 #include "core/profile.h"
+#include "platform/posix/posix_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ const std::string kTypical = "[Position]\r\nX=192\r\nY=114\r\n[Options]\r\nlaugh
 
 void BM_ReadTypical(benchmark::State& state) {
     std::string path = tempFile("typical.ini", kTypical);
-    for (auto _ : state) benchmark::DoNotOptimize(core::profile::readString(path, "Options", "laugh", "1"));
+    for (auto _ : state) benchmark::DoNotOptimize(core::profile::readString(platform::posix::files(), path, "Options", "laugh", "1"));
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadTypical);
@@ -32,7 +33,7 @@ void BM_ScanLargeFile(benchmark::State& state) {
     std::string filler;
     while (filler.size() < static_cast<std::size_t>(state.range(0)) << 20) filler += "[Other]\nsome key = some value\n";
     std::string path = tempFile("large.ini", filler + "[Position]\nX=7\n");
-    for (auto _ : state) benchmark::DoNotOptimize(core::profile::readString(path, "Position", "X", ""));
+    for (auto _ : state) benchmark::DoNotOptimize(core::profile::readString(platform::posix::files(), path, "Position", "X", ""));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(filler.size()));
     std::filesystem::remove(path);
 }
@@ -41,7 +42,7 @@ BENCHMARK(BM_ScanLargeFile)->Arg(10)->Unit(benchmark::kMillisecond);
 void BM_WriteValue(benchmark::State& state) {
     std::string path = tempFile("write.ini", kTypical);
     int x = 0;
-    for (auto _ : state) core::profile::writeString(path, "Position", "X", std::to_string(++x));
+    for (auto _ : state) core::profile::writeString(platform::posix::files(), path, "Position", "X", std::to_string(++x));
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteValue)->Unit(benchmark::kMicrosecond);
@@ -49,7 +50,7 @@ BENCHMARK(BM_WriteValue)->Unit(benchmark::kMicrosecond);
 // A click that moves nothing: the value is read, found equal, and nothing is locked or written.
 void BM_WriteUnchangedValue(benchmark::State& state) {
     std::string path = tempFile("same.ini", kTypical);
-    for (auto _ : state) core::profile::writeString(path, "Position", "X", "192");
+    for (auto _ : state) core::profile::writeString(platform::posix::files(), path, "Position", "X", "192");
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteUnchangedValue)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 //   profile_writer --peek FOLDER SECONDS             another user's view: opens every
 //                                                   temporary copy that appears in FOLDER
 #include "core/profile.h"
+#include "platform/posix/posix_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,7 +31,7 @@ int usage() {
 
 int loop(const char* file, const char* section, const std::string& prefix, long from, long to) {
     for (long i = from; i < to; ++i) {
-        if (!core::profile::writeString(file, section, prefix + std::to_string(i), std::to_string(i))) return 1;
+        if (!core::profile::writeString(platform::posix::files(), file, section, prefix + std::to_string(i), std::to_string(i))) return 1;
         std::printf("%ld\n", i);
         std::fflush(stdout);
     }
@@ -39,7 +40,7 @@ int loop(const char* file, const char* section, const std::string& prefix, long 
 
 int measure(const char* file, const char* section, const char* key, const char* value) {
     auto start = std::chrono::steady_clock::now();
-    bool ok = core::profile::writeString(file, section, key, value);
+    bool ok = core::profile::writeString(platform::posix::files(), file, section, key, value);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -79,6 +80,6 @@ int main(int argc, char** argv) {
         return loop(argv[2], argv[3], argv[4], std::atol(argv[5]), std::atol(argv[6]));
     if (argc == 6 && std::strcmp(argv[1], "--measure") == 0) return measure(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 4 && std::strcmp(argv[1], "--peek") == 0) return peek(argv[2], std::atof(argv[3]));
-    if (argc == 5) return core::profile::writeString(argv[1], argv[2], argv[3], argv[4]) ? 0 : 1;
+    if (argc == 5) return core::profile::writeString(platform::posix::files(), argv[1], argv[2], argv[3], argv[4]) ? 0 : 1;
     return usage();
 }

@@ -80,7 +80,6 @@ velmora_win32_resources(resources resources.rc ${WIN_RES} ONE_DENSITY)
 
 # ---- the layers ----
 file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)
-list(FILTER CORE_SRC EXCLUDE REGEX "/resources\\.cpp$")  # the lookup is the system's here
 add_library(core STATIC ${CORE_SRC})
 target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -89,20 +88,15 @@ target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
 file(GLOB WINDOWS_SRC CONFIGURE_DEPENDS platform/windows/*.cpp)
 add_library(platform_windows STATIC ${WINDOWS_SRC})
 target_link_libraries(platform_windows PUBLIC core winmm)
-set_property(TARGET core APPEND PROPERTY INTERFACE_LINK_LIBRARIES platform_windows)
 
 include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
-# TImageShape registers its class from a static initialiser. mingw emits a
-# class's type information in every object that uses it, so unlike on Linux
-# no reference pulls ImageShape's object in: every program that links the
-# controls asks for it by name.
-target_link_options(controls INTERFACE -Wl,-u,_ZN3vcl11TImageShape15staticClassInfoEv)
 
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
-# The headless backend borrows the installed copy's folder rule from
-# platform/posix; the Windows test build has the rest in standard C++.
-add_library(platform_headless STATIC ${HEADLESS_SRC} platform/posix/config_folder.cpp tests/win32/headless_folders.cpp)
-target_link_libraries(platform_headless PUBLIC core)
+# The headless backend borrows the installed copy's folder rule and the
+# languages' rule from platform/posix; the Windows test build has the rest in standard C++.
+add_library(platform_headless STATIC ${HEADLESS_SRC} platform/posix/config_folder.cpp platform/posix/posix_languages.cpp
+            tests/win32/headless_folders.cpp)
+target_link_libraries(platform_headless PUBLIC core platform_windows)
 target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
 
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)

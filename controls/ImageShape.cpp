@@ -44,11 +44,6 @@ core::Rect TImageShape::DestRect() const {
 
 void TImageShape::Paint() {
     TCanvas& c = *Canvas();
-    if (ComponentState & csDesigning) {  // kept for the control's other users: the clock is never designed
-        c.Pen.Style = TPenStyle::psDash;
-        c.Brush.Style = TBrushStyle::bsClear;
-        c.Rectangle({0, 0, Width(), Height()});
-    }
     bool saved = drawing_;
     drawing_ = true;
     struct Restore { bool& f; bool v; ~Restore() { f = v; } } restore{drawing_, saved};
@@ -87,9 +82,7 @@ void TImageShape::PictureChanged(TObject*) {
         ControlStyle &= ~csOpaque;
     }
     if (!drawing_) Invalidate();
-    if (g && !(ComponentState & csDesigning)) {
-        applyWindowShape(*this);
-    }
+    if (g) applyWindowShape(*this);
 }
 
 // Kept for the control's other users: the clock's pictures load at once.
@@ -106,7 +99,6 @@ void TImageShape::Progress(TObject* sender, TProgressStage stage, unsigned char 
 }
 
 bool TImageShape::CanAutoSize(int& w, int& h) {
-    if ((ComponentState & csDesigning) && (picture_.Width() <= 0 || picture_.Height() <= 0)) return true;  // kept for the control's other users
     if (Align == TAlign::alNone || Align == TAlign::alLeft || Align == TAlign::alRight) w = picture_.Width();
     if (Align == TAlign::alNone || Align == TAlign::alTop || Align == TAlign::alBottom) h = picture_.Height();
     return true;
@@ -160,7 +152,5 @@ ClassInfo& TImageShape::staticClassInfo() {
     }();
     return info;
 }
-
-static const bool registered = (registerClass(TImageShape::staticClassInfo()), true);
 
 }  // namespace vcl

@@ -57,8 +57,8 @@ std::optional<IconImage> decodeIconImage(std::span<const std::uint8_t> b) {
     return img;
 }
 
-std::optional<IconImage> loadIcon(std::string_view groupName) {
-    auto g = findResource("GROUP_ICON", groupName);
+std::optional<IconImage> loadIcon(const ResourceLookup& find, std::string_view groupName) {
+    auto g = find("GROUP_ICON", groupName);
     if (g.size() < 6) return std::nullopt;
     unsigned count = le16(g, 4), best = 0, bestColours = 0;
     for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= g.size(); ++i) {
@@ -67,7 +67,7 @@ std::optional<IconImage> loadIcon(std::string_view groupName) {
         if (colours > bestColours) bestColours = colours, best = le16(g, e + 12);
     }
     if (!best) return std::nullopt;
-    return decodeIconImage(findResource("ICON", std::to_string(best)));
+    return decodeIconImage(find("ICON", std::to_string(best)));
 }
 
 }  // namespace core

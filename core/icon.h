@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/resources.h"
+
 namespace core {
 
 struct IconImage {
@@ -19,6 +21,7 @@ std::optional<IconImage> decodeIconImage(std::span<const std::uint8_t> bytes);
 
 // The first image of an embedded icon group with the most colours: a group
 // lists the size it is mostly shown at first (the program's, 32 pixels).
-std::optional<IconImage> loadIcon(std::string_view groupName);
+// The group and its images are found with `find`.
+std::optional<IconImage> loadIcon(const ResourceLookup& find, std::string_view groupName);
 
 }  // namespace core

@@ -695,34 +695,34 @@ std::optional<std::string> profileSet(std::string_view text, std::string_view se
     return out;
 }
 
-std::string readString(const std::string& path, std::string_view section, std::string_view key,
-                       std::string_view def) {
-    file::Opened file = file::openForReading(path);
+std::string readString(file::Layer& files, const std::string& path, std::string_view section,
+                       std::string_view key, std::string_view def) {
+    file::Opened file = files.openForReading(path);
     if (file.found != file::Found::file) return std::string(def);
     return lookUp(*file.source, section, key).value_or(std::string(def));
 }
 
-bool writeString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value) {
+bool writeString(file::Layer& files, const std::string& path, std::string_view section,
+                 std::string_view key, std::string_view value) {
     if (!storable(section, key, value)) return false;
     // A value already stored needs no lock and no file: a click in a
     // read-only folder that changes nothing must not fail.
-    file::Opened current = file::openForReading(path);
+    file::Opened current = files.openForReading(path);
     if (current.found == file::Found::refused) return false;
     if (current.found == file::Found::file) {
         Decoded text(*current.source, Use::Copy);
-        std::optional<Edit> edit = planEdit(text, section, key, value, file::newFileLineEnd());
+        std::optional<Edit> edit = planEdit(text, section, key, value, files.newFileLineEnd());
         if (!edit) return false;
         if (edit->unchanged) return true;
     }
     current.source.reset();
 
-    std::unique_ptr<file::Rewrite> rewrite = file::beginRewrite(path);
+    std::unique_ptr<file::Rewrite> rewrite = files.beginRewrite(path);
     if (!rewrite) return false;
     TextSource none("");
     Decoded old(rewrite->old() ? *rewrite->old() : none, Use::Copy);
     // Again: another writer may have been first.
-    std::optional<Edit> edit = planEdit(old, section, key, value, file::newFileLineEnd());
+    std::optional<Edit> edit = planEdit(old, section, key, value, files.newFileLineEnd());
     if (!edit) return false;
     if (edit->unchanged) return true;
     if (!old.rewind()) return false;
@@ -730,6 +730,6 @@ bool writeString(const std::string& path, std::string_view section, std::string_
     return copyWithEdit(old, *edit, sink) && rewrite->commit();
 }
 
-bool flush(const std::string&) { return true; }
+bool flush(file::Layer&, const std::string&) { return true; }
 
 }  // namespace core::profile

@@ -2,7 +2,7 @@
 // Sections in square brackets, key=value lines; names matched without
 // regard to case. Writes keep every other byte of the file as it was and
 // replace the file atomically. Files are reached through the file layer of
-// core/profile_file.h, in chunks: memory stays bounded whatever the file's size.
+// core/profile_file.h (the layer each call is given), in chunks: memory stays bounded whatever the file's size.
 #pragma once
 #include <optional>
 #include <string>
@@ -17,19 +17,19 @@ constexpr std::size_t kMaxValue = 2047;  // characters of a value returned at mo
 // The value of key in section, or def when the file, the section or the key
 // is missing, or the file is not one to read (a folder, a FIFO, another
 // user's link: see core/profile_file.h). Never creates the file.
-std::string readString(const std::string& path, std::string_view section, std::string_view key,
-                       std::string_view def);
+std::string readString(file::Layer& files, const std::string& path, std::string_view section,
+                       std::string_view key, std::string_view def);
 
 // Sets key in section to value, creating the file, the section or the key as
 // needed; a file made new, or one without a line break yet, gets the
-// platform's line end (file::newFileLineEnd()). False when the write could
+// layer's line end (files.newFileLineEnd()). False when the write could
 // not be made; the old file is then untouched.
 // When the key already reads as value nothing is locked, created or written.
-bool writeString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value);
+bool writeString(file::Layer& files, const std::string& path, std::string_view section,
+                 std::string_view key, std::string_view value);
 
 // Writes pending changes to disk. Writes are not cached, so this only reports success.
-bool flush(const std::string& path);
+bool flush(file::Layer& files, const std::string& path);
 
 // The text layer under the file functions; standard C++ only.
 //

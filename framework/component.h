@@ -113,7 +113,7 @@ std::function<void(TComponent*, TComponent*)> field(C* F::*m) {
     return [m](TComponent* f, TComponent* c) { static_cast<F*>(f)->*m = dynamic_cast<C*>(c); };
 }
 
-enum TComponentStateFlag : unsigned { csLoading = 1, csDesigning = 2, csDestroying = 4 };
+enum TComponentStateFlag : unsigned { csLoading = 1, csDestroying = 4 };
 
 class TComponent : public TObject {
 public:

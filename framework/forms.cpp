@@ -39,14 +39,14 @@ void TCustomForm::LoadFromResource(const std::string& resourceName) {
     const int scale = platform::current().screen().scale;
     std::vector<int> drawn{1};
     for (int d = 2; scale > 1 && d <= core::kMaxDisplayScale; ++d)
-        if (!core::findResource("RCDATA", resourceName + "@" + std::to_string(d)).empty()) drawn.push_back(d);
+        if (!platform::current().findResource("RCDATA", resourceName + "@" + std::to_string(d)).empty()) drawn.push_back(d);
     const int picked = core::pictureDensityFor(scale, drawn);
     const std::string name = picked == 1 ? resourceName : resourceName + "@" + std::to_string(picked);
-    auto data = core::findResource("RCDATA", name);
+    auto data = platform::current().findResource("RCDATA", name);
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
     readForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
              {scale, picked}, true);  // embedded: it lasts
-    core::releaseResource(data);  // read once: its pages need not stay in memory
+    platform::current().releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }
 
@@ -59,7 +59,7 @@ platform::Window& TCustomForm::Handle() {
         p.title = Caption;
         window_ = platform::current().createWindow(p, *this);
         if (Application->Icon && Application->LargeIcon) window_->setIcons({*Application->Icon, *Application->LargeIcon});
-        else if (Application->Icon) window_->setIcon(*Application->Icon);
+        else if (Application->Icon) window_->setIcons({*Application->Icon});
     }
     return *window_;
 }
@@ -123,9 +123,13 @@ core::Rect TCustomForm::GetClientRect() {
     return {0, 0, s.width, s.height};
 }
 
-std::optional<core::Region> TCustomForm::GetWindowRgn() { return Handle().region(); }
+std::optional<core::Region> TCustomForm::GetWindowRgn() const { return region_; }
 
-void TCustomForm::SetWindowRgn(const core::Region* r) { Handle().setRegion(r); }
+void TCustomForm::SetWindowRgn(const core::Region* r) {
+    if (r) region_ = *r;
+    else region_.reset();
+    Handle().setRegion(r);
+}
 
 void TCustomForm::InvalidateRect(const core::Rect& r) {
     if (window_) window_->invalidate(r);
@@ -303,15 +307,18 @@ TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 // the Windows program carries; MAINICON@N one of 32 bits with alpha drawn
 // for N times the density (1 too), where the program has them.
 void TApplication::Initialize() {
-    Icon = core::loadIcon("MAINICON@1");
-    if (!Icon) Icon = core::loadIcon("MAINICON");
+    const core::ResourceLookup lookup = [](std::string_view type, std::string_view name) {
+        return platform::current().findResource(type, name);
+    };
+    Icon = core::loadIcon(lookup, "MAINICON@1");
+    if (!Icon) Icon = core::loadIcon(lookup, "MAINICON");
     const int scale = platform::current().screen().scale;
     if (scale > 1) {
         std::vector<int> drawn{1};
         for (int d = 2; d <= core::kMaxDisplayScale; ++d)
-            if (!core::findResource("GROUP_ICON", "MAINICON@" + std::to_string(d)).empty()) drawn.push_back(d);
+            if (!platform::current().findResource("GROUP_ICON", "MAINICON@" + std::to_string(d)).empty()) drawn.push_back(d);
         int picked = core::pictureDensityFor(scale, drawn);
-        if (picked > 1) LargeIcon = core::loadIcon("MAINICON@" + std::to_string(picked));
+        if (picked > 1) LargeIcon = core::loadIcon(lookup, "MAINICON@" + std::to_string(picked));
     }
 }
 

@@ -45,8 +45,8 @@ public:
     // Window geometry and region, in the window system's terms.
     core::Rect GetWindowRect();                 // outer rectangle, screen coordinates
     core::Rect GetClientRect();                 // (0, 0, client width, client height)
-    std::optional<core::Region> GetWindowRgn();
-    void SetWindowRgn(const core::Region* r);   // the window keeps a copy
+    std::optional<core::Region> GetWindowRgn() const;  // the region last set, nothing when none
+    void SetWindowRgn(const core::Region* r);   // the form and the window keep a copy
 
     void InvalidateRect(const core::Rect& r) override;
     void UpdateNow() override;
@@ -65,6 +65,7 @@ protected:
 
 private:
     std::unique_ptr<platform::Window> window_;
+    std::optional<core::Region> region_;  // what SetWindowRgn gave the window
     TControl* capture_ = nullptr;     // gets all mouse input while the left button is held
     TControl* pressed_ = nullptr;     // where the last press went, for clicks
     platform::MouseEvent lastPress_;

@@ -18,10 +18,6 @@ void TCanvas::FillRect(const core::Rect& r) {
 void TCanvas::Rectangle(const core::Rect& r) {
     FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
     if (Pen.Style == TPenStyle::psClear) return;
-    if (painter_ && Pen.Style == TPenStyle::psDash) {
-        painter_->dashedFrame(r.offset(origin_.x, origin_.y), Pen.Color);
-        return;
-    }
     core::Rect edges[] = {{r.left, r.top, r.right, r.top + 1}, {r.left, r.bottom - 1, r.right, r.bottom},
                           {r.left, r.top, r.left + 1, r.bottom}, {r.right - 1, r.top, r.right, r.bottom}};
     for (const auto& e : edges) {

@@ -4,6 +4,7 @@
 #include "core/profile.h"
 #include "framework/exception.h"
 #include "framework/translation.h"
+#include "platform/platform.h"
 
 namespace vcl {
 
@@ -13,7 +14,7 @@ TIniFile::~TIniFile() { UpdateFile(); }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& def) const {
-    return core::profile::readString(fileName_, section, ident, def);
+    return core::profile::readString(platform::current().files(), fileName_, section, ident, def);
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const {
@@ -25,7 +26,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
-    if (!core::profile::writeString(fileName_, section, ident, value))
+    if (!core::profile::writeString(platform::current().files(), fileName_, section, ident, value))
         throw EIniFileException(FormatMessage("Unable to write to %s", fileName_));
 }
 
@@ -37,6 +38,6 @@ void TIniFile::WriteBool(const std::string& section, const std::string& ident, b
     WriteString(section, ident, value ? "1" : "0");
 }
 
-void TIniFile::UpdateFile() { core::profile::flush(fileName_); }
+void TIniFile::UpdateFile() { core::profile::flush(platform::current().files(), fileName_); }
 
 }  // namespace vcl

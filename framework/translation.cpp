@@ -35,12 +35,6 @@ void addForms(std::string_view name, std::vector<std::string>& out) {
         if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(std::move(f));
 }
 
-std::string localeName(const EnvLookup& env) {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (auto v = env(var); v && !v->empty()) return *v;
-    return "C";
-}
-
 const Catalog* findCatalog(std::span<const Catalog> catalogs, std::string_view language) {
     for (const Catalog& c : catalogs)
         if (c.language == language) return &c;
@@ -56,17 +50,9 @@ std::optional<std::string_view> lookUp(const Catalog& c, std::string_view msgid)
 
 }  // namespace
 
-std::vector<std::string> MessageLanguages(const EnvLookup& env) {
-    std::string locale = localeName(env);
+std::vector<std::string> MessageLanguages(const std::vector<std::string>& userLanguages) {
     std::vector<std::string> out;
-    if (locale == "C" || locale == "POSIX") return out;
-    std::string list = env("LANGUAGE").value_or("");
-    if (list.empty()) list = locale;
-    for (std::size_t start = 0; start <= list.size();) {
-        std::size_t colon = std::min(list.find(':', start), list.size());
-        addForms(std::string_view(list).substr(start, colon - start), out);
-        start = colon + 1;
-    }
+    for (const std::string& name : userLanguages) addForms(name, out);
     return out;
 }
 
@@ -84,7 +70,7 @@ std::string_view Translate(std::string_view msgid, const std::vector<std::string
 }
 
 std::vector<std::string> UserLanguages() {
-    return MessageLanguages([](const std::string& name) { return platform::current().getEnv(name); });
+    return MessageLanguages(platform::current().userLanguages());
 }
 
 std::string_view Tr(std::string_view msgid) { return Translate(msgid, UserLanguages()); }

@@ -1,10 +1,9 @@
 // The user's language. The texts of the form descriptions and the program's
 // own messages are the source texts; catalogs compiled in from po/*.po give
-// them in other languages, chosen from the environment as gettext does, with
-// English for a language that does not ship.
+// them in other languages, chosen from the user's languages as the system
+// gives them (platform::Platform::userLanguages), with English for a
+// language that does not ship.
 #pragma once
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,13 +20,11 @@ struct Catalog {
 };
 std::span<const Catalog> Catalogs();      // generated from po/*.po at build time
 
-using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
-
-// The languages to try, most wanted first: LANGUAGE (a colon list) unless the
-// locale is C or POSIX, else the locale of LC_ALL, LC_MESSAGES or LANG (the
-// first set); each name followed by its shorter forms (de_AT.UTF-8@euro:
-// de_AT@euro, de@euro, de_AT, de). Empty: the source texts.
-std::vector<std::string> MessageLanguages(const EnvLookup& env);
+// The languages to try, most wanted first: each of the user's languages
+// (ll[_CC][.codeset][@modifier]) followed by its shorter forms
+// (de_AT.UTF-8@euro: de_AT@euro, de@euro, de_AT, de), none twice. Empty:
+// the source texts.
+std::vector<std::string> MessageLanguages(const std::vector<std::string>& userLanguages);
 
 // The text in the first language that has it; the source language (ru, and
 // C or POSIX) gives the text unchanged. When no language of a user's list
@@ -36,7 +33,7 @@ std::vector<std::string> MessageLanguages(const EnvLookup& env);
 std::string_view Translate(std::string_view msgid, const std::vector<std::string>& languages,
                            std::span<const Catalog> catalogs = Catalogs());
 
-// The languages of this process's user (through the platform's environment).
+// The languages to try for this process's user (platform::current()'s).
 std::vector<std::string> UserLanguages();
 
 // A text in the user's language.

@@ -34,7 +34,7 @@ using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage,
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TCursor { crDefault, crHandPoint, crDrag };
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum class TPenStyle { psSolid, psDash, psClear };
+enum class TPenStyle { psSolid, psClear };
 enum class TBrushStyle { bsSolid, bsClear };
 
 // Control styles the framework acts on.

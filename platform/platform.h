@@ -1,16 +1,26 @@
-// The seam between the portable program and the window system. Everything
-// above it is standard C++; each backend (x11/, headless/) implements every
-// member and defines platform::current(). The backend is chosen at link time.
+// The seam between the portable program and the system: windows, painting,
+// the event loop, menus and boxes, and the system's services the portable
+// layers need (settings files, embedded resources, clock, locale, sound).
+// Everything above it (framework/, controls/, app/) is standard C++ and
+// includes no other platform header. Each backend implements every member
+// and defines platform::current(): x11/ (the Linux program, over the POSIX
+// services of posix/), win32/ (the Windows program, over win32/system/) and
+// headless/ (the in-process tests on either system, over that system's
+// services). The backend is chosen at link time: each program links exactly
+// one backend library (CMakeLists.txt, cmake/windows.cmake).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/color.h"
 #include "core/icon.h"
+#include "core/profile_file.h"
 #include "core/geometry.h"
 #include "core/region.h"
 #include "core/surface.h"
@@ -72,7 +82,6 @@ public:
     virtual bool keepsImage(const core::Surface& src, core::Size size) = 0;
     // Text with its cell's top-left at (x, y).
     virtual void drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) = 0;
-    virtual void dashedFrame(const core::Rect& r, core::Color c) = 0;
 };
 
 // What a window tells the program; the framework's forms implement it.
@@ -91,7 +100,7 @@ struct WindowParams {
     core::Rect bounds;              // outer rectangle, screen coordinates
     bool decorated = true;          // false: no frame, no caption
     bool skipTaskbar = true;        // no taskbar or pager entry
-    std::string title;              // UTF-8
+    std::string title;              // UTF-8; set at creation only
 };
 
 class Window {
@@ -105,18 +114,15 @@ public:
     virtual core::Rect actualBounds() = 0;
     virtual core::Size clientSize() const = 0;      // the client area, frame excluded
     virtual void setBounds(const core::Rect& outer) = 0;
-    virtual void setTitle(const std::string& utf8) = 0;
     virtual void setSkipTaskbar(bool skip) = 0;
-    virtual void setIcon(const core::IconImage& icon) = 0;
-    // The icon in several sizes, for screens of higher density; a backend
-    // that takes one size only keeps the first.
-    virtual void setIcons(const std::vector<core::IconImage>& icons) {
-        if (!icons.empty()) setIcon(icons.front());
-    }
+    // The window's icon, in one size or several for screens of higher
+    // density, the program's own size first; a backend that takes one size
+    // only keeps the first.
+    virtual void setIcons(const std::vector<core::IconImage>& icons) = 0;
     // Window region in the outer rectangle's coordinates; nullptr removes it.
-    // A window with a region is shown undecorated.
+    // A window with a region is shown undecorated. The caller keeps what it
+    // set: the window is not asked for it back.
     virtual void setRegion(const core::Region* r) = 0;
-    virtual std::optional<core::Region> region() const = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool visible() const = 0;
     virtual void raise() = 0;                        // to the front, with focus
@@ -181,7 +187,7 @@ public:
     virtual ScreenInfo screen() = 0;
     virtual core::Size textExtent(const Font& f, std::string_view utf8) = 0;
 
-    // Plays the program's own WAVE resource of that name (core/resources.h),
+    // Plays the program's own WAVE resource of that name (findResource),
     // synchronously: returns when it has been played, or could not be (no such
     // resource, no device), and at the latest a grace after the sound's
     // length, however the sound system hangs. A backend that plays sounds
@@ -204,6 +210,20 @@ public:
     // the program. `create`: an installed copy's folder is made, for the user
     // alone, when it is missing; one that cannot be made fails at the write.
     virtual std::string settingsFolder(bool create) = 0;
+    // The user's languages for the program's texts, most wanted first, named
+    // as POSIX locales name them (ll, ll_CC, with a .codeset or @modifier
+    // where given). Empty: the C locale, which asks for the source texts.
+    virtual std::vector<std::string> userLanguages() = 0;
+    // The system's layer under the settings file (core/profile_file.h): how
+    // it is read, locked and replaced there.
+    virtual core::profile::file::Layer& files() = 0;
+
+    // The program's own embedded resource of that type and name
+    // (core/resources.h), found the system's way; empty when missing.
+    virtual std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) = 0;
+    // Tells the system a resource's bytes will not be read again soon (data
+    // read once at start), so its pages need not stay in memory.
+    virtual void releaseResource(std::span<const std::uint8_t> bytes) = 0;
 };
 
 Platform& current();

@@ -18,7 +18,6 @@ public:
     }
     bool keepsImage(const core::Surface&, core::Size) override { return false; }  // windows copy pixels
     void drawText(const Font&, int, int, std::string_view utf8, core::Color) override { texts_.emplace_back(utf8); }
-    void dashedFrame(const core::Rect&, core::Color) override {}
 
 private:
     core::Surface& s_;

@@ -5,8 +5,18 @@
 #include <algorithm>
 #include <ctime>
 
-#include "core/resources.h"
+#include "core/path_text.h"
+#include "platform/posix/posix_languages.h"
 #include "platform/posix/settings_folder.h"
+#ifdef _WIN32
+#include "platform/windows/windows_profile_file.h"
+#include "platform/windows/windows_resources.h"
+namespace system_services = platform::windows;
+#else
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_resources.h"
+namespace system_services = platform::posix;
+#endif
 
 namespace platform::headless {
 
@@ -131,7 +141,7 @@ core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
 void HeadlessPlatform::playSound(std::string_view resourceName) {
     wake();  // the program is at work, not asleep
     ++soundAttempts;
-    std::optional<core::Wave> w = core::parseWave(core::findResource("WAVE", resourceName));
+    std::optional<core::Wave> w = core::parseWave(findResource("WAVE", resourceName));
     if (!soundWorks || !w || w->frames() == 0) return;
     sounds.push_back({nowMs_, w->frames()});
     long long ms = (long long)(w->frames() * 1000 / w->sampleRate);  // synchronous: time goes on while it plays
@@ -149,13 +159,27 @@ std::optional<std::string> HeadlessPlatform::getEnv(const std::string& name) {
 std::string HeadlessPlatform::settingsFolder(bool create) {
     // Split at the last separator of either platform's paths: the test
     // programs give the path in their own platform's spelling.
-    if (!installed) return exePath.substr(0, exePath.find_last_of("/\\") + 1);
+    if (!installed) return core::folderOf(exePath, "/\\");
     auto xdg = getEnv("XDG_CONFIG_HOME");
     auto home = getEnv("HOME");
     std::string folder = posix::configFolder(xdg ? xdg->c_str() : nullptr,
                                              posix::homeFolder(home ? home->c_str() : nullptr), "velmora");
     if (create) posix::makeFolders(folder);
     return folder;
+}
+
+core::profile::file::Layer& HeadlessPlatform::files() { return system_services::files(); }
+
+std::span<const std::uint8_t> HeadlessPlatform::findResource(std::string_view type, std::string_view name) {
+    return system_services::findResource(type, name);
+}
+
+void HeadlessPlatform::releaseResource(std::span<const std::uint8_t> bytes) {
+    system_services::releaseResource(bytes);
+}
+
+std::vector<std::string> HeadlessPlatform::userLanguages() {
+    return posix::messageLanguages([this](const std::string& name) { return getEnv(name); });
 }
 
 // ---- input ----

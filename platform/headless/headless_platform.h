@@ -100,6 +100,12 @@ public:
     std::optional<std::string> getEnv(const std::string& name) override;
     void setEnv(const std::string& name, const std::string& value) override { env_[name] = value; }
     std::string settingsFolder(bool create) override;
+    // From the environment above, by the POSIX rules on every system.
+    std::vector<std::string> userLanguages() override;
+    core::profile::file::Layer& files() override;  // the system's own: the files are real
+    // The system's own lookup over the resources linked into the test program.
+    std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override;
+    void releaseResource(std::span<const std::uint8_t> bytes) override;
 
     std::map<std::string, std::string>& environment() { return env_; }
     void setCursor(core::Point p) { cursor_ = p; }

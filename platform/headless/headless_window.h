@@ -39,17 +39,14 @@ public:
     core::Rect actualBounds() override;
     core::Size clientSize() const override;
     void setBounds(const core::Rect& outer) override;
-    void setTitle(const std::string& t) override { params.title = t; }
     void setSkipTaskbar(bool s) override { skipTaskbar = s; }
-    void setIcon(const core::IconImage& i) override { icon = i; }
     void setIcons(const std::vector<core::IconImage>& all) override {
         icons = all;
         if (!all.empty()) icon = all.front();
     }
-    std::optional<core::IconImage> icon;
-    std::vector<core::IconImage> icons;  // setIcons' sizes; empty when the icon came alone
+    std::optional<core::IconImage> icon;  // the first of the sizes
+    std::vector<core::IconImage> icons;   // setIcons' sizes
     void setRegion(const core::Region* r) override;
-    std::optional<core::Region> region() const override { return shape; }
     void setVisible(bool v) override;
     bool visible() const override { return shown; }
     void raise() override { ++raises; }

@@ -1,6 +1,8 @@
 #include "platform/posix/settings_folder.h"
 #include "platform/posix/trusted_path.h"
 
+#include "core/path_text.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@ std::string executableFolder() {
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return {};
     std::string exe(buf, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1);
+    return core::folderOf(exe, "/");
 }
 
 std::string homeFolder(const char* home) {

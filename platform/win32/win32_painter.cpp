@@ -101,15 +101,4 @@ void PainterWin32::drawText(const Font& f, int x, int y, std::string_view utf8, 
     SelectObject(dc_, old);
 }
 
-void PainterWin32::dashedFrame(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    HPEN pen = CreatePen(PS_DOT, 1, c);
-    HGDIOBJ oldPen = SelectObject(dc_, pen);
-    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
-    Rectangle(dc_, r.left, r.top, r.right, r.bottom);
-    SelectObject(dc_, oldBrush);
-    SelectObject(dc_, oldPen);
-    DeleteObject(pen);
-}
-
 }  // namespace platform::win32

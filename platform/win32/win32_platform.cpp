@@ -4,11 +4,11 @@
 // (win32_event_loop), the menu (win32_menu), the message box
 // (win32_message_box), screen and monitor facts (win32_monitors), text
 // extents (win32_painter); from platform/windows the sound resource played by
-// PlaySound, the local time and the time format (read again when the system
+// PlaySound, the settings file's layer, the resource lookup, the user's
+// languages, the local time and the time format (read again when the system
 // announces changed settings), the environment and the settings folder (the
 // executable's). Lacks: nothing of the seam.
 #include "core/bounded_sound.h"
-#include "core/resources.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_menu.h"
@@ -18,6 +18,9 @@
 #include "platform/win32/win32_window.h"
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_environment.h"
+#include "platform/windows/windows_languages.h"
+#include "platform/windows/windows_profile_file.h"
+#include "platform/windows/windows_resources.h"
 #include "platform/windows/windows_settings_folder.h"
 #include "platform/windows/windows_sound.h"
 
@@ -50,7 +53,7 @@ public:
 
     void playSound(std::string_view resourceName) override {
         static windows::ThreadSound sound;
-        core::playBounded(resourceName, core::findResource("WAVE", resourceName), sound);
+        core::playBounded(resourceName, windows::findResource("WAVE", resourceName), sound);
     }
     LocalTime localTime() override { return windows::readLocalTime(); }
     // The locale's settings as read at the first call, and again after each
@@ -68,6 +71,12 @@ public:
     void setEnv(const std::string& name, const std::string& value) override { windows::writeEnv(name, value); }
     // The program keeps no settings but beside itself.
     std::string settingsFolder(bool) override { return windows::executableFolder(); }
+    core::profile::file::Layer& files() override { return windows::files(); }
+    std::vector<std::string> userLanguages() override { return windows::userLanguages(); }
+    std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
+        return windows::findResource(type, name);
+    }
+    void releaseResource(std::span<const std::uint8_t> bytes) override { windows::releaseResource(bytes); }
 
 private:
     std::optional<core::TimeFormatSettings> format_;

@@ -222,14 +222,12 @@ void WindowWin32::setBounds(const core::Rect& outer) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
-void WindowWin32::setTitle(const std::string& utf8) {
-    title_ = widen(utf8);
-    SetWindowTextW(hwnd_, title_.c_str());
-}
-
 void WindowWin32::setSkipTaskbar(bool skip) { showTaskbarButton(!skip, title_); }
 
-void WindowWin32::setIcon(const core::IconImage& icon) {
+// The system scales the one image given to the sizes it shows.
+void WindowWin32::setIcons(const std::vector<core::IconImage>& all) {
+    if (all.empty()) return;
+    const core::IconImage& icon = all.front();
     int sizes[2] = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)};
     for (int i = 0; i < 2; ++i) {
         HICON h = iconFrom(icon, sizes[i]);

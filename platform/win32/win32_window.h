@@ -20,11 +20,11 @@ public:
     core::Rect actualBounds() override;
     core::Size clientSize() const override;
     void setBounds(const core::Rect& outer) override;
-    void setTitle(const std::string& utf8) override;
     void setSkipTaskbar(bool skip) override;
-    void setIcon(const core::IconImage& icon) override;
+    void setIcons(const std::vector<core::IconImage>& icons) override;  // the first: one size only
     void setRegion(const core::Region* r) override;
-    std::optional<core::Region> region() const override;
+    // The system's region of the window, read back (GetWindowRgn).
+    std::optional<core::Region> region() const;
     void setVisible(bool visible) override;
     bool visible() const override;
     void raise() override;

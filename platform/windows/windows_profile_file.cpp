@@ -35,7 +35,9 @@
 // two renames, or before the first file's) becomes the file (an ".old" one
 // where there is no ".ready" one). A reader that finds no file reads that
 // copy instead.
-#include "core/profile_file.h"
+#include "platform/windows/windows_profile_file.h"
+
+#include "core/path_text.h"
 
 #include <windows.h>
 
@@ -85,10 +87,7 @@ private:
 };
 
 // Everything up to and including the last "\", "/" or ":"; empty for a bare name.
-std::wstring folderOf(const std::wstring& path) {
-    std::size_t cut = path.find_last_of(L"\\/:");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
+std::wstring folderOf(const std::wstring& path) { return core::folderOf(path, L"\\/:"); }
 
 std::wstring nameOf(const std::wstring& path) {
     std::size_t cut = path.find_last_of(L"\\/:");
@@ -386,9 +385,15 @@ private:
     }
 };
 
-}  // namespace
+class Win32Files final : public Layer {
+public:
+    Opened openForReading(const std::string& path) override;
+    std::unique_ptr<Rewrite> beginRewrite(const std::string& path) override;
+    // The system's own profile service ends its lines so.
+    const char* newFileLineEnd() override { return "\r\n"; }
+};
 
-Opened openForReading(const std::string& path) {
+Opened Win32Files::openForReading(const std::string& path) {
     std::wstring wide = systemPath(path);
     Handle h = openToRead(wide);
     DWORD error = h.valid() ? ERROR_SUCCESS : GetLastError();
@@ -417,7 +422,7 @@ Opened openForReading(const std::string& path) {
     return out;
 }
 
-std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
+std::unique_ptr<Rewrite> Win32Files::beginRewrite(const std::string& path) {
     std::wstring wide = systemPath(path);
     Handle lock = takeLock(wide);
     if (!lock.valid()) return nullptr;
@@ -426,7 +431,15 @@ std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
     return r;
 }
 
-// The system's own profile service ends its lines so.
-const char* newFileLineEnd() { return "\r\n"; }
+}  // namespace
 
 }  // namespace core::profile::file
+
+namespace platform::windows {
+
+core::profile::file::Layer& files() {
+    static core::profile::file::Win32Files layer;
+    return layer;
+}
+
+}  // namespace platform::windows

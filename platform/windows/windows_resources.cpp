@@ -1,16 +1,16 @@
 // Embedded resources on Windows: the resource script binds them into the
 // executable, and the system's own lookup finds them (FindResource,
 // LoadResource, LockResource). The bytes stay in the mapped image.
-// Implements: findResource and releaseResource of core/resources.h, numbered
-// and named types and names. Lacks: other modules' resources.
+// Implements: findResource and releaseResource, numbered and named types and
+// names. Lacks: other modules' resources.
 #include <windows.h>
 
 #include <string>
 
-#include "core/resources.h"
+#include "platform/windows/windows_resources.h"
 #include "platform/windows/windows_wide.h"
 
-namespace core {
+namespace platform::windows {
 
 namespace {
 // The script's type names; the system's numbered types where it has one.
@@ -18,7 +18,7 @@ const wchar_t* systemType(std::string_view type, std::wstring& named) {
     if (type == "RCDATA") return MAKEINTRESOURCEW(10);
     if (type == "ICON") return MAKEINTRESOURCEW(3);
     if (type == "GROUP_ICON") return MAKEINTRESOURCEW(14);
-    named = platform::windows::widen(type);
+    named = widen(type);
     return named.c_str();
 }
 
@@ -26,7 +26,7 @@ const wchar_t* systemType(std::string_view type, std::wstring& named) {
 std::wstring systemName(std::string_view name) {
     bool digits = !name.empty() && name.size() < 6;
     for (char c : name) digits = digits && c >= '0' && c <= '9';
-    return digits ? L"#" + platform::windows::widen(name) : platform::windows::widen(name);
+    return digits ? L"#" + widen(name) : widen(name);
 }
 }  // namespace
 
@@ -48,4 +48,4 @@ void releaseResource(std::span<const std::uint8_t> bytes) {
     if (!bytes.empty()) VirtualUnlock(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-}  // namespace core
+}  // namespace platform::windows

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "core/path_text.h"
 #include "platform/windows/windows_wide.h"
 
 namespace platform::windows {
@@ -22,8 +23,7 @@ std::string executableFolder() {
         }
         path.resize(path.size() * 2);  // a long path: again, with room for it
     }
-    std::size_t cut = path.find_last_of(L"\\:");
-    return narrow(cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1));
+    return narrow(core::folderOf(path, L"\\:"));
 }
 
 }  // namespace platform::windows

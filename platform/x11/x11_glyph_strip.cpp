@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/display_scale.h"
-#include "core/resources.h"
+#include "platform/posix/posix_resources.h"
 
 namespace platform::x11 {
 
@@ -159,7 +159,7 @@ GlyphStrip& readoutGlyphs(int scale) {
     std::unique_ptr<GlyphStrip>& s = strips[std::size_t(scale)];
     if (!s) {
         std::string name = scale == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(scale);
-        s = std::make_unique<GlyphStrip>(core::findResource("RCDATA", name));
+        s = std::make_unique<GlyphStrip>(posix::findResource("RCDATA", name));
     }
     return *s;
 }

@@ -157,13 +157,4 @@ void PainterX11::drawText(const Font& f, int x, int y, std::string_view utf8, co
     draw_.text(f, x, y, utf8, c);
 }
 
-void PainterX11::dashedFrame(const core::Rect& r, core::Color c) {
-    if (r.empty()) return;
-    Display* d = context().dpy;
-    GC gc = draw_.ink(c);
-    XSetLineAttributes(d, gc, 0, LineOnOffDash, CapButt, JoinMiter);
-    XDrawRectangle(d, draw_.drawable(), gc, r.left, r.top, r.width() - 1, r.height() - 1);
-    XSetLineAttributes(d, gc, 0, LineSolid, CapButt, JoinMiter);
-}
-
 }  // namespace platform::x11

@@ -19,7 +19,6 @@ public:
     void drawImage(const core::Surface& src, const core::Rect& dst) override;
     bool keepsImage(const core::Surface& src, core::Size size) override;
     void drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) override;
-    void dashedFrame(const core::Rect& r, core::Color c) override;
 
     const std::vector<std::string>& texts() const { return texts_; }  // drawn in this paint, in order
 

@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 
-#include "core/resources.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_sound.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_languages.h"
+#include "platform/posix/posix_resources.h"
 #include "platform/posix/settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
@@ -65,7 +67,7 @@ public:
         x11::Context& c = x11::context();
         XFlush(c.dpy);  // what the tick drew shows while the sound holds the loop
         sound.watch(ConnectionNumber(c.dpy));
-        core::playBounded(resourceName, core::findResource("WAVE", resourceName), sound);
+        core::playBounded(resourceName, posix::findResource("WAVE", resourceName), sound);
     }
     LocalTime localTime() override { return posix::readLocalTime(); }
     // Nothing announces a change of the locale here: the one read at the start.
@@ -92,6 +94,14 @@ public:
         return posix::executableFolder();
 #endif
     }
+    core::profile::file::Layer& files() override { return posix::files(); }
+    std::vector<std::string> userLanguages() override {
+        return posix::messageLanguages([this](const std::string& name) { return getEnv(name); });
+    }
+    std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
+        return posix::findResource(type, name);
+    }
+    void releaseResource(std::span<const std::uint8_t> bytes) override { posix::releaseResource(bytes); }
 };
 
 }  // namespace

@@ -91,7 +91,8 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     gv.graphics_exposures = False;   // no NoExpose event (and wake-up) per copy
     gc_ = XCreateGC(c.dpy, win_, GCGraphicsExposures, &gv);
     setHints();
-    setTitle(p.title);
+    setTextProperty(win_, atom("_NET_WM_NAME"), p.title);  // the title is given at creation only
+    setTextProperty(win_, XA_WM_NAME, p.title);
     setDecorations();
     setStateProperty();
     eventLoop().addWindow(win_, this);
@@ -122,15 +123,8 @@ void WindowX11::setHints() {
     setDeleteProtocol(win_);
 }
 
-void WindowX11::setTitle(const std::string& utf8) {
-    setTextProperty(win_, atom("_NET_WM_NAME"), utf8);
-    setTextProperty(win_, XA_WM_NAME, utf8);
-}
-
 // _NET_WM_ICON: for each size width, height, then ARGB pixels, each in a
 // 32-bit item (a long to Xlib); the window manager picks the size it shows.
-void WindowX11::setIcon(const core::IconImage& icon) { setIcons({icon}); }
-
 void WindowX11::setIcons(const std::vector<core::IconImage>& icons) {
     std::vector<unsigned long> data;
     for (const core::IconImage& icon : icons) {

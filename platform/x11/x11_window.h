@@ -26,12 +26,11 @@ public:
     core::Rect actualBounds() override;
     core::Size clientSize() const override { return size_; }
     void setBounds(const core::Rect& outer) override;
-    void setTitle(const std::string& utf8) override;
     void setSkipTaskbar(bool skip) override;
-    void setIcon(const core::IconImage& icon) override;
     void setIcons(const std::vector<core::IconImage>& icons) override;
     void setRegion(const core::Region* r) override;
-    std::optional<core::Region> region() const override { return region_; }
+    // The region it paints and takes input in (what setRegion gave it).
+    std::optional<core::Region> region() const { return region_; }
     void setVisible(bool visible) override;
     bool visible() const override { return visible_; }
     void raise() override;

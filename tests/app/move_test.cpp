@@ -1,7 +1,6 @@
 // Moving the clock by the picture and by the readout, and saving the place.
 #include <optional>
 
-#include "core/profile_file.h"
 #include "tests/support/clock_fixture.h"
 
 namespace test {
@@ -13,7 +12,7 @@ class MoveTest : public ClockTest {
 protected:
     // As a new file holds it: lines end as the platform's do.
     std::string position(int x, int y) {
-        std::string br = core::profile::file::newFileLineEnd();
+        std::string br = platform::current().files().newFileLineEnd();
         return "[Position]" + br + "X=" + std::to_string(x) + br + "Y=" + std::to_string(y) + br;
     }
 };

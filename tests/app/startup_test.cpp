@@ -24,7 +24,7 @@ TEST_F(ClockTest, StartsInOrderAndShowsTheShapedWatchWithoutTaskbarEntry) {
     EXPECT_EQ(w.icon->width, 32);
     EXPECT_TRUE(std::any_of(w.icon->argb.begin(), w.icon->argb.end(), [](std::uint32_t c) { return c >> 24 && c >> 24 < 255; }))
         << "the 32-bit watch with its smooth edge, not the 16-colour image of the Windows program";
-    EXPECT_TRUE(w.icons.empty()) << "at the base density the one 32-pixel image, as ever";
+    EXPECT_EQ(w.icons.size(), 1u) << "at the base density the one 32-pixel image, as ever";
     EXPECT_FALSE(fs::exists(ini())) << "reading never creates the settings file";
 
     EXPECT_EQ(Form1->Label1->Caption(), " 00:00:00 ");

@@ -1,7 +1,7 @@
 // The readout's tick and the laugh: at the top of the hour and on double-click.
 #include "tests/support/clock_fixture.h"
 
-#include "core/resources.h"
+#include "tests/support/program_resources.h"
 #include "core/wave.h"
 
 namespace test {
@@ -12,7 +12,7 @@ using vcl::Form1;
 class TickTest : public ClockTest {
 protected:
     const std::string& readout() { return Form1->Label1->Caption(); }
-    std::size_t laughFrames() { return core::parseWave(core::findResource("WAVE", "LAUGH"))->frames(); }
+    std::size_t laughFrames() { return core::parseWave(test::programResource("WAVE", "LAUGH"))->frames(); }
 };
 
 TEST_F(TickTest, ReadoutFollowsTheClockOnTheHalfSeconds) {

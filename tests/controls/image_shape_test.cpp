@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/ImageShape.h"
+#include "controls/registry.h"
 #include "framework/forms.h"
 #include "platform/headless/headless_platform.h"
 
@@ -30,6 +31,19 @@ std::unique_ptr<vcl::TBitmap> inkBitmap(int w, int h) {
     auto b = std::make_unique<vcl::TBitmap>();
     b->setPixels(std::move(s));
     return b;
+}
+
+// Registered by the controls' register call, as the framework's classes by
+// theirs, not by a static initialiser that a linker may leave out; a form
+// description then creates it by name.
+TEST(ImageShapeClassTest, TheControlsRegisterCallMakesItCreatableByName) {
+    vcl::registerControlClasses();
+    vcl::registerControlClasses();  // again: nothing more
+    const vcl::ClassInfo* info = vcl::findClass("TImageShape");
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->create);
+    std::unique_ptr<vcl::TComponent> made(info->create(nullptr));
+    EXPECT_NE(dynamic_cast<TImageShape*>(made.get()), nullptr);
 }
 
 class ImageShapeTest : public ::testing::Test {

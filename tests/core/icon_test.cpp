@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/icon.h"
+#include "tests/support/program_resources.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(Icon, RefusesBrokenImages) {
 // The program's group gives its image of the most colours: the 32-pixel
 // watch in 16 colours, opaque or clear by its mask.
 TEST(Icon, TheProgramGroupGivesItsSixteenColourImage) {
-    auto img = core::loadIcon("MAINICON");
+    auto img = core::loadIcon(test::programResource, "MAINICON");
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 32);
     EXPECT_EQ(img->height, 32);
@@ -63,7 +64,7 @@ TEST(Icon, TheProgramGroupGivesItsSixteenColourImage) {
 TEST(Icon, TheWindowIconsAreTheWatchWithItsAlpha) {
     for (auto [group, size] : {std::pair{"MAINICON@1", 32}, {"MAINICON@2", 64}, {"MAINICON@3", 96}}) {
         SCOPED_TRACE(group);
-        auto img = core::loadIcon(group);
+        auto img = core::loadIcon(test::programResource, group);
         ASSERT_TRUE(img);
         EXPECT_EQ(img->width, size);
         EXPECT_EQ(img->height, size);
@@ -77,7 +78,7 @@ TEST(Icon, TheWindowIconsAreTheWatchWithItsAlpha) {
         EXPECT_EQ(dial >> 24, 255u);
         EXPECT_GT(int(dial & 0xFF), int(dial >> 16 & 0xFF) + 40) << "the blue dial at the centre";
     }
-    EXPECT_FALSE(core::loadIcon("NOSUCHICON"));
+    EXPECT_FALSE(core::loadIcon(test::programResource, "NOSUCHICON"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // for each implementation of it. Another user's view of the POSIX layer is
 // in tests/posix/.
 #include "core/profile_file.h"
+#include "platform/platform.h"
 #include "tests/support/file_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,16 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using core::profile::file::beginRewrite;
 using core::profile::file::Found;
-using core::profile::file::openForReading;
 using core::profile::file::Source;
 using test::namesIn;
 using test::slurp;
 using test::spit;
 
 namespace {
+
+// The running platform's layer, as the program reaches it.
+core::profile::file::Layer& files() { return platform::current().files(); }
 
 // All of src in reads of size bytes; "<error>" when a read fails.
 std::string readAll(Source& src, std::size_t size) {
@@ -37,12 +39,12 @@ const std::string kNew = "[Position]\r\nX=2\r\n";
 TEST(ProfileFileLayerTest, OpeningForReadingCreatesNothingAndRefusesAFolder) {
     test::TempDir dir;
     std::string ini = dir.file("Zamtrel.ini");
-    EXPECT_EQ(openForReading(ini).found, Found::missing);
-    EXPECT_EQ(openForReading(ini).source, nullptr);
-    EXPECT_EQ(openForReading(dir.path()).found, Found::refused);
+    EXPECT_EQ(files().openForReading(ini).found, Found::missing);
+    EXPECT_EQ(files().openForReading(ini).source, nullptr);
+    EXPECT_EQ(files().openForReading(dir.path()).found, Found::refused);
     EXPECT_TRUE(fs::is_empty(dir.path()));
     spit(ini, kOld);
-    auto opened = openForReading(ini);
+    auto opened = files().openForReading(ini);
     ASSERT_EQ(opened.found, Found::file);
     ASSERT_NE(opened.source, nullptr);
     EXPECT_EQ(readAll(*opened.source, 5), kOld);
@@ -70,7 +72,7 @@ TEST(ProfileFileLayerTest, RewriteReplacesOnlyAtCommitAndLeavesNothingElse) {
         std::string ini = dir.file("Zamtrel.ini");
         if (c.oldFile) spit(ini, kOld);
         {
-            auto rewrite = beginRewrite(ini);
+            auto rewrite = files().beginRewrite(ini);
             ASSERT_NE(rewrite, nullptr);
             ASSERT_EQ(rewrite->old() != nullptr, c.oldFile);
             if (c.oldFile) {
@@ -94,14 +96,14 @@ TEST(ProfileFileLayerTest, RewriteReplacesOnlyAtCommitAndLeavesNothingElse) {
         EXPECT_EQ(fs::exists(ini) ? slurp(ini) : "<none>", want);
         EXPECT_EQ(namesIn(dir.path()), fs::exists(ini) ? std::vector<std::string>{"Zamtrel.ini"} : std::vector<std::string>{})
             << "no lock file, no temporary copy";
-        EXPECT_NE(beginRewrite(ini), nullptr) << "the lock was released";
+        EXPECT_NE(files().beginRewrite(ini), nullptr) << "the lock was released";
     }
 }
 
 TEST(ProfileFileLayerTest, ARewriteOfAFolderIsRefused) {
     test::TempDir dir;
     fs::create_directory(dir.file("Zamtrel.ini"));
-    EXPECT_EQ(beginRewrite(dir.file("Zamtrel.ini")), nullptr);
+    EXPECT_EQ(files().beginRewrite(dir.file("Zamtrel.ini")), nullptr);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
 }
 

@@ -6,6 +6,7 @@
 // profile_test.cpp (POSIX).
 #include "core/profile.h"
 #include "core/profile_file.h"
+#include "platform/platform.h"
 #include "tests/support/file_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,14 @@
 namespace {
 
 using core::profile::file::Found;
-using core::profile::file::openForReading;
+
+// The running platform's layer, as the program reaches it.
+core::profile::file::Layer& files() { return platform::current().files(); }
 
 // The file as a reader of the program sees it (no lock, sharing everything);
 // nothing when there is no file.
 std::optional<std::string> readWhole(const std::string& path) {
-    auto opened = openForReading(path);
+    auto opened = files().openForReading(path);
     if (opened.found != Found::file) return std::nullopt;
     std::string all, chunk(4096, '\0');
     for (std::ptrdiff_t n; (n = opened.source->read(chunk.data(), chunk.size())) > 0;)
@@ -61,7 +64,7 @@ TEST(ProfileWritersTest, WritersOnOneFileLoseNoKeyAndReadersSeeOnlyWholeFiles) {
             writers.emplace_back([&, w] {
                 for (int i = 0; i < kWrites; ++i) {
                     std::string key = std::string(1, char('A' + w)) + std::to_string(i);
-                    if (!core::profile::writeString(ini, "Position", key, std::to_string(i))) ++refused;
+                    if (!core::profile::writeString(files(), ini, "Position", key, std::to_string(i))) ++refused;
                 }
                 --running;
             });

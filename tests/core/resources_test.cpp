@@ -1,7 +1,7 @@
 // The embedded resources as the program finds them: every fixed property of
 // the laugh, the icon and the two pictures inside the form descriptions, and
 // the room the watch's display window gives the readout at every density.
-#include "core/resources.h"
+#include "tests/support/program_resources.h"
 #include "core/time_text.h"
 
 #include "core/color.h"
@@ -51,7 +51,7 @@ void expectFields(Bytes b, std::size_t base, std::initializer_list<Field> fields
 // ------------------------------------------------------------------ laugh
 
 TEST(LaughSound, HeaderFieldsAreTheFixedOnes) {
-    Bytes w = core::findResource("WAVE", "LAUGH");
+    Bytes w = test::programResource("WAVE", "LAUGH");
     ASSERT_EQ(w.size(), 44776u);
     EXPECT_EQ(text(w, 0, 4), "RIFF");
     EXPECT_EQ(text(w, 8, 4), "WAVE");
@@ -70,7 +70,7 @@ TEST(LaughSound, HeaderFieldsAreTheFixedOnes) {
 }
 
 TEST(LaughSound, PadByteThenListChunkEndsTheFile) {
-    Bytes w = core::findResource("WAVE", "LAUGH");
+    Bytes w = test::programResource("WAVE", "LAUGH");
     ASSERT_EQ(w.size(), 44776u);
     std::size_t pad = 44 + 44705;
     EXPECT_EQ(w[pad], 0) << "pad byte after the odd data chunk";
@@ -82,7 +82,7 @@ TEST(LaughSound, PadByteThenListChunkEndsTheFile) {
 }
 
 TEST(LaughSound, IsAudibleLaughNotSilenceOrClipping) {
-    Bytes w = core::findResource("WAVE", "LAUGH");
+    Bytes w = test::programResource("WAVE", "LAUGH");
     ASSERT_EQ(w.size(), 44776u);
     Bytes s = w.subspan(44, 44705);
     // loudness in 1/10 s windows: bursts with quieter gaps between them
@@ -114,7 +114,7 @@ struct IconEntry {
 constexpr IconEntry kIcons[] = {{2, 1, 304, 1}, {8, 4, 744, 2}, {16, 4, 744, 3}};
 
 TEST(ProgramIcon, GroupDirectoryListsThreeImages) {
-    Bytes g = core::findResource("GROUP_ICON", "MAINICON");
+    Bytes g = test::programResource("GROUP_ICON", "MAINICON");
     ASSERT_EQ(g.size(), 48u);
     expectFields(g, 0, {{"reserved", 0, 2, 0}, {"type", 2, 2, 1}, {"count", 4, 2, 3}});
     for (std::size_t i = 0; i < 3; ++i) {
@@ -139,7 +139,7 @@ TEST(ProgramIcon, GroupDirectoryListsThreeImages) {
 TEST(ProgramIcon, ImagesAreTheWatchInEachPalette) {
     for (const IconEntry& e : kIcons) {
         SCOPED_TRACE("icon " + std::to_string(e.id));
-        Bytes im = core::findResource("ICON", std::to_string(e.id));
+        Bytes im = test::programResource("ICON", std::to_string(e.id));
         ASSERT_EQ(im.size(), e.bytes);
         expectFields(im, 0, {{"header size", 0, 4, 40},
                              {"width", 4, 4, 32},
@@ -200,13 +200,13 @@ TEST(ProgramIcon, TheWindowIconsAreTheWatchWithSmoothEdges) {
         const int size = 32 * scale;
         const std::string group = "MAINICON@" + std::to_string(scale);
         SCOPED_TRACE(group);
-        Bytes g = core::findResource("GROUP_ICON", group);
+        Bytes g = test::programResource("GROUP_ICON", group);
         ASSERT_EQ(g.size(), 20u);
         expectFields(g, 0, {{"type", 2, 2, 1}, {"count", 4, 2, 1}});
         EXPECT_EQ(g[6], size);
         EXPECT_EQ(g[7], size);
         EXPECT_GT(le16(g, 6 + 12), 3u) << "none of the program group's images";
-        Bytes im = core::findResource("ICON", std::to_string(le16(g, 6 + 12)));
+        Bytes im = test::programResource("ICON", std::to_string(le16(g, 6 + 12)));
         expectFields(g, 6, {{"planes", 4, 2, 1}, {"bit count", 6, 2, 32}, {"bytes in resource", 8, 4, std::uint32_t(im.size())}});
         std::size_t stride = 4 * size, maskStride = (size + 31) / 32 * 4;
         std::size_t maskAt = 40 + stride * size;
@@ -267,7 +267,7 @@ std::optional<std::vector<std::uint8_t>> pictureData(Bytes form) {
 // The picture file inside a Picture.Data value after its class-name prefix
 // and byte count; a description without one fails the calling test.
 std::vector<std::uint8_t> pictureFile(const char* form, std::string_view className) {
-    std::optional<std::vector<std::uint8_t>> data = pictureData(core::findResource("RCDATA", form));
+    std::optional<std::vector<std::uint8_t>> data = pictureData(test::programResource("RCDATA", form));
     EXPECT_TRUE(data) << form << " carries no Picture.Data";
     if (!data) return {};
     Bytes d(*data);
@@ -305,7 +305,7 @@ TEST(FormPictures, AreTheResourceFiles) {
 
 // The integer value of `Name = N` in the object named `object` of a form description.
 int formInt(const char* form, std::string_view object, std::string_view name) {
-    Bytes f = core::findResource("RCDATA", form);
+    Bytes f = test::programResource("RCDATA", form);
     std::string_view t(reinterpret_cast<const char*>(f.data()), f.size());
     std::size_t at = t.find("object " + std::string(object) + ":");
     EXPECT_NE(at, std::string_view::npos) << object;
@@ -486,7 +486,7 @@ int labelTop(int s) { return (formInt("TFORM1", "Label1", "Top") - formInt("TFOR
 // the sum of the advances, and the font's ascent and descent.
 class StripMetrics {
 public:
-    explicit StripMetrics(int s) : b_(core::findResource("RCDATA", s == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(s))) {
+    explicit StripMetrics(int s) : b_(test::programResource("RCDATA", s == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(s))) {
         if (b_.size() < 18 || text(b_, 0, 4) != "VGLY") return;
         std::size_t at = 8 + b_[7];
         height_ = std::int16_t(le16(b_, at)) + std::int16_t(le16(b_, at + 2));

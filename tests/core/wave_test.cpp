@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources.h"
+#include "tests/support/program_resources.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST(Wave, EveryPrefixOfASmallFile) {
 }
 
 TEST(Wave, EmbeddedLaugh) {
-    std::span<const std::uint8_t> laugh = core::findResource("WAVE", "LAUGH");
+    std::span<const std::uint8_t> laugh = test::programResource("WAVE", "LAUGH");
     ASSERT_FALSE(laugh.empty()) << "the laugh resource is missing or empty";
     std::optional<core::Wave> w = core::parseWave(laugh);
     ASSERT_TRUE(w);

@@ -124,7 +124,6 @@ struct KeepingPainter : platform::Painter {
     }
     bool keepsImage(const core::Surface& s, core::Size) override { return keeps && kept.count({s.id(), s.generation()}); }
     void drawText(const platform::Font&, int, int, std::string_view, core::Color) override {}
-    void dashedFrame(const core::Rect&, core::Color) override {}
     bool keeps = true;
 };
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources.h"
+#include "tests/support/program_resources.h"
 #include "framework/exception.h"
 
 namespace fs = std::filesystem;
@@ -331,7 +331,7 @@ Bytes embeddedJpeg(std::span<const std::uint8_t> form) {
 }
 
 TEST(JpegDecode, EmbeddedGreetingDecodesAtItsSize) {
-    const Bytes jpeg = embeddedJpeg(core::findResource("RCDATA", "TFORM2"));
+    const Bytes jpeg = embeddedJpeg(test::programResource("RCDATA", "TFORM2"));
     ASSERT_FALSE(jpeg.empty()) << "TFORM2 holds no TJPEGImage Picture.Data";
     EXPECT_EQ(vcl::jpeg::readHeader(jpeg), (core::Size{215, 192}));
     const core::Surface s = vcl::jpeg::decode(jpeg, false);

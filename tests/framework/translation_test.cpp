@@ -12,12 +12,15 @@ namespace {
 
 using Env = std::map<std::string, std::string>;
 
-vcl::EnvLookup lookupIn(const Env& env) {
-    return [&env](const std::string& name) -> std::optional<std::string> {
-        auto it = env.find(name);
-        if (it == env.end()) return std::nullopt;
-        return it->second;
-    };
+// The languages to try for a user with that environment, asked of the
+// platform (the headless one takes them from its environment by the POSIX rules).
+std::vector<std::string> languagesFor(const Env& env) {
+    auto& sys = platform::headless::instance();
+    Env saved = sys.environment();
+    sys.environment() = env;
+    std::vector<std::string> languages = vcl::UserLanguages();
+    sys.environment() = saved;
+    return languages;
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -53,7 +56,7 @@ TEST(Translation, LanguagesAreChosenFromTheEnvironmentAsGettextDoes) {
     for (const auto& c : kLanguageCases) {
         std::string env;
         for (const auto& [k, v] : c.env) env += k + "=" + v + " ";
-        EXPECT_EQ(joined(vcl::MessageLanguages(lookupIn(c.env))), c.languages) << env;
+        EXPECT_EQ(joined(languagesFor(c.env)), c.languages) << env;
     }
 }
 
@@ -152,7 +155,7 @@ TEST(Translation, EachEnvironmentShowsItsShippedCatalogOrEnglishOrTheSource) {
     for (const auto& c : kShown) {
         std::string env;
         for (const auto& [k, v] : c.env) env += k + "=" + v + " ";
-        auto languages = vcl::MessageLanguages(lookupIn(c.env));
+        auto languages = languagesFor(c.env);
         EXPECT_EQ(vcl::Translate("Настройка", languages), c.settings) << env;
         EXPECT_EQ(vcl::Translate("Закрыть", languages), c.quit) << env;
     }

@@ -5,7 +5,7 @@
 // As root (CI) the clock runs as one user and the planter is another; cases
 // that need two users are skipped, with the reason, only when not root.
 #include "core/profile.h"
-#include "core/profile_file.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/settings_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixture.h"
@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using platform::posix::files;
 using test::inChild;
 using test::namesIn;
 using test::runningAsRoot;
@@ -241,33 +242,50 @@ const PlantedCase kPlantedFolders[] = {
      [](const Scene& s) { return expect(slurp(s.home + "/Zamtrel.ini") == kWritten, "target not written"); }},
 };
 
-TEST(PosixProfileFileTest, PlantedFilesNeitherHangNorRedirectTheWriter) {
+// A gtest name from a case's description: its words run together.
+std::string caseName(std::string_view what) {
+    std::string name;
+    bool up = true;
+    for (char ch : what) {
+        bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        if (alnum) name += up && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+        up = !alnum;
+    }
+    return name;
+}
+
+std::vector<const PlantedCase*> allPlanted() {
     std::vector<const PlantedCase*> cases;
     for (const auto& c : kPlanted) cases.push_back(&c);
     for (const auto& c : kPlantedFolders) cases.push_back(&c);
-    for (const PlantedCase* pc : cases) {
-        const PlantedCase& c = *pc;
-        SCOPED_TRACE(c.what);
-        if (c.needsTwoUsers && !runningAsRoot()) {
-            std::cout << "[  SKIPPED ] " << c.what << ": needs root to plant another user's link\n";
-            continue;
-        }
-        Scene scene;
-        c.plant(scene);
-        std::string report = inChild([&]() -> std::string {
-            if (runningAsRoot()) {
-                std::string become = test::becomeUser(kUser);
-                if (!become.empty()) return become;
-            }
-            CHILD_CHECK(core::profile::writeString(scene.ini, "Position", "X", "7") == c.writes);
-            CHILD_CHECK(core::profile::readString(scene.ini, "Position", "X", "d") == c.reads);
-            return "";
-        });
-        EXPECT_EQ(report, "");
-        EXPECT_EQ(c.after(scene), "");
-        EXPECT_FALSE(fs::exists(scene.dir.file("made-elsewhere")));
-    }
+    return cases;
 }
+
+class PlantedTest : public ::testing::TestWithParam<const PlantedCase*> {};
+
+TEST_P(PlantedTest, PlantedFilesNeitherHangNorRedirectTheWriter) {
+    const PlantedCase& c = *GetParam();
+    if (c.needsTwoUsers && !runningAsRoot()) GTEST_SKIP() << "needs root to plant another user's link";
+    Scene scene;
+    c.plant(scene);
+    std::string report = inChild([&]() -> std::string {
+        if (runningAsRoot()) {
+            std::string become = test::becomeUser(kUser);
+            if (!become.empty()) return become;
+        }
+        CHILD_CHECK(core::profile::writeString(files(), scene.ini, "Position", "X", "7") == c.writes);
+        CHILD_CHECK(core::profile::readString(files(), scene.ini, "Position", "X", "d") == c.reads);
+        return "";
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(c.after(scene), "");
+    EXPECT_FALSE(fs::exists(scene.dir.file("made-elsewhere")));
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixProfileFileTest, PlantedTest, ::testing::ValuesIn(allPlanted()),
+                         [](const ::testing::TestParamInfo<const PlantedCase*>& param) {
+                             return caseName(param.param->what);
+                         });
 
 // ---- The folders made for the settings (an installed copy's
 // ~/.config/velmora): made through the links of the user or of root only.
@@ -344,50 +362,53 @@ std::string otherCanRead(const std::string& path) {
     });
 }
 
-TEST(PosixProfileFileTest, TemporaryCopyHasTheFinalPermissionsFromItsFirstByte) {
-    if (!runningAsRoot()) std::cout << "[  SKIPPED ] reading as another user: needs root\n";
-    for (const auto& c : kModes) {
-        SCOPED_TRACE(c.what);
-        if (c.rootWrites && !runningAsRoot()) continue;
-        test::TempDir dir;
-        fs::permissions(dir.path(), static_cast<fs::perms>(0755));
-        std::string folder = dir.file("app");
-        fs::create_directory(folder);
-        own(folder, clockUser());
-        std::string ini = folder + "/Zamtrel.ini";
-        if (c.oldMode >= 0) {
-            spit(ini, "[Position]\nX=1\n");
-            ASSERT_EQ(::chmod(ini.c_str(), static_cast<mode_t>(c.oldMode)), 0);
-            own(ini, clockUser());
-        }
-        mode_t savedMask = ::umask(c.umask);
-        auto rewrite = asUser(c.rootWrites ? 0 : clockUser(), [&] { return core::profile::file::beginRewrite(ini); });
-        ::umask(savedMask);
-        ASSERT_TRUE(rewrite);
-        auto names = namesIn(folder);
-        names.erase(std::remove(names.begin(), names.end(), "Zamtrel.ini"), names.end());
-        ASSERT_EQ(names.size(), 1u) << "one temporary copy";
-        std::string temp = folder + "/" + names[0];
-        for (int step = 0; step < 2; ++step) {
-            SCOPED_TRACE(step == 0 ? "before its first byte" : "written");
-            struct stat info {};
-            ASSERT_EQ(::lstat(temp.c_str(), &info), 0);
-            EXPECT_TRUE(S_ISREG(info.st_mode));
-            EXPECT_EQ(info.st_mode & 07777, c.expected);
-            EXPECT_EQ(info.st_uid, clockUser());
-            if (runningAsRoot()) {
-                EXPECT_EQ(otherCanRead(temp), (c.expected & 04) ? "readable" : "");
-            }
-            ASSERT_TRUE(rewrite->write("[Position]\nX=2\n", 15));
-        }
-        rewrite.reset();  // never committed: the copy goes, the file stays
-        EXPECT_FALSE(fs::exists(temp));
-        if (c.oldMode >= 0) {
-            EXPECT_EQ(slurp(ini), "[Position]\nX=1\n");
-        }
-        EXPECT_EQ(fs::exists(ini), c.oldMode >= 0);
+class TemporaryCopyTest : public ::testing::TestWithParam<ModeCase> {};
+
+// Without root the other user's view of the copy is not checked (the permission bits are).
+TEST_P(TemporaryCopyTest, TemporaryCopyHasTheFinalPermissionsFromItsFirstByte) {
+    const ModeCase& c = GetParam();
+    if (c.rootWrites && !runningAsRoot()) GTEST_SKIP() << "needs root to write as root the user's file";
+    test::TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    std::string folder = dir.file("app");
+    fs::create_directory(folder);
+    own(folder, clockUser());
+    std::string ini = folder + "/Zamtrel.ini";
+    if (c.oldMode >= 0) {
+        spit(ini, "[Position]\nX=1\n");
+        ASSERT_EQ(::chmod(ini.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+        own(ini, clockUser());
     }
+    mode_t savedMask = ::umask(c.umask);
+    auto rewrite = asUser(c.rootWrites ? 0 : clockUser(), [&] { return files().beginRewrite(ini); });
+    ::umask(savedMask);
+    ASSERT_TRUE(rewrite);
+    auto names = namesIn(folder);
+    names.erase(std::remove(names.begin(), names.end(), "Zamtrel.ini"), names.end());
+    ASSERT_EQ(names.size(), 1u) << "one temporary copy";
+    std::string temp = folder + "/" + names[0];
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "before its first byte" : "written");
+        struct stat info {};
+        ASSERT_EQ(::lstat(temp.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_EQ(info.st_uid, clockUser());
+        if (runningAsRoot()) {
+            EXPECT_EQ(otherCanRead(temp), (c.expected & 04) ? "readable" : "");
+        }
+        ASSERT_TRUE(rewrite->write("[Position]\nX=2\n", 15));
+    }
+    rewrite.reset();  // never committed: the copy goes, the file stays
+    EXPECT_FALSE(fs::exists(temp));
+    if (c.oldMode >= 0) {
+        EXPECT_EQ(slurp(ini), "[Position]\nX=1\n");
+    }
+    EXPECT_EQ(fs::exists(ini), c.oldMode >= 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PosixProfileFileTest, TemporaryCopyTest, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<ModeCase>& param) { return caseName(param.param.what); });
 
 // ---- The lock: the folder itself, held for the whole rewrite.
 
@@ -405,7 +426,7 @@ TEST(PosixProfileFileTest, RewriteHoldsTheFolderLockAndLeavesOnlyTheFile) {
     std::string ini = dir.file("Zamtrel.ini");
     spit(ini, "; mine\n[Position]\nX=1\n");
     {
-        auto rewrite = core::profile::file::beginRewrite(ini);
+        auto rewrite = files().beginRewrite(ini);
         ASSERT_TRUE(rewrite);
         EXPECT_FALSE(folderLockFree(dir.path())) << "another writer could start";
         ASSERT_NE(rewrite->old(), nullptr);
@@ -480,14 +501,14 @@ TEST(PosixProfileFileTest, ALockHeldByAnotherUserFailsTheWriteAndKeepsTheFile) {
     LockHolder holder(dir.path(), 8);
     ASSERT_TRUE(holder.locked());
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(core::profile::writeString(ini, "Position", "X", "2"));
+    EXPECT_FALSE(core::profile::writeString(files(), ini, "Position", "X", "2"));
     std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
     std::cout << "[          ] the write gave up after " << waited.count() << " s\n";
-    EXPECT_EQ(core::profile::file::beginRewrite(ini), nullptr);
+    EXPECT_EQ(files().beginRewrite(ini), nullptr);
     EXPECT_TRUE(holder.release()) << "the writer waited as long as the lock was held";
     EXPECT_EQ(slurp(ini), "[Position]\nX=1\n");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"}) << "no copy left";
-    EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2")) << "the lock is free again";
+    EXPECT_TRUE(core::profile::writeString(files(), ini, "Position", "X", "2")) << "the lock is free again";
     EXPECT_EQ(slurp(ini), "[Position]\nX=2\n");
 }
 
@@ -523,8 +544,8 @@ TEST(PosixProfileFileTest, FolderSwappedForALinkDuringWritesIsNeverFollowed) {
         if (!become.empty()) return become;
         int written = 0;
         for (int i = 0; i < 400; ++i) {
-            if (core::profile::writeString(ini, "Position", "X", std::to_string(i + 2))) ++written;
-            CHILD_CHECK(core::profile::readString(ini, "Position", "X", "d") != "1");
+            if (core::profile::writeString(files(), ini, "Position", "X", std::to_string(i + 2))) ++written;
+            CHILD_CHECK(core::profile::readString(files(), ini, "Position", "X", "d") != "1");
         }
         return "written " + std::to_string(written);
     });
@@ -575,7 +596,7 @@ TEST(PosixProfileFileTest, LinkSwappedInDuringWritesIsNeverFollowed) {
         if (!become.empty()) return become;
         int written = 0;
         for (int i = 0; i < 400; ++i) {
-            if (!core::profile::writeString(ini, "Position", "X", std::to_string(i + 2))) continue;
+            if (!core::profile::writeString(files(), ini, "Position", "X", std::to_string(i + 2))) continue;
             ++written;
             // What the write left there, unless the other user was quicker: never the user's file.
             int fd = ::open((theirs + "/T").c_str(), O_RDONLY | O_NOFOLLOW);

@@ -15,7 +15,7 @@ build() {  # target, sources...
     local name=$1; shift
     "$CXX" "${FLAGS[@]}" "$SRC/tests/fuzz/$name.cpp" "$@" -o "$OUT/$name"
 }
-build profile_fuzz "$SRC/core/profile.cpp" "$SRC/platform/posix/profile_file.cpp" "$SRC/platform/posix/trusted_path.cpp"  # the file layer it reads through
+build profile_fuzz "$SRC/core/profile.cpp"  # text only: core needs no file layer to link
 build int_parse_fuzz "$SRC/core/int_parse.cpp"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

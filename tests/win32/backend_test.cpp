@@ -66,6 +66,9 @@ private:
     platform::win32::PainterWin32 painter_{dc_, cache_};
 };
 
+// The system's region of the window; the seam does not give it back.
+std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::win32::WindowWin32&>(w).region(); }
+
 std::unique_ptr<platform::Window> clockWindow(NoEvents& events) {
     platform::WindowParams p;
     p.bounds = {192, 114, 192 + 186, 114 + 297};
@@ -93,17 +96,17 @@ TEST(Win32Window, TheClientAreaAndTheShapesPlaceFollowTheSystemsFrame) {
 TEST(Win32Window, TheRegionIsTheSystemsAndReadsBackAsSet) {
     NoEvents events;
     auto w = clockWindow(events);
-    EXPECT_FALSE(w->region()) << "no region before one is set";
+    EXPECT_FALSE(regionOf(*w)) << "no region before one is set";
     // A ring with a one-pixel hole and a separate run: several bands and spans.
     core::Region r = core::Region({9, 28, 163, 268})
                          .subtracted(core::Region({40, 60, 120, 200}))
                          .united(core::Region({80, 130, 81, 131}))
                          .united(core::Region({170, 0, 186, 3}));
     w->setRegion(&r);
-    ASSERT_TRUE(w->region());
-    EXPECT_EQ(*w->region(), r);
+    ASSERT_TRUE(regionOf(*w));
+    EXPECT_EQ(*regionOf(*w), r);
     w->setRegion(nullptr);
-    EXPECT_FALSE(w->region());
+    EXPECT_FALSE(regionOf(*w));
 }
 
 // A picture drawn at another size shows exactly as core scales it, and at
@@ -195,6 +198,16 @@ TEST(Win32Platform, TheTimeFormatIsTheUsersLocales) {
         EXPECT_EQ(s.separator, ":");
         EXPECT_EQ(core::readoutText(s, 9, 5, 3), " 09:05:03 ");
     }
+}
+
+// The user's display languages, as the catalogs name them: Wine takes them
+// from LANG too.
+TEST(Win32Platform, TheUsersLanguagesAreTheSystemsNamedAsTheCatalogs) {
+    const char* expect = std::getenv("VELMORA_EXPECT_LOCALE");
+    if (!expect) GTEST_SKIP() << "run with LANG and VELMORA_EXPECT_LOCALE (en_US or ru_RU)";
+    std::vector<std::string> languages = current().userLanguages();
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(languages.front(), expect);
 }
 
 // The format is read once and again after the system announces changed

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "core/profile.h"
-#include "core/profile_file.h"
+#include "platform/windows/windows_profile_file.h"
 #include "tests/support/file_fixture.h"
 
 #include <windows.h>
@@ -117,7 +117,7 @@ TEST(Win32FileLayer, AFileHeldWithoutSharingItsDeletionDelaysTheWriteOrRefusesIt
             std::this_thread::sleep_for(c.held);
             CloseHandle(h);
         });
-        bool written = core::profile::writeString(ini, "Position", "X", "2");
+        bool written = core::profile::writeString(platform::windows::files(), ini, "Position", "X", "2");
         other.join();
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(test::slurp(ini), c.written ? "[Position]\r\nX=2\r\n" : kOld);
@@ -129,9 +129,9 @@ TEST(Win32FileLayer, AReaderHoldingTheFileOpenDoesNotStopAWrite) {
     test::TempDir dir;
     std::string ini = dir.file("Zamtrel.ini");
     test::spit(ini, kOld);
-    auto reading = core::profile::file::openForReading(ini);
+    auto reading = platform::windows::files().openForReading(ini);
     ASSERT_TRUE(reading.source);
-    EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2"));
+    EXPECT_TRUE(core::profile::writeString(platform::windows::files(), ini, "Position", "X", "2"));
     EXPECT_EQ(test::slurp(ini), "[Position]\r\nX=2\r\n");
     char old[64];
     std::ptrdiff_t n = reading.source->read(old, sizeof old);
@@ -146,7 +146,7 @@ TEST(Win32FileLayer, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     test::spit(ini, kOld);
     std::wstring wide = std::filesystem::path(ini).wstring();
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(core::profile::writeString(ini, "Position", "X", "2"));
+    EXPECT_FALSE(core::profile::writeString(platform::windows::files(), ini, "Position", "X", "2"));
     EXPECT_EQ(test::slurp(ini), kOld);
     EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -172,7 +172,7 @@ TEST(Win32FileLayer, AnotherWriterHoldingTheLockMakesAWriteRefusedAfterAMomentAn
         ASSERT_TRUE(holder);
         std::vector<std::string> held = test::namesIn(dir.path());  // with the holder's copy
         auto t0 = std::chrono::steady_clock::now();
-        bool written = core::profile::writeString(ini, "Position", "X", "2");
+        bool written = core::profile::writeString(platform::windows::files(), ini, "Position", "X", "2");
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
         std::printf("refused after %lld ms\n", static_cast<long long>(waited.count()));
         EXPECT_FALSE(written);
@@ -182,8 +182,8 @@ TEST(Win32FileLayer, AnotherWriterHoldingTheLockMakesAWriteRefusedAfterAMomentAn
         }
         EXPECT_EQ(test::namesIn(dir.path()), held);  // nothing of the refused write's
         EXPECT_EQ(holder->status(), 0);
-        EXPECT_TRUE(core::profile::writeString(ini, "Position", "X", "2"));
-        EXPECT_EQ(core::profile::readString(ini, "Position", "X", ""), "2");
+        EXPECT_TRUE(core::profile::writeString(platform::windows::files(), ini, "Position", "X", "2"));
+        EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "X", ""), "2");
         EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
     }
 }
@@ -195,11 +195,11 @@ TEST(Win32FileLayer, WritersAtOnceLoseNoneOfEachOthersKeys) {
     Writer a(L"write" + at + L"A 40"), b(L"write" + at + L"B 40");
     ASSERT_TRUE(a.started() && b.started());
     bool all = true;
-    for (int i = 1; i <= 40; ++i) all = core::profile::writeString(ini, "Writer", "C", std::to_string(i)) && all;
+    for (int i = 1; i <= 40; ++i) all = core::profile::writeString(platform::windows::files(), ini, "Writer", "C", std::to_string(i)) && all;
     EXPECT_TRUE(all);
     EXPECT_EQ(a.status(), 0);
     EXPECT_EQ(b.status(), 0);
-    for (const char* key : {"A", "B", "C"}) EXPECT_EQ(core::profile::readString(ini, "Writer", key, ""), "40") << key;
+    for (const char* key : {"A", "B", "C"}) EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Writer", key, ""), "40") << key;
     EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
 }
 
@@ -238,12 +238,12 @@ TEST(Win32FileLayer, ADeadWritersCopiesAreRemovedOrBecomeTheFileThereIsNot) {
         if (c.file) test::spit(ini, c.file);
         if (c.otherName) test::spit(dir.file(c.otherName), c.other);
         test::spit(dir.file(c.copyName), c.copy);
-        ASSERT_TRUE(core::profile::writeString(ini, "Position", "Y", "2"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), ini, "Position", "Y", "2"));
         if (c.after) {
             EXPECT_EQ(test::slurp(ini), c.after);
         } else {
-            EXPECT_EQ(core::profile::readString(ini, "Position", "X", "none"), "none");
-            EXPECT_EQ(core::profile::readString(ini, "Position", "Y", ""), "2");
+            EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "X", "none"), "none");
+            EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "Y", ""), "2");
         }
         EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"});
     }
@@ -253,13 +253,13 @@ TEST(Win32FileLayer, WithNoFileAReaderReadsTheCompleteCopyThatIsToBecomeIt) {
     test::TempDir dir;
     std::string ini = dir.file("Zamtrel.ini");
     test::spit(dir.file(".Zamtrel.ini.7-1.new"), "[Position]\r\nX=8");
-    EXPECT_EQ(core::profile::readString(ini, "Position", "X", "none"), "none");
+    EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "X", "none"), "none");
     test::spit(dir.file(".Zamtrel.ini.7-1.ready"), "[Position]\r\nX=9\r\n");
-    EXPECT_EQ(core::profile::readString(ini, "Position", "X", "none"), "9");
+    EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "X", "none"), "9");
 }
 
 TEST(Win32FileLayer, NewFilesEndTheirLinesAsTheSystemsProfileServiceDoes) {
-    EXPECT_STREQ(core::profile::file::newFileLineEnd(), "\r\n");
+    EXPECT_STREQ(platform::windows::files().newFileLineEnd(), "\r\n");
 }
 
 }  // namespace

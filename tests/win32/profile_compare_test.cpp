@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/profile.h"
+#include "platform/windows/windows_profile_file.h"
 #include "tests/support/profile_layout_cases.h"
 
 #include <windows.h>
@@ -130,7 +131,7 @@ TEST_F(ProfileCompare, EveryFileOfTheTableReadsTheSameBothWays) {
         if (c.op != Op::Get) continue;
         SCOPED_TRACE(c.what);
         spit(path, c.before);
-        std::string program = core::profile::readString(path, c.section, c.key, kDefault);
+        std::string program = core::profile::readString(platform::windows::files(), path, c.section, c.key, kDefault);
         EXPECT_EQ(program, c.expected.value_or(kDefault)) << "the program, over the Windows file layer";
         std::string system = systemReadLike(program, c.before, path, c.section, c.key);
         const Difference* d = nullptr;
@@ -151,7 +152,7 @@ TEST_F(ProfileCompare, EveryFileOfTheTableReadsTheSameBothWays) {
 
 TEST_F(ProfileCompare, AMissingFileReadsAsTheDefaultBothWays) {
     DeleteFileA(path.c_str());
-    EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), kDefault);
+    EXPECT_EQ(core::profile::readString(platform::windows::files(), path, "Position", "X", kDefault), kDefault);
     EXPECT_EQ(systemRead(path, "Position", "X"), kDefault);
 }
 
@@ -161,7 +162,7 @@ TEST_F(ProfileCompare, TheSystemReadsWhatTheProgramWrote) {
         if (c.op != Op::Set || !c.expected) continue;
         SCOPED_TRACE(c.what);
         spit(path, c.before);
-        ASSERT_TRUE(core::profile::writeString(path, c.section, c.key, c.value));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, c.section, c.key, c.value));
         std::string stored = c.value.substr(0, core::profile::kMaxValue);
         EXPECT_EQ(systemReadLike(stored, c.before, path, c.section, c.key), stored);
     }
@@ -177,9 +178,9 @@ TEST_F(ProfileCompare, WritesOfEachSideReadBackThroughTheOther) {
         SCOPED_TRACE(start ? start : "no file");
         DeleteFileA(path.c_str());
         if (start) spit(path, start);
-        ASSERT_TRUE(core::profile::writeString(path, "Position", "X", "-20"));
-        ASSERT_TRUE(core::profile::writeString(path, "Position", "Y", "300"));
-        ASSERT_TRUE(core::profile::writeString(path, "Options", "laugh", "0"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, "Position", "X", "-20"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, "Position", "Y", "300"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, "Options", "laugh", "0"));
         EXPECT_EQ(systemRead(path, "Position", "X"), "-20");
         EXPECT_EQ(systemRead(path, "Position", "Y"), "300");
         EXPECT_EQ(systemRead(path, "Options", "laugh"), "0");
@@ -190,8 +191,8 @@ TEST_F(ProfileCompare, WritesOfEachSideReadBackThroughTheOther) {
         ASSERT_TRUE(WritePrivateProfileStringA("Position", "X", "77", path.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA("Options", "laugh", "1", path.c_str()));
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // the system's cache to disk
-        EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), "77");
-        EXPECT_EQ(core::profile::readString(path, "Options", "laugh", kDefault), "1");
+        EXPECT_EQ(core::profile::readString(platform::windows::files(), path, "Position", "X", kDefault), "77");
+        EXPECT_EQ(core::profile::readString(platform::windows::files(), path, "Options", "laugh", kDefault), "1");
     }
 }
 
@@ -199,7 +200,7 @@ TEST_F(ProfileCompare, WritesOfEachSideReadBackThroughTheOther) {
 // file: a new file (its lines end in CR LF, as Windows' do), an empty one,
 // UTF-16 files of each byte order; both come out byte for byte alike.
 TEST_F(ProfileCompare, TheProgramWritesNewAndUtf16FilesAsTheSystemDoes) {
-    EXPECT_STREQ(core::profile::file::newFileLineEnd(), "\r\n");
+    EXPECT_STREQ(platform::windows::files().newFileLineEnd(), "\r\n");
     const std::optional<std::string> starts[] = {
         std::nullopt,
         "",
@@ -221,11 +222,11 @@ TEST_F(ProfileCompare, TheProgramWritesNewAndUtf16FilesAsTheSystemDoes) {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // the system's cache to disk
         std::string system = slurp(path);
         make();
-        ASSERT_TRUE(core::profile::writeString(path, "Position", "X", "-20"));
-        ASSERT_TRUE(core::profile::writeString(path, "Position", "Y", "300"));
-        ASSERT_TRUE(core::profile::writeString(path, "Options", "laugh", "0"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, "Position", "X", "-20"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, "Position", "Y", "300"));
+        ASSERT_TRUE(core::profile::writeString(platform::windows::files(), path, "Options", "laugh", "0"));
         EXPECT_EQ(slurp(path), system);
-        EXPECT_EQ(core::profile::readString(path, "Position", "Y", kDefault), "300");
+        EXPECT_EQ(core::profile::readString(platform::windows::files(), path, "Position", "Y", kDefault), "300");
     }
 }
 
@@ -234,8 +235,8 @@ TEST_F(ProfileCompare, TheProgramWritesNewAndUtf16FilesAsTheSystemDoes) {
 TEST_F(ProfileCompare, AUtf16FileWithAnOddLastByteIsLeftAsItIs) {
     const std::string odd = test::utf16le("[Position]\r\nX=1\r\n") + "Z";
     spit(path, odd);
-    EXPECT_EQ(core::profile::readString(path, "Position", "X", kDefault), "1");
-    EXPECT_FALSE(core::profile::writeString(path, "Position", "X", "2"));
+    EXPECT_EQ(core::profile::readString(platform::windows::files(), path, "Position", "X", kDefault), "1");
+    EXPECT_FALSE(core::profile::writeString(platform::windows::files(), path, "Position", "X", "2"));
     EXPECT_EQ(slurp(path), odd);
 }
 

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "core/profile.h"
-#include "core/profile_file.h"
+#include "platform/windows/windows_profile_file.h"
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "hold") {
-        auto rewrite = core::profile::file::beginRewrite(argv[2]);
+        auto rewrite = platform::windows::files().beginRewrite(argv[2]);
         if (!rewrite) return 2;
         std::printf("held\n");
         std::fflush(stdout);
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         long count = std::atol(argv[4]);
         int refused = 0;
         for (long i = 1; count == 0 || i <= count; ++i)
-            if (!core::profile::writeString(argv[2], "Writer", argv[3], std::to_string(i))) ++refused;
+            if (!core::profile::writeString(platform::windows::files(), argv[2], "Writer", argv[3], std::to_string(i))) ++refused;
         return refused == 0 ? 0 : 1;
     }
     std::fprintf(stderr, "usage: profile_writer hold INI EVENT | write INI KEY COUNT\n");

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/resources.h"
+#include "platform/posix/posix_resources.h"
 #include "core/time_text.h"
 #include "platform/posix/program_pages.h"
 
@@ -50,7 +50,7 @@ std::uint64_t checksum(std::span<const std::uint8_t> b) {
 
 TEST(ProgramPages, ReadOnlyPagesGoAndWhatTheyHoldReadsTheSame) {
     std::uint64_t before = 0;
-    for (const core::ResourceEntry& e : core::resourceTable()) before ^= checksum({e.data, e.size});
+    for (const platform::posix::ResourceEntry& e : platform::posix::resourceTable()) before ^= checksum({e.data, e.size});
     const std::string readout = core::readoutText({}, 13, 59, 58);
     long residentBefore = readOnlyResidentKb();
     ASSERT_GT(residentBefore, 0);
@@ -59,7 +59,7 @@ TEST(ProgramPages, ReadOnlyPagesGoAndWhatTheyHoldReadsTheSame) {
     long residentAfter = readOnlyResidentKb();
 
     std::uint64_t after = 0;
-    for (const core::ResourceEntry& e : core::resourceTable()) after ^= checksum({e.data, e.size});
+    for (const platform::posix::ResourceEntry& e : platform::posix::resourceTable()) after ^= checksum({e.data, e.size});
     EXPECT_EQ(after, before) << "the embedded resources read back the same";
     EXPECT_EQ(core::readoutText({}, 13, 59, 58), readout) << "the code runs as before";
     EXPECT_LT(residentAfter, residentBefore / 2) << residentBefore << " KiB before, " << residentAfter << " after";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources.h"
+#include "platform/posix/posix_resources.h"
 #include "core/time_text.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_glyph_strip.h"
@@ -73,7 +73,7 @@ struct Pair {
 
     Pair(Display* dpy, XftFont* f, int scale = 1)
         : d(dpy), font(f), w(kW * scale), h(kH * scale), back(pixelOf(dpy, kBack)), inkPixel(pixelOf(dpy, kInk)),
-          strip(core::findResource("RCDATA", stripName(scale))) {
+          strip(platform::posix::findResource("RCDATA", stripName(scale))) {
         int s = DefaultScreen(d);
         viaXft = XCreatePixmap(d, DefaultRootWindow(d), w, h, DefaultDepth(d, s));
         viaStrip = XCreatePixmap(d, DefaultRootWindow(d), w, h, DefaultDepth(d, s));
@@ -266,7 +266,7 @@ TEST(ReadoutGlyphCoverage, EachDensityHasTheStripOfItsFontHeight) {
 }
 
 TEST(ReadoutGlyphCoverage, AStripThatDoesNotFollowTheLayoutCoversNothing) {
-    auto real = core::findResource("RCDATA", "READOUT_GLYPHS");
+    auto real = platform::posix::findResource("RCDATA", "READOUT_GLYPHS");
     ASSERT_FALSE(real.empty());
     std::vector<std::uint8_t> good(real.begin(), real.end());
     std::size_t records = 8 + good[7] + 10;

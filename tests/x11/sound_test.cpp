@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/bounded_sound.h"
-#include "core/resources.h"
+#include "platform/posix/posix_resources.h"
 #include "core/wave.h"
 #include "tests/support/wave_file.h"
 
@@ -35,7 +35,7 @@ using test::makeWaveFile;
 // The embedded laugh, or a stand-in of the same format and length.
 std::span<const std::uint8_t> laughBytes() {
     static const Bytes standIn = makeWaveFile(1, 11025, 8, 44705);
-    std::span<const std::uint8_t> laugh = core::findResource("WAVE", "LAUGH");
+    std::span<const std::uint8_t> laugh = platform::posix::findResource("WAVE", "LAUGH");
     if (!laugh.empty()) return laugh;
     std::printf("the laugh resource is empty: playing a stand-in of 44705 frames, 8-bit mono 11025 Hz\n");
     return standIn;

@@ -14,6 +14,9 @@ using namespace x11test;
 
 namespace {
 
+// The region the backend paints and takes input in; the seam does not give it back.
+std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::x11::WindowX11&>(w).region(); }
+
 bool hasState(const Observer& o, ::Window w, const char* state) {
     auto v = o.longs(w, "_NET_WM_STATE");
     return std::find(v.begin(), v.end(), o.atom(state)) != v.end();
@@ -183,8 +186,8 @@ TEST(Window, RegionIsTheBoundingAndTheInputShape) {
         // Shaped before the first map: no rectangle ever shows.
         EXPECT_EQ(shapeOf(o, x, ShapeBounding), *region) << title;
         EXPECT_EQ(shapeOf(o, x, ShapeInput), *region) << title;
-        ASSERT_TRUE(w->region().has_value());
-        EXPECT_EQ(*w->region(), *region);
+        ASSERT_TRUE(regionOf(*w).has_value());
+        EXPECT_EQ(*regionOf(*w), *region);
     }
 }
 
@@ -203,7 +206,7 @@ TEST(Window, RemovingTheRegionUnshapesTheWindow) {
     unsigned bw, bh, cw, ch;
     XShapeQueryExtents(o.d, x, &bShaped, &bx, &by, &bw, &bh, &cShaped, &cx, &cy, &cw, &ch);
     EXPECT_FALSE(bShaped);
-    EXPECT_FALSE(w->region().has_value());
+    EXPECT_FALSE(regionOf(*w).has_value());
 }
 
 // On a server without the SHAPE extension (the flag the context sets at start)
@@ -224,7 +227,7 @@ TEST(Window, WithoutTheShapeExtensionTheWindowShowsItsRectangle) {
     unsigned bw, bh, cw, ch;
     XShapeQueryExtents(o.d, x, &bShaped, &bx, &by, &bw, &bh, &cShaped, &cx, &cy, &cw, &ch);
     EXPECT_FALSE(bShaped);
-    EXPECT_EQ(*w->region(), small);  // the region is still the window's, for painting and input
+    EXPECT_EQ(*regionOf(*w), small);  // the region is still the window's, for painting and input
 }
 
 TEST(Window, ShapedWindowOffTheScreenEdgeReportsNegativePosition) {

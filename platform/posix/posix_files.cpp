@@ -26,7 +26,8 @@
 //
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
-#include "core/profile_file.h"
+#include "platform/posix/posix_files.h"
+
 #include "platform/posix/trusted_path.h"
 
 #include <dirent.h>
@@ -48,11 +49,13 @@
 #include <thread>
 #include <utility>
 
-namespace core::profile::file {
+namespace platform::posix {
 namespace {
 
-using platform::posix::Fd;
-using platform::posix::FilePlace;
+using core::profile::file::Found;
+using core::profile::file::Opened;
+using core::profile::file::Rewrite;
+using core::profile::file::Source;
 
 constexpr auto kLockWait = std::chrono::milliseconds(1000);
 
@@ -245,9 +248,14 @@ Fd lockWithin(const FilePlace& place) {
     return request->locked ? std::move(request->folder) : Fd();
 }
 
-}  // namespace
+class PosixFiles final : public core::profile::file::Layer {
+public:
+    Opened openForReading(const std::string& path) override;
+    std::unique_ptr<Rewrite> beginRewrite(const std::string& path) override;
+    const char* newFileLineEnd() override { return "\n"; }
+};
 
-Opened openForReading(const std::string& path) {
+Opened PosixFiles::openForReading(const std::string& path) {
     std::optional<FilePlace> place = platform::posix::placeOfFile(path);
     if (!place) return {Found::refused, nullptr};
     Fd fd;
@@ -257,7 +265,7 @@ Opened openForReading(const std::string& path) {
     return {Found::file, std::make_unique<FdSource>(std::move(fd))};
 }
 
-std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
+std::unique_ptr<Rewrite> PosixFiles::beginRewrite(const std::string& path) {
     std::optional<FilePlace> place = platform::posix::placeOfFile(path);
     if (!place) return nullptr;
     Fd folder = lockWithin(*place);
@@ -268,10 +276,11 @@ std::unique_ptr<Rewrite> beginRewrite(const std::string& path) {
     return rewrite;
 }
 
-}  // namespace core::profile::file
+}  // namespace
 
-namespace core::profile::file {
+core::profile::file::Layer& files() {
+    static PosixFiles layer;
+    return layer;
+}
 
-const char* newFileLineEnd() { return "\n"; }
-
-}  // namespace core::profile::file
+}  // namespace platform::posix

@@ -1,0 +1,29 @@
+#include "platform/posix/posix_languages.h"
+
+#include <algorithm>
+
+namespace platform::posix {
+
+namespace {
+std::string localeName(const EnvLookup& env) {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (auto v = env(var); v && !v->empty()) return *v;
+    return "C";
+}
+}  // namespace
+
+std::vector<std::string> messageLanguages(const EnvLookup& env) {
+    std::string locale = localeName(env);
+    std::vector<std::string> out;
+    if (locale == "C" || locale == "POSIX") return out;
+    std::string list = env("LANGUAGE").value_or("");
+    if (list.empty()) list = locale;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t colon = std::min(list.find(':', start), list.size());
+        if (colon > start) out.push_back(list.substr(start, colon - start));
+        start = colon + 1;
+    }
+    return out;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,33 @@
+#include "platform/posix/posix_resources.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace platform::posix {
+
+namespace {
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+}  // namespace
+
+std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) {
+    for (const ResourceEntry& e : resourceTable())
+        if (sameName(type, e.type) && sameName(name, e.name)) return {e.data, e.size};
+    return {};
+}
+
+void releaseResource(std::span<const std::uint8_t> bytes) {
+    auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+    // Only whole pages inside the resource; the advice is a hint, its result does not matter.
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+}  // namespace platform::posix
