@@ -16,7 +16,7 @@
 SETTINGS='; the clock'"'"'s settings\r\n[Position]\r\nX=10\r\nY=10\r\n\r\n[Options]\r\nlaugh = 1\r\ncolour=red\r\n'
 
 # reset_x: ends the clock and the servers of the previous round.
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # fresh_clock NAME [SETTINGS]: a folder with the binary and a settings file
 # ($SETTINGS unless given), the clock started there; sets DIR.

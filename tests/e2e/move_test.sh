@@ -13,7 +13,7 @@
 PICTURE="85 105"  # on the dial, away from the readout
 READOUT="82 140"  # the middle of the label at (58,134) 48x13
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # clicks AT N: N quick left clicks on window point AT, then the pointer moves on;
 # the window must stay where it was.

@@ -15,7 +15,7 @@ FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 LAUGH_BYTES=44705  # the embedded laugh: U8 mono, one byte a frame
 
 # reset_x: ends the clock and the servers of the previous round.
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # drag_by DX DY: a left-button drag of the dial of the clock window $WIN.
 drag_by() {

@@ -40,7 +40,7 @@ for wm in "" --wm; do
     fi
   fi
   e2e_stop
-  kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+  e2e_reset
 done
 # No display: one line and exit status 1, at once.
 dir=$(e2e_app_dir nodisplay)
@@ -52,7 +52,7 @@ check "no display: one line ($err)" [ "$(printf '%s\n' "$err" | wc -l)" = 1 ]
 e2e_start
 dir=$(e2e_app_dir lost)
 e2e_launch "$dir"
-kill "${E2E_PIDS[0]}"; wait "${E2E_PIDS[0]}" 2>/dev/null
+xserver_stop
 for _ in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$APP_PID" 2>/dev/null; then fail "the clock outlived its display"; else
   wait "$APP_PID"; rc=$?

@@ -91,7 +91,7 @@ if launch_faked "$dir" "$E2E_TMP/gone.conf"; then
   check "and ticking" ticking
   e2e_stop
 fi
-kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+e2e_reset
 
 # The display goes away 0.8 s into the stuck laugh; without watching the
 # connection the clock would notice only at 14:00:05.1.
@@ -102,7 +102,7 @@ if launch_faked "$dir"; then
   player=$(children)
   check "14:00:00 at the hour ('$at_hour')" [ "$at_hour" = " 14:00:00 " ]
   at_offset "$T0" 2.8
-  kill "${E2E_PIDS[0]}"; wait "${E2E_PIDS[0]}" 2>/dev/null
+  xserver_stop
   gone=
   for _ in $(seq 1 30); do kill -0 "$APP_PID" 2>/dev/null || { gone=1; break; }; sleep 0.05; done
   check "the display lost during the stuck laugh ends the clock at once" [ -n "$gone" ]

@@ -16,7 +16,7 @@ for mode in "" "--wm"; do
   dir=$(w32_app_dir "ro${mode}")
   W32_WRAP=(unshare -m sh -c "mount --bind '$dir' '$dir' && mount -o remount,ro,bind '$dir' '$dir' && exec \"\$@\"" sh)
   w32_launch "$dir" ||
-    { fail "$name: the clock did not appear"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }
+    { fail "$name: the clock did not appear"; e2e_reset; continue; }
   read -r x y <<<"$(e2e_pos "$WIN")"
   xdotool mousemove $((x + 86)) $((y + 110)) sleep 0.15 mousedown 1 sleep 0.15 mousemove $((x + 136)) $((y + 150)) \
           sleep 0.15 mousemove $((x + 186)) $((y + 190)) sleep 0.15 mouseup 1
@@ -35,6 +35,6 @@ for mode in "" "--wm"; do
   check "$name: the clock stays where it was put ($x,$y -> $x1,$y1)" [ "$((x1 - x)) $((y1 - y))" = "100 80" ]
   w32_ticks "$name: after the error"
   w32_stop
-  kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+  e2e_reset
 done
 e2e_finish
