@@ -87,7 +87,7 @@ grey_box() {  # grey_box PNG X Y W H
 # --- the menu's row height at the base density, for comparison
 e2e_start --size 3840x2160
 DIR=$(e2e_app_dir base)
-e2e_launch "$DIR" && sleep 0.5
+e2e_launch "$DIR" && e2e_wait_for e2e_shows_time
 check "base density: no font library is mapped while the clock ticks" no_fonts_mapped
 ROW1=$(first_row_height base 1)
 check "base density: the menu's row is measured ($ROW1 px)" [ "$ROW1" -ge 12 ]
@@ -100,7 +100,7 @@ run_case() {  # run_case NAME S ENV...
   echo 'Xft.dpi: 192' | xrdb -merge
   DIR=$(e2e_app_dir "$name")
   e2e_launch "$DIR" "$@" || { fail "$W: the clock did not start"; reset_x; return; }
-  sleep 0.8
+  e2e_wait_for e2e_shows_time
   check "$W: no font library is mapped at start: the readout needs none" no_fonts_mapped
   local x y w h
   read -r x y w h <<<"$(geom "$WIN")"
@@ -119,8 +119,8 @@ run_case() {  # run_case NAME S ENV...
   # rows 129-141 at 1x, at s times that and 5s from the window's corner), as
   # wide as its text in the glyphs for the density, its digits white.
   local png box l t r b dl dt dr db white text
-  png=$(shot "clock-$name")
-  text=$(e2e_readout "$WIN")
+  shot_with_text "clock-$name"
+  png=$SHOT text=$SHOT_TEXT
   box=$(grey_box "$png" "$x" "$y" "$w" "$h")
   read -r l t r b <<<"$box"
   dl=$((58 * s)) dt=$((134 * s)) dr=$((132 * s)) db=$((147 * s))
@@ -179,7 +179,7 @@ run_case() {  # run_case NAME S ENV...
   # The next start opens at the stored place, the same screen pixels.
   e2e_start --size 3840x2160
   echo 'Xft.dpi: 192' | xrdb -merge
-  e2e_launch "$DIR" "$@" && sleep 0.5
+  e2e_launch "$DIR" "$@" && e2e_wait_for e2e_shows_time
   check "$W: restarted, it opens at 47,31 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "47 31" ]
   reset_x
 }
@@ -201,7 +201,7 @@ for asked in "Xft.dpi 1000001" "Xft.dpi 99999999999999999999" "Xft.dpi 720" "GDK
   if [ "$what" = GDK_SCALE ]; then env=(GDK_SCALE="$value"); else echo "Xft.dpi: $value" | xrdb -merge; fi
   DIR=$(e2e_app_dir "huge-$what-$value")
   if e2e_launch "$DIR" "${env[@]}"; then
-    sleep 0.3
+    e2e_wait_for e2e_shows_time
     read -r x y w h <<<"$(geom "$WIN")"
     check "$what $value on 1024x768: the window is 372x594, twice the clock, which fits (${w}x$h at $x,$y)" \
           [ "$w $h" = "372 594" ]
@@ -225,7 +225,7 @@ box_case() {  # box_case S [ENV...]: sets BOX_W BOX_H; checks the box's place an
   dir=$(e2e_app_dir "box$s")
   mkdir "$dir/Zamtrel.ini"
   e2e_launch "$dir" "$@" || { fail "box (s=$s): the clock did not start"; reset_x; return; }
-  sleep 0.5
+  e2e_wait_for e2e_shows_time
   e2e_drag "$((80 * s)) $((60 * s))" 40 30
   e2e_wait_for eval 'b=$(xdotool search --onlyvisible --name "^Velmora$" 2>/dev/null | head -1); [ -n "$b" ]'
   if [ -z "$b" ]; then fail "box (s=$s): no error box after the drag"; reset_x; return; fi

@@ -27,7 +27,7 @@ e2e_start --depth 8
 check "the screen is 8 bits deep" [ "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 8 ]
 dir=$(e2e_app_dir run)
 e2e_launch "$dir" || e2e_finish
-sleep 0.7
+e2e_wait_for e2e_shows_time
 read -r x y <<<"$(e2e_pos "$WIN")"
 png=$(shot watch)
 

@@ -86,7 +86,7 @@ for mode in "" "--wm" "--depth 16"; do
   e2e_start $mode
   dir=$(e2e_app_dir "run${mode// /}")
   e2e_launch "$dir" || { fail "$name: the window did not map"; e2e_reset; continue; }
-  sleep 0.7
+  e2e_wait_for e2e_shows_time
   check_shape "$name" $q
   check_screen "$name at 10,10"
   check_input "$name at 10,10" "$wm"

@@ -74,7 +74,7 @@ e2e_start
 if launch "$home" ""; then
   e2e_drag "85 105" 40 30
   M=
-  for i in $(seq 1 50); do M=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$M" ] && break; sleep 0.1; done
+  e2e_wait_for eval 'M=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$M" ]'
   check "read-only home: a drag shows the error box 'Velmora'" [ -n "$M" ]
   [ -n "$M" ] && xdotool key Return
   check "read-only home: nothing made" [ -z "$(ls -A "$home")" ]
