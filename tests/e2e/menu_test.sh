@@ -156,11 +156,10 @@ menu_laugh() {
       mouse) xdotool click 1 ;;
     esac
     check "$W, $how: choosing closes the menu" e2e_wait_for menu_count_is 0
-    sleep 0.3
     local want_file
     want_file=$(printf "$SETTINGS" | sed "s/^laugh = 1\r\$/laugh=$want\r/")
     check "$W, $how: the file now holds [Options] laugh=$want, the rest kept" \
-          [ "$(cat "$DIR/Zamtrel.ini")" = "$want_file" ]
+          e2e_wait_for eval '[ "$(cat "$DIR/Zamtrel.ini")" = "$want_file" ]'
   done <<<"$LAUGH_CASES"
 }
 
