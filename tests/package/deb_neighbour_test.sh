@@ -25,7 +25,7 @@ dpkg-deb -x "$DEB" "$R"
 chmod -R a-w "$R"
 BIN=$R/usr/bin
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 launch() {  # launch HOME: the packaged clock as the unprivileged user
   e2e_launch "$BIN" -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$1" \
     setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups

@@ -21,7 +21,7 @@ BIN=$R/usr/bin
 check "the unprivileged user cannot write the program's folder" \
   bash -c '! setpriv --reuid=$1 --regid=$1 --clear-groups test -w "$2"' _ $NOBODY "$BIN"
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 # launch HOME XDG [option]: the packaged clock as the unprivileged user, in a
 # clean environment (e2e_launch puts the program last: sh puts the option after it).
 launch() {
