@@ -17,9 +17,10 @@ DENSITIES=${DENSITIES:-1 2 3}
 for p in Xvfb xrdb cc pkg-config; do command -v $p >/dev/null || { echo "density_startup: $p missing" >&2; exit 1; }; done
 
 TMP=$(mktemp -d)
+. "$(dirname "$0")/../tests/support/xserver.sh"
 PIDS=()
 stop_all() { local p; for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done; PIDS=(); }
-trap 'stop_all; rm -rf "$TMP"' EXIT
+trap 'stop_all; xserver_cleanup; rm -rf "$TMP"' EXIT
 
 cc -O2 "$SRC/bench/map_wait.c" -o "$TMP/map_wait" $(pkg-config --libs x11)
 # Each clock in a folder of its own: its settings file lands beside it.
@@ -31,12 +32,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) 
 
 # One start of a clock on a fresh server whose resources say dpi: "<ms> <KiB>".
 measure() {  # measure BINARY DPI
-  rm -f "$TMP/display"
-  Xvfb -displayfd 3 -screen 0 3840x2160x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
-  [ -s "$TMP/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$(cat "$TMP/display")
+  xserver_start --size 3840x2160 || exit 1
   echo "Xft.dpi: $2" | xrdb -merge
   local pid ms
   read -r pid ms _ <<<"$("$TMP/map_wait" "$1")"

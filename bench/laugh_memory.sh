@@ -27,9 +27,10 @@ FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 for p in Xvfb cc pkg-config; do command -v $p >/dev/null || { echo "laugh_memory: $p missing" >&2; exit 1; }; done
 
 TMP=$(mktemp -d)
+. "$(dirname "$0")/../tests/support/xserver.sh"
 PIDS=()
 stop_all() { local p; for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done; PIDS=(); }
-trap 'stop_all; rm -rf "$TMP"' EXIT
+trap 'stop_all; xserver_cleanup; rm -rf "$TMP"' EXIT
 cc -O2 "$HERE/map_wait.c" -o "$TMP/map_wait" $(pkg-config --libs x11)
 cc -O2 "$HERE/laugh_probe.c" -o "$TMP/laugh_probe" $(pkg-config --libs x11 xtst)
 for c in "${CLOCKS[@]}"; do
@@ -38,10 +39,7 @@ for c in "${CLOCKS[@]}"; do
   printf 'pcm.!default { type file slave.pcm { type null } file "%s" format "raw" }\n' "$TMP/$c/laugh.raw" >"$TMP/$c/asound.conf"
 done
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
-export DISPLAY=:$(cat "$TMP/display")
+xserver_start || exit 1
 
 rollup() { awk -v k="$2" '$1 == k":" {print $2}' "/proc/$1/smaps_rollup"; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
@@ -70,10 +68,7 @@ done
 stop_all
 
 # The first laugh and the laughs after it, into a file.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
-export DISPLAY=:$(cat "$TMP/display")
+xserver_start || exit 1
 declare -A WIN LAT RSSB PRIVB RSSA PRIVA
 for c in "${CLOCKS[@]}"; do
   read -r pid _ win <<<"$("$TMP/map_wait" env ALSA_CONFIG_PATH="$TMP/$c/asound.conf" "$TMP/$c/velmora")"

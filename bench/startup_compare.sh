@@ -44,9 +44,10 @@ done
 pkg-config --exists xtst || { echo "startup_compare: libxtst-dev missing" >&2; exit 1; }
 
 TMP=$(mktemp -d)
+. "$(dirname "$0")/../tests/support/xserver.sh"
 PIDS=()
 stop_all() { local p; for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done; PIDS=(); }
-trap 'stop_all; rm -rf "$TMP"' EXIT
+trap 'stop_all; xserver_cleanup; rm -rf "$TMP"' EXIT
 
 cc -O2 "$HERE/map_wait.c" -o "$TMP/map_wait" $(pkg-config --libs x11)
 cc -O2 "$HERE/menu_probe.c" -o "$TMP/menu_probe" $(pkg-config --libs x11 xtst)
@@ -94,11 +95,7 @@ field() { awk -v p="$2" -v f="$3" '$1 == p {print $f}' "$TMP/$1.ticks"; }
 
 declare -A LAUGH MOST MAP RSS3 PSS3 PRIV3 FONT3 RSS60 PSS60 PRIV60 FONT60 WAKE CPUH CALLS LATE BUSY MENU TYPICAL
 for run in $(seq 1 "$RUNS"); do
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
-  [ -s "$TMP/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$(cat "$TMP/display")
+  xserver_start || exit 1
   declare -A PID STARTED WIN S0 C0
   for p in "${PROGRAMS[@]}"; do
     read -r pid ms win <<<"$("$TMP/map_wait" $(command_of $p))"

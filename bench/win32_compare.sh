@@ -18,9 +18,10 @@ RUNS=${RUNS:-5}
 cmake --build "$WIN" --target win32_tick_probe >/dev/null
 
 TMP=$(mktemp -d)
+. "$(dirname "$0")/../tests/support/xserver.sh"
 PIDS=()
 stop_all() { local p; for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; PIDS=(); }
-trap 'stop_all; WINEPREFIX=$TMP/wine/prefix wineserver -k 2>/dev/null || true; rm -rf "$TMP"' EXIT
+trap 'stop_all; xserver_cleanup; WINEPREFIX=$TMP/wine/prefix wineserver -k 2>/dev/null || true; rm -rf "$TMP"' EXIT
 
 echo "== size"
 strip -o "$TMP/velmora.stripped" "$LINUX/velmora"
@@ -40,12 +41,10 @@ echo "  (decoder only already), then the C++ runtime; the watch has thousands of
 echo
 echo "== start-up to the first shown window, resident memory after 3 s (median of $RUNS)"
 "$SRC/tools/wine-prefix" "$TMP/wine" >/dev/null
-export WINEPREFIX=$TMP/wine/prefix WINEARCH=win64 WINEDEBUG=-all HOME=$TMP/wine/home LANG=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winepulse.drv,winealsa.drv=d"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" 2>/dev/null &
-PIDS+=($!)
-for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
-export DISPLAY=:$(cat "$TMP/display")
+. "$(dirname "$0")/../tests/support/wine_env.sh"
+wine_env "$TMP/wine"
+export LANG=C.UTF-8 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winepulse.drv,winealsa.drv=d"
+xserver_start || exit 1
 wineserver -p  # stays up between the runs
 mkdir -p "$TMP/lin" "$TMP/win"
 cp "$LINUX/velmora" "$TMP/lin/"

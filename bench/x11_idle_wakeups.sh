@@ -9,16 +9,13 @@ SRC=$(cd "$HERE/.." && pwd)
 BUILD=${1:?build dir}
 TICKS=${TICKS:-20}
 TMP=$(mktemp -d)
-XPID= SPIN=()
-trap '[ -n "$XPID" ] && kill $XPID 2>/dev/null; [ ${#SPIN[@]} -gt 0 ] && kill "${SPIN[@]}" 2>/dev/null; rm -rf "$TMP"' EXIT
+. "$(dirname "$0")/../tests/support/xserver.sh"
+SPIN=()
+trap '[ ${#SPIN[@]} -gt 0 ] && kill "${SPIN[@]}" 2>/dev/null; rm -rf "$TMP"; xserver_cleanup' EXIT
 LIBS=$(ls "$BUILD"/libplatform_x11.a "$BUILD"/libplatform_posix.a "$BUILD"/libcore.a "$BUILD"/resources/libresources.a 2>/dev/null)
 g++ -std=c++20 -O2 -I"$SRC" "$HERE/x11_idle_wakeups.cpp" -Wl,--start-group $LIBS -Wl,--end-group \
   -ldl $(pkg-config --libs x11 xext xft fontconfig xrandr) -o "$TMP/idle"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
-for _ in $(seq 1 500); do [ -s "$TMP/display" ] && break; sleep 0.01; done
-[ -s "$TMP/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$TMP/display")
+xserver_start --size 800x600 || exit 1
 
 # measure NAME: one run; with perf, its system calls over the ticks after the first two seconds
 measure() {

@@ -18,14 +18,15 @@ launch_stepped() {
 # shows OFFSET SECONDS: within SECONDS the readout names the real time moved by
 # OFFSET seconds (give or take one second).
 shows() {
-  local i t r d
-  for i in $(seq 1 $(($2 * 20))); do
-    r=$(e2e_readout "$WIN")
-    t=$(($(date +%s) + $1))
-    for d in -1 0 1; do [ "$r" = "$(printf ' %(%H:%M:%S)T ' $((t + d)))" ] && return 0; done
-    sleep 0.05
-  done
-  echo "  readout '$r', expected about $(printf '%(%H:%M:%S)T' "$t")" >&2
+  e2e_wait_for --within "$2" shows_now "$1" && return 0
+  echo "  readout '$(e2e_readout "$WIN")', expected about $(printf '%(%H:%M:%S)T' $(($(date +%s) + $1)))" >&2
+  return 1
+}
+shows_now() {  # shows_now OFFSET: the readout names the real time moved by OFFSET (give or take one second)
+  local r t d
+  r=$(e2e_readout "$WIN")
+  t=$(($(date +%s) + $1))
+  for d in -1 0 1; do [ "$r" = "$(printf ' %(%H:%M:%S)T ' $((t + d)))" ] && return 0; done
   return 1
 }
 
@@ -44,13 +45,13 @@ if launch_stepped "$dir" "$E2E_TMP/none.conf" FAKETIME_DONT_FAKE_MONOTONIC=1; th
   check "the readout shows the time" shows 0 3
   echo -30 >"$FT"
   check "set back 30 s: the readout shows it within 3 s" shows -30 3
-  check "set back 30 s: it goes on ticking" ticking
+  check "set back 30 s: it goes on ticking" e2e_ticks
   echo +3600 >"$FT"
   check "set forward an hour: the readout shows it within 3 s" shows 3600 3
-  check "set forward an hour: it goes on ticking" ticking
+  check "set forward an hour: it goes on ticking" e2e_ticks
   echo +0 >"$FT"
   check "set back an hour: the readout shows it within 3 s" shows 0 3
-  check "set back an hour: it goes on ticking" ticking
+  check "set back an hour: it goes on ticking" e2e_ticks
   e2e_stop
 fi
 
@@ -69,7 +70,7 @@ if launch_stepped "$dir" "$E2E_TMP/asound.conf"; then
   wait_size "$raw" $LAUGH_BYTES 35
   sleep 5  # the laugh holds the clock for its four seconds
   check "one laugh when the hour comes again ($(size_of "$raw") bytes)" [ "$(size_of "$raw")" = $LAUGH_BYTES ]
-  check "and it goes on ticking" ticking
+  check "and it goes on ticking" e2e_ticks
   e2e_stop
 fi
 e2e_finish

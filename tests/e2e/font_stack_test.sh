@@ -12,9 +12,7 @@
 . "$(dirname "$0")/lib_menu.sh"
 . "$(dirname "$0")/lib_sound.sh"
 mkdir -p "$E2E_TMP/loc" 2>/dev/null
-SRC=$(cd "$(dirname "$0")/../.." && pwd)
-HIDE=$E2E_TMP/hide_libs.so
-cc -shared -fPIC -o "$HIDE" "$SRC/tests/e2e/hide_libs.c" -ldl || { echo "cannot build the library hider" >&2; exit 1; }
+HIDE=$(e2e_helper hide_libs.so) || exit 1
 HIDDEN=(LD_PRELOAD="$HIDE" HIDE_LIBS=libXft.so.2:libfontconfig.so.1:libfreetype.so.6)
 
 FONT_LIBS='libXft|libfontconfig|libfreetype'
@@ -39,7 +37,7 @@ error_box() {
   xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 mousedown 1 sleep 0.1 mousemove $((x + 105)) $((y + 120)) \
     sleep 0.1 mousemove $((x + 125)) $((y + 135)) sleep 0.1 mouseup 1
   BOX=
-  wait_for eval 'BOX=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$BOX" ]' || return 1
+  e2e_wait_for eval 'BOX=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$BOX" ]' || return 1
   sleep 0.3
   read -r BX BY BW BH <<<"$(geom "$BOX")"
 }
@@ -51,7 +49,7 @@ for loc in C en_US de_DE; do
   dir=$(e2e_app_dir "ticks-$loc")
   e2e_launch "$dir" LC_ALL="$loc.UTF-8" || { fail "$loc: the clock did not start"; continue; }
   sleep 1.2
-  check "$loc: the clock ticks ('$(e2e_readout "$WIN")')" ticking
+  check "$loc: the clock ticks ('$(e2e_readout "$WIN")')" e2e_ticks
   check "$loc: no font library is mapped while the clock ticks" no_fonts_mapped
   if [ $loc = C ]; then
     shot plain >/dev/null
@@ -60,7 +58,7 @@ for loc in C en_US de_DE; do
       [ "$(dark_in "$(shot menu)" "${MW}x${MH}+${MX}+${MY}")" -gt 20 ]
     check "the menu loaded the font stack" fonts_mapped
     close_menu
-    check "the clock ticks on after the menu" ticking
+    check "the clock ticks on after the menu" e2e_ticks
   fi
   e2e_stop
 done
@@ -80,8 +78,8 @@ if e2e_launch "$dir"; then
     check "box: its text is drawn ($dark dark pixels)" [ "$dark" -gt 50 ]
     check "box: the box loaded the font stack" fonts_mapped
     xdotool key Return
-    check "box: the box closes" wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
-    check "box: the clock ticks on after the box" ticking
+    check "box: the box closes" e2e_wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
+    check "box: the clock ticks on after the box" e2e_ticks
   else
     fail "box: the drag that cannot be stored shows no box"
   fi
@@ -106,7 +104,7 @@ if e2e_launch "$dir" "${HIDDEN[@]}"; then
   fi
   check "core fonts: one line on stderr says why: $(head -1 "$E2E_TMP/app.err")" said_once libXft
   check "core fonts: no font library is mapped" no_fonts_mapped
-  check "core fonts: the clock ticks on" ticking
+  check "core fonts: the clock ticks on" e2e_ticks
   e2e_stop
 else
   fail "core fonts: the clock did not start"
@@ -124,7 +122,7 @@ if e2e_launch "$dir" "${HIDDEN[@]}"; then
     check "core fonts: OK is drawn inside its button ($ok dark pixels)" [ "$ok" -gt 10 ]
     check "core fonts: the box's one line on stderr" said_once libXft
     xdotool key Return
-    check "core fonts: the box closes" wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
+    check "core fonts: the box closes" e2e_wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
   else
     fail "core fonts: the drag that cannot be stored shows no box"
   fi
@@ -137,11 +135,9 @@ fi
 if localedef -i el_GR -f UTF-8 "$E2E_TMP/loc/el_GR.UTF-8" >/dev/null 2>&1 || [ -d "$E2E_TMP/loc/el_GR.UTF-8" ]; then
   dir=$(e2e_app_dir ticks-el)
   if e2e_launch "$dir" LOCPATH="$E2E_TMP/loc" LC_ALL=el_GR.UTF-8; then
-    sleep 1.2
-    r=$(e2e_readout "$WIN")
-    check "el_GR: the readout carries a Greek designator ('$r')" eval '[[ "$r" == *μ* ]]'
-    check "el_GR: characters the glyphs lack come through the font stack" fonts_mapped
-    check "el_GR: the clock ticks" ticking
+    check "el_GR: the readout carries a Greek designator" e2e_wait_for eval '[[ "$(e2e_readout "$WIN")" == *μ* ]]'
+    check "el_GR: characters the glyphs lack come through the font stack" e2e_wait_for fonts_mapped
+    check "el_GR: the clock ticks" e2e_ticks
     e2e_stop
   else
     fail "el_GR: the clock did not start"

@@ -13,10 +13,9 @@
 . "$(dirname "$0")/lib_menu.sh"
 
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
-READBACK=$E2E_TMP/shape_readback
-cc -O2 -o "$READBACK" "$SRC/tests/e2e/shape_readback.c" -lX11 -lXext || { echo "cannot build the shape reader" >&2; exit 1; }
+READBACK=$(e2e_helper shape_readback) || exit 1
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # open_menu_scaled S: a right-click on the dial, at s times the base density's (75,95).
 open_menu_scaled() {
@@ -31,7 +30,7 @@ first_row_height() {
   xdotool key Down; sleep 0.3
   local band t b
   band=$(navy_band "$(shot "row$1")" "$MENU" $((5 * $2)))
-  xdotool key Escape; wait_for menu_count_is 0
+  xdotool key Escape; e2e_wait_for menu_count_is 0
   read -r t b <<<"$band"
   echo $(( ${b:-0} - ${t:-0} ))
 }
@@ -88,7 +87,7 @@ grey_box() {  # grey_box PNG X Y W H
 # --- the menu's row height at the base density, for comparison
 e2e_start --size 3840x2160
 DIR=$(e2e_app_dir base)
-e2e_launch "$DIR" && sleep 0.5
+e2e_launch "$DIR" && e2e_wait_for e2e_shows_time
 check "base density: no font library is mapped while the clock ticks" no_fonts_mapped
 ROW1=$(first_row_height base 1)
 check "base density: the menu's row is measured ($ROW1 px)" [ "$ROW1" -ge 12 ]
@@ -101,7 +100,7 @@ run_case() {  # run_case NAME S ENV...
   echo 'Xft.dpi: 192' | xrdb -merge
   DIR=$(e2e_app_dir "$name")
   e2e_launch "$DIR" "$@" || { fail "$W: the clock did not start"; reset_x; return; }
-  sleep 0.8
+  e2e_wait_for e2e_shows_time
   check "$W: no font library is mapped at start: the readout needs none" no_fonts_mapped
   local x y w h
   read -r x y w h <<<"$(geom "$WIN")"
@@ -120,8 +119,8 @@ run_case() {  # run_case NAME S ENV...
   # rows 129-141 at 1x, at s times that and 5s from the window's corner), as
   # wide as its text in the glyphs for the density, its digits white.
   local png box l t r b dl dt dr db white text
-  png=$(shot "clock-$name")
-  text=$(e2e_readout "$WIN")
+  shot_with_text "clock-$name"
+  png=$SHOT text=$SHOT_TEXT
   box=$(grey_box "$png" "$x" "$y" "$w" "$h")
   read -r l t r b <<<"$box"
   dl=$((58 * s)) dt=$((134 * s)) dr=$((132 * s)) db=$((147 * s))
@@ -150,8 +149,8 @@ run_case() {  # run_case NAME S ENV...
   # The about window: s times 215x192, centred on the screen.
   open_menu_scaled "$s" && xdotool key Down Down Return
   local a= aw=0 ah=0 ax=0 ay=0
-  wait_for about_window >/dev/null && a=$(about_window)
-  if [ -n "$a" ] && wait_for viewable "$a"; then
+  e2e_wait_for about_window >/dev/null && a=$(about_window)
+  if [ -n "$a" ] && e2e_wait_for viewable "$a"; then
     sleep 0.4
     read -r ax ay aw ah <<<"$(geom "$a")"
   else
@@ -166,7 +165,7 @@ run_case() {  # run_case NAME S ENV...
   check "$W: the greeting fills it ($(paper_share "$png" "${aw}x${ah}+${ax}+${ay}") % paper)" \
         [ "$(paper_share "$png" "${aw}x${ah}+${ax}+${ay}")" -ge 60 ]
   xdotool mousemove $((ax + aw / 2)) $((ay + ah / 2)) sleep 0.15 click 1
-  wait_for not_viewable "$a"
+  e2e_wait_for not_viewable "$a"
 
   # A drag by the watch: the clock follows the pointer; the place is stored in screen pixels.
   e2e_drag "$((80 * s)) $((60 * s))" 37 21
@@ -180,7 +179,7 @@ run_case() {  # run_case NAME S ENV...
   # The next start opens at the stored place, the same screen pixels.
   e2e_start --size 3840x2160
   echo 'Xft.dpi: 192' | xrdb -merge
-  e2e_launch "$DIR" "$@" && sleep 0.5
+  e2e_launch "$DIR" "$@" && e2e_wait_for e2e_shows_time
   check "$W: restarted, it opens at 47,31 ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "47 31" ]
   reset_x
 }
@@ -202,7 +201,7 @@ for asked in "Xft.dpi 1000001" "Xft.dpi 99999999999999999999" "Xft.dpi 720" "GDK
   if [ "$what" = GDK_SCALE ]; then env=(GDK_SCALE="$value"); else echo "Xft.dpi: $value" | xrdb -merge; fi
   DIR=$(e2e_app_dir "huge-$what-$value")
   if e2e_launch "$DIR" "${env[@]}"; then
-    sleep 0.3
+    e2e_wait_for e2e_shows_time
     read -r x y w h <<<"$(geom "$WIN")"
     check "$what $value on 1024x768: the window is 372x594, twice the clock, which fits (${w}x$h at $x,$y)" \
           [ "$w $h" = "372 594" ]
@@ -226,9 +225,9 @@ box_case() {  # box_case S [ENV...]: sets BOX_W BOX_H; checks the box's place an
   dir=$(e2e_app_dir "box$s")
   mkdir "$dir/Zamtrel.ini"
   e2e_launch "$dir" "$@" || { fail "box (s=$s): the clock did not start"; reset_x; return; }
-  sleep 0.5
+  e2e_wait_for e2e_shows_time
   e2e_drag "$((80 * s)) $((60 * s))" 40 30
-  wait_for eval 'b=$(xdotool search --onlyvisible --name "^Velmora$" 2>/dev/null | head -1); [ -n "$b" ]'
+  e2e_wait_for eval 'b=$(xdotool search --onlyvisible --name "^Velmora$" 2>/dev/null | head -1); [ -n "$b" ]'
   if [ -z "$b" ]; then fail "box (s=$s): no error box after the drag"; reset_x; return; fi
   sleep 0.3
   read -r bx by bw bh <<<"$(geom "$b")"
@@ -236,7 +235,7 @@ box_case() {  # box_case S [ENV...]: sets BOX_W BOX_H; checks the box's place an
         [ $(( (2 * bx + bw - 3840) ** 2 <= 4 && (2 * by + bh - 2160) ** 2 <= 4 )) = 1 ]
   # OK: 75x23 at the base density, centred, 12 above the bottom edge.
   xdotool mousemove $((bx + bw / 2)) $((by + bh - 23 * s)) sleep 0.1 click 1
-  check "box (s=$s): a click on OK at its place closes it" wait_for not_viewable "$b"
+  check "box (s=$s): a click on OK at its place closes it" e2e_wait_for not_viewable "$b"
   reset_x
   BOX_W=$bw BOX_H=$bh
 }

@@ -34,8 +34,7 @@ printf '# i3 config file (v4)\n# a minimal session: no bar, focus by click only\
   "$E2E_TMP/i3.sock" >"$E2E_TMP/i3.conf"
 i3 -c "$E2E_TMP/i3.conf" >"$E2E_TMP/i3.log" 2>&1 &
 E2E_PIDS+=($!)
-for i in $(seq 1 250); do [ -S "$E2E_TMP/i3.sock" ] && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && break; sleep 0.02; done
-[ -S "$E2E_TMP/i3.sock" ] || { cat "$E2E_TMP/i3.log" >&2; fail "i3 did not start"; e2e_finish; }
+e2e_wait_for eval '[ -S "$E2E_TMP/i3.sock" ] && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { cat "$E2E_TMP/i3.log" >&2; fail "i3 did not start"; e2e_finish; }
 grep -q ERROR "$E2E_TMP/i3.log" && { cat "$E2E_TMP/i3.log" >&2; fail "i3 did not take its configuration"; }
 
 # Each row: the stored place; the first is the default's neighbour, the second far from the corner.
@@ -44,15 +43,14 @@ for place in "10 10" "600 300"; do
   read -r px py <<<"$place"
   printf '[Position]\nX=%s\nY=%s\n' "$px" "$py" >"$DIR/Zamtrel.ini"
   e2e_launch "$DIR" || { fail "no clock at $place"; continue; }
-  sleep 0.6
-  check "stored at $px,$py: the clock floats" floating "$WIN"
-  check "stored at $px,$py: 186x297 at that place ($(geometry "$WIN"))" [ "$(geom "$WIN")" = "$px $py 186 297" ]
+  check "stored at $px,$py: the clock floats" e2e_wait_for floating "$WIN"
+  check "stored at $px,$py: 186x297 at that place" e2e_wait_for eval '[ "$(geom "$WIN")" = "$px $py 186 297" ]'
   e2e_stop
 done
 
 e2e_launch "$DIR" || { fail "no clock"; e2e_finish; }
-sleep 0.6
-check "i3 keeps the clock sticky" grep -q _NET_WM_STATE_STICKY <<<"$(xprop -id "$WIN" _NET_WM_STATE)"
+check "i3 keeps the clock sticky" e2e_wait_for eval 'xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY'
+# shown before the switch too: the switch is given its time
 for ws in 2 3 1; do
   i3cmd workspace $ws; sleep 0.3
   check "on workspace $ws the clock is shown at its place ($(geometry "$WIN"))" \
@@ -74,18 +72,16 @@ saved=$(e2e_ini_pos "$DIR")
 
 read -r x y <<<"$(e2e_pos "$WIN")"
 xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3 key shift+F10
-check "a click then Shift+F10 opens the menu" wait_for menu_count_is 1
+check "a click then Shift+F10 opens the menu" e2e_wait_for menu_count_is 1
 xdotool key Down Return   # the keyboard's menu starts on its first item: Down is "О программе"
 ABOUT=$(about_window)
-check "the about window shows" wait_for viewable "$ABOUT"
-sleep 0.4
-check "the about window floats" floating "$ABOUT"
-check "the about window is 215x192 at the screen's middle ($(geometry "$ABOUT"))" [ "$(geom "$ABOUT")" = "404 288 215 192" ]
+check "the about window shows" e2e_wait_for viewable "$ABOUT"
+check "the about window floats" e2e_wait_for floating "$ABOUT"
+check "the about window is 215x192 at the screen's middle" e2e_wait_for eval '[ "$(geom "$ABOUT")" = "404 288 215 192" ]'
 xdotool key Escape
-check "Escape hides the about window, which has the focus" wait_for not_viewable "$ABOUT"
+check "Escape hides the about window, which has the focus" e2e_wait_for not_viewable "$ABOUT"
 e2e_stop
 
 e2e_launch "$DIR" || fail "no clock after the drags"
-sleep 0.6
-check "started again, the clock is at the stored place $saved ($(geometry "$WIN"))" [ "$(geom "$WIN")" = "$saved 186 297" ]
+check "started again, the clock is at the stored place $saved" e2e_wait_for eval '[ "$(geom "$WIN")" = "$saved 186 297" ]'
 e2e_finish

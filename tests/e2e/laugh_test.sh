@@ -60,7 +60,7 @@ if launch_faked "$dir" "$E2E_TMP/asound.conf"; then
     [ "$(size_of "$raw")" = $((2 * LAUGH_BYTES)) ]
   check "the double-click's laugh is the embedded sound" same_bytes "$raw" $LAUGH_BYTES
   check "the double-click leaves the window where it was ($pos0 -> $(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$pos0" ]
-  check "the clock ticks again after the double-click's laugh" ticking
+  check "the clock ticks again after the double-click's laugh" e2e_ticks
   e2e_stop
 fi
 

@@ -3,15 +3,18 @@
 # Source it, then call e2e_start [--wm] [--depth N] [--size WxH].
 set -u
 
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
+
 E2E_BIN=${1:?usage: $0 path/to/velmora}
 E2E_TMP=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 E2E_PIDS=()
 E2E_FAILS=0
+# The small helper programs tests/CMakeLists.txt builds (tests/helpers of the build).
+E2E_HELPERS=${VELMORA_TEST_HELPERS:-$(dirname "$E2E_BIN")/tests/helpers}
 
 e2e_cleanup() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null; done
+  e2e_reset
+  xserver_cleanup
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
@@ -27,33 +30,48 @@ e2e_finish() {
   echo "$E2E_FAILS check(s) failed" >&2; exit 1
 }
 
-# e2e_start [--wm] [--depth 24|16] [--size 1024x768]: Xvfb on a free display.
-e2e_start() {
-  local wm=0 depth=24 size=1024x768
-  while [ $# -gt 0 ]; do
-    case "$1" in
-      --wm) wm=1; shift ;;
-      --depth) depth=$2; shift 2 ;;
-      --size) size=$2; shift 2 ;;
-      *) echo "e2e_start: bad option $1" >&2; exit 2 ;;
-    esac
+# e2e_wait_for [--within SECONDS] CMD...: runs CMD every 20 ms until it
+# succeeds (default deadline 5 s); at the deadline says which condition never
+# held and fails. For what a test waits to happen (a window mapped, a file
+# written, a readout changed); a fixed sleep stays only where the passing of
+# time is itself the point. Conditions with substitutions: e2e_wait_for eval
+# '...', naming variables, not the positional parameters ($1 is eval's).
+e2e_wait_for() {
+  # names of its own the condition's variables (the caller's) cannot be
+  local _wf_within=5 _wf_end
+  [ "$1" = --within ] && { _wf_within=$2; shift 2; }
+  _wf_end=$(($(date +%s%N) + $(awk -v s="$_wf_within" 'BEGIN { printf "%.0f", s * 1e9 }')))
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%N)" -lt "$_wf_end" ] || break
+    sleep 0.02
   done
-  # The background job opens (and empties) the file itself, later: a number
-  # left by the previous server must not be read meanwhile.
-  rm -f "$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
-  local i
-  for i in $(seq 1 500); do [ -s "$E2E_TMP/display" ] && break; sleep 0.01; done
-  [ -s "$E2E_TMP/display" ] || { echo "Xvfb did not start" >&2; cat "$E2E_TMP/xvfb.log" >&2; exit 1; }
-  export DISPLAY=:$(cat "$E2E_TMP/display")
+  echo "e2e_wait_for: not within $_wf_within s: $*" >&2
+  return 1
+}
+
+# e2e_start [--wm] [--depth 24|16|8] [--size 1024x768]: Xvfb on a free display
+# (tests/support/xserver.sh); a server started before is stopped.
+e2e_start() {
+  xserver_start --log "$E2E_TMP" "$@" || exit 1
   xsetroot -solid '#336699'
-  if [ $wm = 1 ]; then
-    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    for i in $(seq 1 250); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" && break; sleep 0.02; done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || { echo "openbox did not start" >&2; exit 1; }
-  fi
+}
+
+# e2e_reset: ends every process the test started, then its X server (a next
+# e2e_start begins afresh).
+e2e_reset() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null; done
+  E2E_PIDS=()
+  xserver_stop
+}
+
+# e2e_helper NAME: the path of a built helper; fails (in a $(...)) saying so when it is missing.
+#   READBACK=$(e2e_helper shape_readback) || exit 1
+e2e_helper() {
+  [ -e "$E2E_HELPERS/$1" ] || { echo "test helper $1 not built (looked in $E2E_HELPERS)" >&2; return 1; }
+  echo "$E2E_HELPERS/$1"
 }
 
 # e2e_app_dir NAME: a folder holding a copy of the binary; its settings file lands there.
@@ -64,6 +82,12 @@ e2e_app_dir() {
   echo "$d"
 }
 
+# e2e_found_clock XDOTOOL-SEARCH-ARGS...: sets WIN to the first visible window found.
+e2e_found_clock() { WIN=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1); [ -n "$WIN" ]; }
+
+# e2e_gone PID: the process has ended.
+e2e_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # e2e_launch DIR [env...]: starts DIR/velmora; sets APP_PID, waits for its window, sets WIN.
 e2e_launch() {
   local d=$1; shift
@@ -71,13 +95,8 @@ e2e_launch() {
   APP_PID=$!
   E2E_PIDS+=($APP_PID)
   WIN=
-  local i
-  for i in $(seq 1 200); do
-    WIN=$(xdotool search --onlyvisible --classname '^velmora$' 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    sleep 0.02
-  done
-  [ -n "$WIN" ] || { echo "the clock's window did not appear" >&2; cat "$E2E_TMP/app.err" >&2; return 1; }
+  e2e_wait_for e2e_found_clock --classname '^velmora$' ||
+    { echo "the clock's window did not appear" >&2; cat "$E2E_TMP/app.err" >&2; return 1; }
 }
 
 # e2e_stop: ends the clock we launched (by PID).
@@ -110,6 +129,19 @@ e2e_drag() {
 
 # The texts the clock's window drew in its last paint (the readout).
 e2e_readout() { xprop -id "$1" _VELMORA_TEXT 2>/dev/null | sed -n 's/^_VELMORA_TEXT(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+# e2e_shows_time: the clock window $WIN has painted the time: its readout is
+# no longer the form's " 00:00:00 " (the first tick has come), and it publishes
+# the text after the copy to the window, so a screenshot now shows it.
+e2e_shows_time() { local r; r=$(e2e_readout "$WIN"); [ -n "$r" ] && [ "$r" != " 00:00:00 " ]; }
+
+# e2e_ticks: the readout of the clock window $WIN changes within 2 s (it
+# ticks once a second).
+e2e_ticks() {
+  local r0
+  r0=$(e2e_readout "$WIN")
+  e2e_wait_for --within 2 eval '[ "$(e2e_readout "$WIN")" != "$r0" ]'
+}
 
 # Colour of one root pixel as "r,g,b".
 e2e_pixel() {  # e2e_pixel X Y

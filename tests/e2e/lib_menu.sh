@@ -6,13 +6,6 @@ MENU_FACE=212,208,200
 MENU_NAVY=10,36,106
 ABOUT_SIZE=215x192
 
-# wait_for CMD...: polls CMD for up to 3 s; its status is CMD's last one.
-wait_for() {
-  local i
-  for i in $(seq 1 150); do "$@" && return 0; sleep 0.02; done
-  return 1
-}
-
 # menu_windows: the mapped windows of the open menu, the top level first (creation order).
 menu_windows() { xdotool search --onlyvisible --classname '^velmora-menu$' 2>/dev/null | sort -n; }
 menu_count_is() { [ "$(menu_windows | wc -l)" -eq "$1" ]; }
@@ -28,7 +21,7 @@ geom() {
 open_menu_at() {
   MENU=
   xdotool mousemove "$1" "$2" sleep 0.1 click 3
-  wait_for menu_count_is 1 || return 1
+  e2e_wait_for menu_count_is 1 || return 1
   MENU=$(menu_windows | head -1)
   read -r MX MY MW MH <<<"$(geom "$MENU")"
 }
@@ -44,11 +37,23 @@ open_menu() {
 close_menu() {
   local i
   for i in 1 2 3; do menu_count_is 0 && return 0; xdotool key Escape; sleep 0.15; done
-  wait_for menu_count_is 0
+  e2e_wait_for menu_count_is 0
 }
 
 # shot NAME: a screenshot of the root window, kept under $E2E_TMP; prints its path.
 shot() { import -window root "$E2E_TMP/$1.png" && echo "$E2E_TMP/$1.png"; }
+# shot_with_text NAME: shot NAME (its path in SHOT) taken between two equal
+# readings of the clock $WIN's readout, so that it shows the text in
+# SHOT_TEXT (a tick can fall between a screenshot and a reading of the text).
+shot_with_text() {
+  local i
+  for i in 1 2 3; do
+    SHOT_TEXT=$(e2e_readout "$WIN")
+    SHOT=$(shot "$1")
+    [ "$(e2e_readout "$WIN")" = "$SHOT_TEXT" ] && return 0
+  done
+  return 1
+}
 
 # near R,G,B R,G,B: equal within 8 per channel.
 near() {
@@ -107,14 +112,10 @@ paper_share() {
 count_of() { pixels "$1" "$2" | awk -v c="$3" '$3 == c {n++} END {print n + 0}'; }
 
 # wait_exit: waits up to 5 s for the clock $APP_PID to end; its exit status, 124 if it did not.
+ended() { case "$(ps -o stat= -p "$APP_PID" 2>/dev/null)" in ''|Z*) return 0 ;; esac; return 1; }
 wait_exit() {
-  local i s
-  for i in $(seq 1 250); do
-    s=$(ps -o stat= -p "$APP_PID" 2>/dev/null)
-    case "$s" in ''|Z*) wait "$APP_PID"; return $? ;; esac
-    sleep 0.02
-  done
-  return 124
+  e2e_wait_for ended || return 124
+  wait "$APP_PID"
 }
 
 # file_stamp FILE: content digest and modification time, to tell a rewrite of the same bytes.

@@ -38,11 +38,7 @@ wav_data() {
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 # wait_size FILE BYTES SECONDS: waits until FILE holds at least BYTES.
-wait_size() {
-  local i
-  for i in $(seq 1 $(($3 * 20))); do [ "$(size_of "$1")" -ge "$2" ] && return 0; sleep 0.05; done
-  return 1
-}
+wait_size() { local file=$1 bytes=$2; e2e_wait_for --within "$3" eval '[ "$(size_of "$file")" -ge "$bytes" ]'; }
 
 # at_offset T0NS SECONDS: sleeps until SECONDS (decimal) after the nanosecond time T0NS.
 at_offset() {
@@ -54,10 +50,3 @@ at_offset() {
   return 0
 }
 
-# ticking: the readout of the clock window $WIN changes within 1.5 s.
-ticking() {
-  local r0 i
-  r0=$(e2e_readout "$WIN")
-  for i in $(seq 1 15); do sleep 0.1; [ "$(e2e_readout "$WIN")" != "$r0" ] && return 0; done
-  return 1
-}

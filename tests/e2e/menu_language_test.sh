@@ -18,7 +18,7 @@ menu_digest() {
   local name=$1 dir png; shift
   dir=$(e2e_app_dir "$name")
   e2e_launch "$dir" "${CLEAN[@]}" "$@" || return 1
-  sleep 0.3
+  e2e_wait_for e2e_shows_time
   if open_menu; then
     png=$(shot "menu-$name")
     echo "$(convert "$png" -crop "${MW}x${MH}+${MX}+${MY}" +repage -depth 8 rgb:- | md5sum | cut -c1-16) ${MW}x${MH}"

@@ -16,7 +16,7 @@
 SETTINGS='; the clock'"'"'s settings\r\n[Position]\r\nX=10\r\nY=10\r\n\r\n[Options]\r\nlaugh = 1\r\ncolour=red\r\n'
 
 # reset_x: ends the clock and the servers of the previous round.
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # fresh_clock NAME [SETTINGS]: a folder with the binary and a settings file
 # ($SETTINGS unless given), the clock started there; sets DIR.
@@ -24,7 +24,7 @@ fresh_clock() {
   DIR=$(e2e_app_dir "$1")
   printf "${2:-$SETTINGS}" >"$DIR/Zamtrel.ini"
   cp "$DIR/Zamtrel.ini" "$DIR/settings.before"
-  e2e_launch "$DIR" && sleep 0.5
+  e2e_launch "$DIR" && e2e_wait_for e2e_shows_time
 }
 
 alive() { kill -0 "$APP_PID" 2>/dev/null && [ "$(ps -o stat= -p "$APP_PID" | cut -c1)" != Z ]; }
@@ -65,7 +65,7 @@ menu_look() {
   check "$W: the rows lie inside the window, edges alike (${ROW_TOP[0]}, $((MH - ROW_BOT[2])))" \
         [ "${ROW_TOP[0]}" -gt 0 -a "${ROW_TOP[0]}" = $((MH - ROW_BOT[2])) ]
   xdotool key Escape
-  check "$W: Escape closes the menu" wait_for menu_count_is 0
+  check "$W: Escape closes the menu" e2e_wait_for menu_count_is 0
   sleep 0.3
   check "$W: Escape leaves the clock running" alive
   check "$W: Escape writes nothing" [ "$(file_stamp "$DIR/Zamtrel.ini")" = "$stamp" ]
@@ -90,7 +90,7 @@ menu_placement() {
       check "$W, $name: a right-click at $px,$py opens the menu at $ex,$ey ($MX,$MY)" [ "$MX $MY" = "$ex $ey" ]
       check "$W, $name: the right-click leaves the clock where it was ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$x $y" ]
       xdotool key Down sleep 0.1 key Right
-      if wait_for menu_count_is 2; then
+      if e2e_wait_for menu_count_is 2; then
         read -r SX SY SW SH <<<"$(geom "$(menu_windows | tail -1)")"
         if [ $((MX + MW + SW)) -le 1024 ]; then
           check "$W, $name: the submenu opens to the right ($SX,$SY)" [ "$SX" -ge $((MX + MW - 6)) -a "$SX" -lt $((MX + MW)) -a "$SY" = "$MY" ]
@@ -108,12 +108,12 @@ menu_placement() {
 menu_ticks_and_outside() {
   open_menu || { fail "$W: no menu to tick under"; return 1; }
   local r1 r2 stamp
-  r1=$(e2e_readout "$WIN"); sleep 1.5; r2=$(e2e_readout "$WIN")
-  check "$W: the readout ticks with the menu open ('$r1' -> '$r2')" [ -n "$r1" -a -n "$r2" -a "$r1" != "$r2" ]
+  r1=$(e2e_readout "$WIN")
+  check "$W: the readout ticks with the menu open (from '$r1')" e2e_ticks
   check "$W: the menu is still open after the ticks" menu_count_is 1
   stamp=$(file_stamp "$DIR/Zamtrel.ini")
   xdotool mousemove 900 700 sleep 0.15 click 1
-  check "$W: a click on the desktop closes the menu" wait_for menu_count_is 0
+  check "$W: a click on the desktop closes the menu" e2e_wait_for menu_count_is 0
   sleep 0.3
   check "$W: ... and chooses nothing: the clock runs" alive
   check "$W: ... and nothing is written" [ "$(file_stamp "$DIR/Zamtrel.ini")" = "$stamp" ]
@@ -127,7 +127,7 @@ open_laugh_submenu() {
     keys) xdotool key Down sleep 0.1 key Right ;;
     mouse) click_row 0 ;;
   esac
-  wait_for menu_count_is 2 || return 1
+  e2e_wait_for menu_count_is 2 || return 1
   SUB=$(menu_windows | tail -1)
   read -r SX SY SW SH <<<"$(geom "$SUB")"
 }
@@ -155,12 +155,11 @@ menu_laugh() {
       keys) xdotool key Return ;;
       mouse) xdotool click 1 ;;
     esac
-    check "$W, $how: choosing closes the menu" wait_for menu_count_is 0
-    sleep 0.3
+    check "$W, $how: choosing closes the menu" e2e_wait_for menu_count_is 0
     local want_file
     want_file=$(printf "$SETTINGS" | sed "s/^laugh = 1\r\$/laugh=$want\r/")
     check "$W, $how: the file now holds [Options] laugh=$want, the rest kept" \
-          [ "$(cat "$DIR/Zamtrel.ini")" = "$want_file" ]
+          e2e_wait_for eval '[ "$(cat "$DIR/Zamtrel.ini")" = "$want_file" ]'
   done <<<"$LAUGH_CASES"
 }
 
@@ -168,7 +167,7 @@ menu_laugh() {
 check_about_shown() {  # check_about_shown WHAT: mapped, centred, off the taskbar, the greeting drawn
   local a
   a=$(about_window) || { fail "$W: $1: no about window"; return 1; }
-  check "$W: $1: the about window is shown" wait_for viewable "$a"
+  check "$W: $1: the about window is shown" e2e_wait_for viewable "$a"
   sleep 0.4
   local x y w h png root paper
   read -r x y w h <<<"$(geom "$a")"
@@ -186,13 +185,13 @@ check_about_shown() {  # check_about_shown WHAT: mapped, centred, off the taskba
 menu_about() {
   open_menu || { fail "$W: no menu for the about item"; return 1; }
   click_row 1
-  check "$W: the mouse on \"О программе\" closes the menu" wait_for menu_count_is 0
+  check "$W: the mouse on \"О программе\" closes the menu" e2e_wait_for menu_count_is 0
   check_about_shown "first showing" 1 || return 1
   # Chosen again while shown: stays where it is.
   open_menu && xdotool key Down Down Return
   check_about_shown "chosen while shown" 2
   xdotool mousemove $((404 + 107)) $((288 + 96)) sleep 0.15 click 1
-  check "$W: a click on the about window hides it" wait_for not_viewable "$ABOUT"
+  check "$W: a click on the about window hides it" e2e_wait_for not_viewable "$ABOUT"
   sleep 0.3
   check "$W: the clock runs on with the about window hidden" alive
   check "$W: ... and its window stays shown" viewable "$WIN"
@@ -209,7 +208,7 @@ keys_menu() {
   read -r x y <<<"$(e2e_pos "$WIN")"
   xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3
   xdotool mousemove 900 700 sleep 0.2 key Menu
-  wait_for menu_count_is 1 || return 1
+  e2e_wait_for menu_count_is 1 || return 1
   MENU=$(menu_windows | head -1)
   read -r MX MY MW MH <<<"$(geom "$MENU")"
 }
@@ -227,16 +226,16 @@ menu_keyboard() {
   check "$W: the Menu key's menu has its first item highlighted ($band, first row ${ROW_TOP[0]} ${ROW_BOT[0]})" \
         [ -n "$band" -a "$band" = "${ROW_TOP[0]} ${ROW_BOT[0]}" ]
   xdotool key Return
-  check "$W: Return on it opens the settings submenu" wait_for menu_count_is 2
+  check "$W: Return on it opens the settings submenu" e2e_wait_for menu_count_is 2
   close_menu
   for k in Escape Return space; do
     keys_menu || { fail "$W, $k: the Menu key opens no menu"; continue; }
     xdotool key Down sleep 0.1 key Return
-    check "$W, $k: Down Return on the Menu key's menu shows the about window" wait_for viewable "$(about_window)"
+    check "$W, $k: Down Return on the Menu key's menu shows the about window" e2e_wait_for viewable "$(about_window)"
     ABOUT=$(about_window)
-    check "$W, $k: the about window has the keyboard focus" wait_for focused "$ABOUT"
+    check "$W, $k: the about window has the keyboard focus" e2e_wait_for focused "$ABOUT"
     xdotool key "$k"
-    check "$W: $k hides the about window" wait_for not_viewable "$ABOUT"
+    check "$W: $k hides the about window" e2e_wait_for not_viewable "$ABOUT"
     sleep 0.2
     check "$W, $k: the clock runs on, still shown" [ "$(alive && echo y)" = y -a "$(map_state "$WIN")" = IsViewable ]
   done
@@ -252,7 +251,7 @@ menu_close() {
     fresh_clock "close$WT-$name" || { fail "$W, close by $name: no clock"; continue; }
     if [ "$about" = shown ]; then
       open_menu && xdotool key Down Down Return
-      wait_for viewable "$(about_window)" || fail "$W, close by $name: the about window did not show"
+      e2e_wait_for viewable "$(about_window)" || fail "$W, close by $name: the about window did not show"
     fi
     open_menu || { fail "$W, close by $name: no menu"; e2e_stop; continue; }
     case "$how" in

@@ -13,7 +13,7 @@
 PICTURE="85 105"  # on the dial, away from the readout
 READOUT="82 140"  # the middle of the label at (58,134) 48x13
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # clicks AT N: N quick left clicks on window point AT, then the pointer moves on;
 # the window must stay where it was.
@@ -34,7 +34,7 @@ for wm in "" --wm; do
   e2e_start $wm
   dir=$(e2e_app_dir "move$wm")
   e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf" || { fail "$how: no window"; reset_x; continue; }
-  sleep 0.3
+  e2e_wait_for e2e_shows_time
 
   # part AT DX DY
   for drag_case in "picture|$PICTURE|40 30" "readout|$READOUT|-25 60" "picture|$PICTURE|150 -20" "readout|$READOUT|90 45"; do
@@ -56,7 +56,7 @@ for wm in "" --wm; do
     check "$how: $what on the readout leaves the window in place and not following ($pos0 -> $(e2e_pos "$WIN"))" \
       [ "$(e2e_pos "$WIN")" = "$pos0" ]
     check "$how: after $what the file holds that place ($(e2e_ini_pos "$dir"))" [ "$(e2e_ini_pos "$dir")" = "$pos0" ]
-    check "$how: the clock ticks after $what" ticking
+    check "$how: the clock ticks after $what" e2e_ticks
   done
 
   # Escape in the middle of a readout move puts the window back.
@@ -94,16 +94,15 @@ else
     read -r x0 y0 <<<"$(e2e_pos "$WIN")"
     e2e_drag "$PICTURE" 60 40
     M=
-    for i in $(seq 1 50); do M=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$M" ] && break; sleep 0.1; done
+    e2e_wait_for eval 'M=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$M" ]'
     check "$how: a drag with an unwritable folder shows the box 'Velmora'" [ -n "$M" ]
     check "$how: the window stays where it was moved ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
     if [ -n "$M" ]; then
       sleep 0.3
       xdotool key Return
-      for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 || break; sleep 0.1; done
-      check "$how: Return closes the box" bash -c "! xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1"
+      check "$how: Return closes the box" e2e_wait_for eval '! xdotool search --onlyvisible --name "^Velmora\$" >/dev/null 2>&1'
     fi
-    check "$how: the clock ticks after the error" ticking
+    check "$how: the clock ticks after the error" e2e_ticks
     check "$how: still where it was moved ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$((x0 + 60)) $((y0 + 40))" ]
     # The failed save ended the drag: the pointer moves over the watch with no
     # button held and the watch stays put.

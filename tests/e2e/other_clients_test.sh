@@ -12,12 +12,10 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_sound.sh"
 
-SRC=$(cd "$(dirname "$0")/../.." && pwd)
-SEND=$E2E_TMP/send_configure
-cc -O2 -Wall -o "$SEND" "$SRC/tests/e2e/send_configure.c" -lX11 || { echo "cannot build the event sender" >&2; exit 1; }
+SEND=$(e2e_helper send_configure) || exit 1
 LABEL="58 134 48 13"  # the readout's place in the window: x y w h
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 win_size() { xwininfo -id "$1" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w "x" h}'; }
 
@@ -29,16 +27,15 @@ readout_shot() {
   import -window root -crop "${lw}x${lh}+$((x + lx))+$((y + ly))" +repage -depth 8 rgb:- 2>/dev/null | md5sum
 }
 
-# shown_ticking: the readout's pixels on the screen change within 1.5 s.
+# shown_ticking: the readout's pixels on the screen change within 2 s.
 shown_ticking() {
-  local s0 i
+  local s0
   s0=$(readout_shot)
-  for i in $(seq 1 15); do sleep 0.1; [ "$(readout_shot)" != "$s0" ] && return 0; done
-  return 1
+  e2e_wait_for --within 2 eval '[ "$(readout_shot)" != "$s0" ]'
 }
 
 # Virtual memory of the X server in kB: a back buffer of 32767x32767 would add 4 GB to it.
-server_kb() { awk '/^VmSize:/ {print $2}' "/proc/${E2E_PIDS[0]}/status"; }
+server_kb() { awk '/^VmSize:/ {print $2}' "/proc/$XSERVER_PID/status"; }
 
 sound_none "$E2E_TMP/none.conf"
 
@@ -47,7 +44,7 @@ for wm in "" --wm; do
   e2e_start $wm
   dir=$(e2e_app_dir "clients$wm")
   e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf" || { fail "$how: no window"; reset_x; continue; }
-  sleep 0.3
+  e2e_wait_for e2e_shows_time
   size0=$(win_size "$WIN")
   pos0=$(e2e_pos "$WIN")
   kb0=$(server_kb)
@@ -55,7 +52,7 @@ for wm in "" --wm; do
   for fake in 1x1 0x0 100x100 32767x32767; do
     "$SEND" synthetic "$WIN" "$x" "$y" "${fake%x*}" "${fake#*x}" || fail "$how: could not send the event"
     sleep 0.2
-    check "$how: after a synthetic ${fake} ConfigureNotify the readout ticks" ticking
+    check "$how: after a synthetic ${fake} ConfigureNotify the readout ticks" e2e_ticks
     check "$how: after a synthetic ${fake} ConfigureNotify the screen shows it ticking" shown_ticking
     check "$how: after a synthetic ${fake} ConfigureNotify the window is still $size0 ($(win_size "$WIN"))" \
       [ "$(win_size "$WIN")" = "$size0" ]
@@ -67,7 +64,7 @@ for wm in "" --wm; do
 
   for real in 1x1 400x30; do
     "$SEND" resize "$WIN" "${real%x*}" "${real#*x}" || fail "$how: could not resize"
-    for i in $(seq 1 30); do [ "$(win_size "$WIN")" = "$size0" ] && break; sleep 0.1; done
+    e2e_wait_for --within 3 eval '[ "$(win_size "$WIN")" = "$size0" ]'
     check "$how: resized to $real by another client, the window takes its $size0 back ($(win_size "$WIN"))" \
       [ "$(win_size "$WIN")" = "$size0" ]
     check "$how: after the resize to $real the screen shows the readout ticking" shown_ticking
@@ -80,9 +77,8 @@ for wm in "" --wm; do
   "$SEND" synthetic "$WIN" 30000 -20000 "${size0%x*}" "${size0#*x}" || fail "$how: could not send the event"
   sleep 0.2
   xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.1 click 1
-  sleep 0.5
-  check "$how: a false report of 30000,-20000, then a click on the watch: the file holds the real $pos1 ($(e2e_ini_pos "$dir"))" \
-    [ "$(e2e_ini_pos "$dir")" = "$pos1" ]
+  check "$how: a false report of 30000,-20000, then a click on the watch: the file holds the real $pos1" \
+    e2e_wait_for eval '[ "$(e2e_ini_pos "$dir")" = "$pos1" ]'
   "$SEND" synthetic "$WIN" 30000 -20000 "${size0%x*}" "${size0#*x}" || fail "$how: could not send the event"
   sleep 0.2
   e2e_drag "85 105" 40 30
@@ -96,16 +92,15 @@ for wm in "" --wm; do
 done
 
 # --- a window manager that refuses the clock's own moves, silently
-REFUSING=$E2E_TMP/refusing_wm
-cc -O2 -Wall -o "$REFUSING" "$SRC/tests/e2e/refusing_wm.c" -lX11 || { echo "cannot build the refusing WM" >&2; exit 1; }
+REFUSING=$(e2e_helper refusing_wm) || exit 1
 e2e_start
 dir=$(e2e_app_dir refused)
 printf '[Position]\nX=419\nY=235\n' >"$dir/Zamtrel.ini"
 if e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf"; then
-  sleep 0.3
+  e2e_wait_for e2e_shows_time
   "$REFUSING" "$E2E_TMP/refusing.ready" &
   E2E_PIDS+=($!)
-  for i in $(seq 1 100); do [ -e "$E2E_TMP/refusing.ready" ] && break; sleep 0.02; done
+  e2e_wait_for --within 2 test -e "$E2E_TMP/refusing.ready"
   check "the refusing WM holds the redirect" [ -e "$E2E_TMP/refusing.ready" ]
   for part in "watch|85 105" "readout|82 140"; do
     IFS='|' read -r name at <<<"$part"
@@ -146,8 +141,7 @@ for wm in "" --wm; do
     cp "$dir/Zamtrel.ini" "$E2E_TMP/far.before"
     e2e_launch "$dir" ALSA_CONFIG_PATH="$E2E_TMP/none.conf" || { fail "$how: X=$sx Y=$sy: no window"; continue; }
     if [ -z "$wm" ]; then
-      for i in $(seq 1 20); do [ "$(e2e_pos "$WIN")" = "$want" ] && break; sleep 0.05; done
-      check "$how: X=$sx Y=$sy opens at $want ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "$want" ]
+      check "$how: X=$sx Y=$sy opens at $want" e2e_wait_for --within 1 eval '[ "$(e2e_pos "$WIN")" = "$want" ]'
     else
       # openbox pulls a window mostly off the screen back to its edge: that place
       # is its own, but it must be on the side the file asked for, not wrapped round.

@@ -8,8 +8,7 @@
 
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BMP=$SRC/resources/watch.bmp
-READBACK=$E2E_TMP/shape_readback
-cc -O2 -o "$READBACK" "$SRC/tests/e2e/shape_readback.c" -lX11 -lXext || { echo "cannot build the shape reader" >&2; exit 1; }
+READBACK=$(e2e_helper shape_readback) || exit 1
 SAMPLES=$("$READBACK" samples "$BMP") || { echo "cannot read $BMP" >&2; exit 1; }
 PIC_X=5 PIC_Y=5
 LABEL=(58 134 106 147)  # the readout, in window coordinates
@@ -28,7 +27,7 @@ e2e_start --depth 8
 check "the screen is 8 bits deep" [ "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 8 ]
 dir=$(e2e_app_dir run)
 e2e_launch "$dir" || e2e_finish
-sleep 0.7
+e2e_wait_for e2e_shows_time
 read -r x y <<<"$(e2e_pos "$WIN")"
 png=$(shot watch)
 
@@ -91,8 +90,8 @@ fi
 if open_menu; then
   xdotool key Down Down Return
   ABOUT=
-  wait_for about_window >/dev/null && ABOUT=$(about_window)
-  if wait_for viewable "$ABOUT"; then
+  e2e_wait_for about_window >/dev/null && ABOUT=$(about_window)
+  if e2e_wait_for viewable "$ABOUT"; then
     sleep 0.3
     read -r ax ay aw ah <<<"$(geom "$ABOUT")"
     share=$(paper_share "$(shot about)" "${aw}x${ah}+${ax}+${ay}")

@@ -15,7 +15,7 @@ FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 LAUGH_BYTES=44705  # the embedded laugh: U8 mono, one byte a frame
 
 # reset_x: ends the clock and the servers of the previous round.
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 
 # drag_by DX DY: a left-button drag of the dial of the clock window $WIN.
 drag_by() {
@@ -113,13 +113,10 @@ else
   reset_x
 fi
 # box_shown: the error box "Velmora" is on the screen within about a second.
-box_shown() {
-  local i
-  for i in $(seq 1 10); do xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+box_up() { xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; }
+box_shown() { e2e_wait_for --within 1 box_up 2>/dev/null; }
 no_box() { ! box_shown; }
-close_box() { sleep 0.3; xdotool key Return; sleep 0.5; }
+close_box() { sleep 0.3; xdotool key Return; e2e_wait_for eval '! box_up'; }
 # click_at DX DY BUTTON: one click on window point DX,DY without moving.
 click_at() {
   local x y
@@ -128,7 +125,6 @@ click_at() {
   sleep 0.5
 }
 listing() { LC_ALL=C ls -A "$1" | tr '\n' ' '; }
-readout_moves() { local a; a=$(e2e_readout "$WIN"); sleep 1.2; [ "$(e2e_readout "$WIN")" != "$a" ]; }
 NOBODY="setpriv --reuid=65534 --regid=65534 --clear-groups"
 
 # --- a root-owned 0555 folder, the clock run as nobody: clicks that change
@@ -197,7 +193,7 @@ dir=$(e2e_app_dir fifo)
 mkfifo "$dir/.Zamtrel.ini.lock"
 e2e_launch "$dir" && drag_by 40 30
 check "FIFO beside the file: the drag was stored" [ "$(cat "$dir/Zamtrel.ini" 2>/dev/null)" = "$(printf '[Position]\nX=50\nY=40')" ]
-check "FIFO beside the file: the clock ticks" readout_moves
+check "FIFO beside the file: the clock ticks" e2e_ticks
 check "FIFO beside the file: left as it was" [ -p "$dir/.Zamtrel.ini.lock" ]
 reset_x
 

@@ -8,8 +8,7 @@
 
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BMP=$SRC/resources/watch.bmp
-READBACK=$E2E_TMP/shape_readback
-cc -O2 -o "$READBACK" "$SRC/tests/e2e/shape_readback.c" -lX11 -lXext || { echo "cannot build the shape reader" >&2; exit 1; }
+READBACK=$(e2e_helper shape_readback) || exit 1
 SAMPLES=$("$READBACK" samples "$BMP") || { echo "cannot read $BMP" >&2; exit 1; }
 PIC_X=5 PIC_Y=5
 LABEL=(58 134 106 147)  # the readout covers the picture there
@@ -86,8 +85,8 @@ for mode in "" "--wm" "--depth 16"; do
   wm=; [ "$mode" = "--wm" ] && wm=1
   e2e_start $mode
   dir=$(e2e_app_dir "run${mode// /}")
-  e2e_launch "$dir" || { fail "$name: the window did not map"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }
-  sleep 0.7
+  e2e_launch "$dir" || { fail "$name: the window did not map"; e2e_reset; continue; }
+  e2e_wait_for e2e_shows_time
   check_shape "$name" $q
   check_screen "$name at 10,10"
   check_input "$name at 10,10" "$wm"
@@ -102,6 +101,6 @@ for mode in "" "--wm" "--depth 16"; do
   check_screen "$name after the drag"
   check_input "$name after the drag" "$wm"
   e2e_stop
-  kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+  e2e_reset
 done
 e2e_finish

@@ -58,7 +58,7 @@ stuck_laugh() {
   check "$name: the clock goes on after the laugh's length and a second ('$after' at 14:00:07.5)" later_than "$after"
   check "$name: the stuck laugh's child is gone after its bound (was '$player', now '$(children)')" \
     all_gone $player
-  check "$name: the readout ticks after the stuck laugh" ticking
+  check "$name: the readout ticks after the stuck laugh" e2e_ticks
   check "$name: libasound is not mapped in the clock" no_libasound
   rss0=$(rss_kb) priv0=$(private_kb)
 
@@ -69,7 +69,7 @@ stuck_laugh() {
   check "$name: a double-click tries the laugh again in a child ('$again')" [ -n "$again" ]
   sleep 5.5  # the laugh's 4.05 s and the second's grace
   check "$name: that child is gone after its bound too ('$(children)')" all_gone $again
-  check "$name: the readout ticks after it" ticking
+  check "$name: the readout ticks after it" e2e_ticks
   at_offset "$T0" 21.5
   check "$name: the clock's memory stays flat for 12 s (VmRSS $rss0 -> $(rss_kb) KiB, private $priv0 -> $(private_kb) KiB)" \
     eval 'flat $rss0 $(rss_kb) && flat $priv0 $(private_kb)'
@@ -88,10 +88,10 @@ dir=$(e2e_app_dir gone)
 if launch_faked "$dir" "$E2E_TMP/gone.conf"; then
   at_offset "$T0" 7.5
   check "a sink whose reader is gone leaves the clock running" kill -0 "$APP_PID"
-  check "and ticking" ticking
+  check "and ticking" e2e_ticks
   e2e_stop
 fi
-kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+e2e_reset
 
 # The display goes away 0.8 s into the stuck laugh; without watching the
 # connection the clock would notice only at 14:00:05.1.
@@ -102,9 +102,9 @@ if launch_faked "$dir"; then
   player=$(children)
   check "14:00:00 at the hour ('$at_hour')" [ "$at_hour" = " 14:00:00 " ]
   at_offset "$T0" 2.8
-  kill "${E2E_PIDS[0]}"; wait "${E2E_PIDS[0]}" 2>/dev/null
+  xserver_stop
   gone=
-  for _ in $(seq 1 30); do kill -0 "$APP_PID" 2>/dev/null || { gone=1; break; }; sleep 0.05; done
+  e2e_wait_for --within 1.5 e2e_gone "$APP_PID" && gone=1
   check "the display lost during the stuck laugh ends the clock at once" [ -n "$gone" ]
   if [ -n "$gone" ]; then
     wait "$APP_PID"; rc=$?

@@ -9,7 +9,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 prop() { xprop -id "$1" "$2" 2>/dev/null; }
 has() { grep -q -- "$2" <<<"$1"; }
 
@@ -41,7 +41,7 @@ keys_open_menu() {
   read -r x y <<<"$(e2e_pos "$WIN")"
   xdotool mousemove $((x + 75)) $((y + 60)) sleep 0.15 click 1 sleep 0.3
   xdotool mousemove 900 700 sleep 0.2 key $2   # the pointer gone elsewhere: the focus stays
-  if wait_for menu_count_is 1; then
+  if e2e_wait_for menu_count_is 1; then
     read -r MX MY MW MH <<<"$(geom "$(menu_windows | head -1)")"
     cx=$((x + 186 / 2)); cy=$((y + 297 / 2))
     check "$W: $1 opens the menu at the watch's middle $cx,$cy ($MX,$MY)" [ "$MX $MY" = "$cx $cy" ]
@@ -54,7 +54,7 @@ for WM_FLAG in "" --wm; do
   DIR=$(e2e_app_dir "wm$WM_FLAG")
   printf '[Position]\nX=300\nY=200\n' >"$DIR/Zamtrel.ini"
   e2e_launch "$DIR" || { fail "$W: no clock"; reset_x; continue; }
-  sleep 0.5
+  e2e_wait_for e2e_shows_time
 
   hints=$(prop "$WIN" WM_NORMAL_HINTS)
   check "$W: the clock's size is fixed at 186x297" has "$hints" 'minimum size: 186 by 297'
@@ -77,16 +77,16 @@ for WM_FLAG in "" --wm; do
   keys_open_menu "the Menu key" Menu
   xdotool key Down Return   # the keyboard's menu starts on its first item: Down is "О программе"
   ABOUT=$(about_window)
-  check "$W: the about window shows from the keyboard's menu" wait_for viewable "$ABOUT"
+  check "$W: the about window shows from the keyboard's menu" e2e_wait_for viewable "$ABOUT"
   sleep 0.3
   check "$W: the about window is off the taskbar" off_taskbar "$ABOUT"
   check "$W: the about window is on every desktop" all_desktops "$ABOUT"
   check "$W: the about window offers no minimise" motif_no_minimise "$ABOUT"
   [ -n "$WM_FLAG" ] && echo "   openbox's own allowed actions for it: $(prop "$ABOUT" _NET_WM_ALLOWED_ACTIONS | sed 's/.* = //')"
   xdotool mousemove $((404 + 100)) $((288 + 100)) sleep 0.15 click 1
-  check "$W: a click hides the about window" wait_for not_viewable "$ABOUT"
+  check "$W: a click hides the about window" e2e_wait_for not_viewable "$ABOUT"
   open_menu && xdotool key Down Down Return
-  check "$W: shown again" wait_for viewable "$ABOUT"
+  check "$W: shown again" e2e_wait_for viewable "$ABOUT"
   sleep 0.3
   check "$W: shown again, still off the taskbar" off_taskbar "$ABOUT"
   check "$W: shown again, still on every desktop" all_desktops "$ABOUT"
@@ -97,10 +97,10 @@ for WM_FLAG in "" --wm; do
   DIR=$(e2e_app_dir "err$WM_FLAG")
   mkdir "$DIR/Zamtrel.ini"
   e2e_launch "$DIR" || { fail "$W: no clock for the error box"; reset_x; continue; }
-  sleep 0.4
+  e2e_wait_for e2e_shows_time
   open_menu && xdotool key Down Right Return
   BOX=
-  for i in $(seq 1 50); do BOX=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$BOX" ] && break; sleep 0.1; done
+  e2e_wait_for eval 'BOX=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$BOX" ]'
   if [ -n "$BOX" ]; then
     check "$W: the error box is off the taskbar" off_taskbar "$BOX"
     check "$W: the error box is on every desktop" all_desktops "$BOX"

@@ -25,25 +25,20 @@ dpkg-deb -x "$DEB" "$R"
 chmod -R a-w "$R"
 BIN=$R/usr/bin
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 launch() {  # launch HOME: the packaged clock as the unprivileged user
   e2e_launch "$BIN" -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$1" \
     setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups
 }
 # box_within SECONDS: the error box "Velmora" shows within SECONDS; sets BOX_AFTER (ms since the call).
 box_within() {
-  local start=$(date +%s%N) i
-  for i in $(seq 1 $(($1 * 20))); do
-    if xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; then
-      BOX_AFTER=$((($(date +%s%N) - start) / 1000000)); return 0
-    fi
-    sleep 0.05
-  done
-  return 1
+  local start=$(date +%s%N)
+  e2e_wait_for --within "$1" box_up 2>/dev/null || return 1
+  BOX_AFTER=$((($(date +%s%N) - start) / 1000000))
 }
-no_box() { ! xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; }
-close_box() { sleep 0.2; xdotool key Return; sleep 0.5; }
-readout_moves() { local a; a=$(e2e_readout "$WIN"); sleep 1.2; [ "$(e2e_readout "$WIN")" != "$a" ]; }
+box_up() { xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; }
+no_box() { ! box_up; }
+close_box() { sleep 0.2; xdotool key Return; e2e_wait_for no_box; }
 listing() { LC_ALL=C ls -A "$1" | tr '\n' ' '; }
 # user_home NAME: a home of the unprivileged user that others may enter.
 user_home() {
@@ -66,7 +61,7 @@ fcntl.flock(fd, fcntl.LOCK_EX)
 print("locked", flush=True)
 time.sleep(120)' "$folder" >"$E2E_TMP/holder.ready" &
 holder=$!
-for i in $(seq 1 100); do [ -s "$E2E_TMP/holder.ready" ] && break; sleep 0.05; done
+e2e_wait_for test -s "$E2E_TMP/holder.ready"
 check "another user's lock: uid $OTHER holds the folder's lock" [ -s "$E2E_TMP/holder.ready" ]
 e2e_start
 if launch "$home"; then
@@ -74,13 +69,13 @@ if launch "$home"; then
   e2e_drag "85 105" 40 30
   if box_within 10; then
     pass "another user's lock: a drag shows the box, ${BOX_AFTER} ms after the drag ended (e2e_drag waits 500 ms of it)"
-    check "another user's lock: the readout ticks while the box shows" readout_moves
+    check "another user's lock: the readout ticks while the box shows" e2e_ticks
     close_box
   else
     fail "another user's lock: a drag shows no box within 10 s"
   fi
   check "another user's lock: the clock stays where it was put ($(e2e_pos "$WIN"))" [ "$(e2e_pos "$WIN")" = "140 150" ]
-  check "another user's lock: the readout ticks" readout_moves
+  check "another user's lock: the readout ticks" e2e_ticks
   check "another user's lock: the file is as it was" cmp -s "$folder/Zamtrel.ini" "$E2E_TMP/locked.before"
   check "another user's lock: nothing else in the folder ($(listing "$folder"))" [ "$(listing "$folder")" = "Zamtrel.ini " ]
   kill $holder; wait $holder 2>/dev/null
@@ -117,7 +112,7 @@ while IFS='|' read -r name target; do
     e2e_drag "85 105" 40 30
     if box_within 5; then pass "$name: a drag shows the box"; close_box
     else fail "$name: a drag shows no box"; fi
-    check "$name: the readout ticks" readout_moves
+    check "$name: the readout ticks" e2e_ticks
     check "$name: the link is still the other user's link" [ -L "$home/.config/velmora" -a "$(stat -c %u "$home/.config/velmora")" = $OTHER ]
     check "$name: nothing made in the other user's folder ($(listing "$theirs"))" [ -z "$(ls -A "$theirs")" ]
     check "$name: the private folder as it was" \

@@ -21,7 +21,7 @@ BIN=$R/usr/bin
 check "the unprivileged user cannot write the program's folder" \
   bash -c '! setpriv --reuid=$1 --regid=$1 --clear-groups test -w "$2"' _ $NOBODY "$BIN"
 
-reset_x() { e2e_stop; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); }
+reset_x() { e2e_stop; e2e_reset; }
 # launch HOME XDG [option]: the packaged clock as the unprivileged user, in a
 # clean environment (e2e_launch puts the program last: sh puts the option after it).
 launch() {
@@ -74,7 +74,7 @@ e2e_start
 if launch "$home" ""; then
   e2e_drag "85 105" 40 30
   M=
-  for i in $(seq 1 50); do M=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$M" ] && break; sleep 0.1; done
+  e2e_wait_for eval 'M=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$M" ]'
   check "read-only home: a drag shows the error box 'Velmora'" [ -n "$M" ]
   [ -n "$M" ] && xdotool key Return
   check "read-only home: nothing made" [ -z "$(ls -A "$home")" ]

@@ -14,8 +14,7 @@
 # in a folder whose name no single code page holds.
 . "$(dirname "$0")/lib.sh"
 
-READBACK=$E2E_TMP/shape_readback
-cc -O2 -o "$READBACK" "$W32_SRC/tests/e2e/shape_readback.c" -lX11 -lXext || { echo "cannot build the shape reader" >&2; exit 1; }
+READBACK=$(e2e_helper shape_readback) || exit 1
 
 check_shape() {  # check_shape WHAT
   local out bounding
@@ -44,10 +43,7 @@ drag() {  # drag FROM_X FROM_Y DX DY
 shown_windows() { xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null | wc -l; }
 
 # wait_more_windows N: until more than N of them are shown (a menu or submenu opened), at most 3 s.
-wait_more_windows() {
-  local i
-  for i in $(seq 1 60); do [ "$(shown_windows)" -gt "$1" ] && return; sleep 0.05; done
-}
+wait_more_windows() { local n0=$1; e2e_wait_for --within 3 eval '[ "$(shown_windows)" -gt "$n0" ]'; }
 
 # The right-click menu on the dial, then keys; "Right" opens the submenu,
 # waited for as the menu itself is, so a busy machine sends no key too early.
@@ -77,7 +73,7 @@ for mode in "" "--wm"; do
   w32_start $mode
   # A folder named outside any one code page: the settings must still land beside the program.
   dir=$(w32_app_dir "Часы 時計 ${mode:-plain}")
-  w32_launch "$dir" || { fail "$name: the clock did not appear"; kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=(); continue; }
+  w32_launch "$dir" || { fail "$name: the clock did not appear"; e2e_reset; continue; }
   read -r x y <<<"$(e2e_pos "$WIN")"
   check "$name: without a settings file the clock opens at 10,10 ($x,$y)" [ "$x $y" = "10 10" ]
   check_shape "$name"
@@ -164,13 +160,13 @@ for mode in "" "--wm"; do
   wait_more_windows "$before"
   xdotool sleep 0.3 key Down sleep 0.25 key Return
   about=
-  for i in $(seq 1 40); do about=$(xdotool search --onlyvisible --name 'Привет$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.05; done
+  e2e_wait_for --within 4 eval 'about=$(xdotool search --onlyvisible --name "Привет\$" 2>/dev/null | head -1); [ -n "$about" ]'
   if [ -n "$about" ]; then
     pass "$name: Down Return on the Menu key's menu shows the about window"
     sleep 0.3
     xdotool key Escape
     hidden=
-    for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
+    e2e_wait_for w32_unmapped "$about" && hidden=1
     check "$name: Escape hides the about window, which had the focus" [ -n "$hidden" ]
   else
     fail "$name: Down Return on the Menu key's menu did not show the about window"
@@ -191,7 +187,7 @@ for mode in "" "--wm"; do
   check "$name: the laugh item by keys stores laugh=0 ($(w32_ini "$dir" Options laugh))" [ "$(w32_ini "$dir" Options laugh)" = 0 ]
   menu_keys Down Down Return
   about=
-  for i in $(seq 1 40); do about=$(xdotool search --onlyvisible --name 'Привет$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.05; done
+  e2e_wait_for --within 4 eval 'about=$(xdotool search --onlyvisible --name "Привет\$" 2>/dev/null | head -1); [ -n "$about" ]'
   if [ -n "$about" ]; then
     sleep 0.3
     read -r ax ay <<<"$(e2e_pos "$about")"
@@ -199,19 +195,19 @@ for mode in "" "--wm"; do
     taskbar_free "$name: the about window" "$about"
     xdotool mousemove $((ax + 100)) $((ay + 100)) sleep 0.1 click 1
     hidden=
-    for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
+    e2e_wait_for w32_unmapped "$about" && hidden=1
     check "$name: a click hides the about window" [ -n "$hidden" ]
     # Shown again, it keeps its place; the system's close command while it
     # is active hides it too, and the clock runs on.
     menu_keys Down Down Return
     shown=
-    for i in $(seq 1 40); do xwininfo -id "$about" 2>/dev/null | grep -q IsViewable && { shown=1; break; }; sleep 0.05; done
+    e2e_wait_for w32_viewable "$about" && shown=1
     check "$name: shown again, the about window keeps its place ($(e2e_pos "$about"))" [ -n "$shown" -a "$(e2e_pos "$about")" = "$ax $ay" ]
     # Not clicked on first: a click alone hides it.
     xdotool windowfocus --sync "$about" 2>/dev/null || xdotool windowactivate --sync "$about"
     xdotool sleep 0.2 key alt+F4
     hidden=
-    for i in $(seq 1 60); do xwininfo -id "$about" 2>/dev/null | grep -q IsUnMapped && { hidden=1; break; }; sleep 0.05; done
+    e2e_wait_for w32_unmapped "$about" && hidden=1
     check "$name: Alt+F4 on the about window hides it" [ -n "$hidden" ]
     check "$name: and the clock runs on" kill -0 "$APP_PID"
     # "Закрыть" below ends the program while the about window is shown.
@@ -240,6 +236,6 @@ for mode in "" "--wm"; do
   else
     fail "$name: the clock did not appear again"
   fi
-  kill "${E2E_PIDS[@]}" 2>/dev/null; wait 2>/dev/null; E2E_PIDS=()
+  e2e_reset
 done
 e2e_finish

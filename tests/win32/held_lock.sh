@@ -25,14 +25,14 @@ exec 3<>"$E2E_TMP/hold"
 wine "$WRITER" hold "Z:${dir//\//\\}\\Zamtrel.ini" - <"$E2E_TMP/hold" >"$E2E_TMP/held.out" 2>&1 3>&- &
 holder=$!
 E2E_PIDS+=($holder)
-for i in $(seq 1 200); do grep -q held "$E2E_TMP/held.out" && break; sleep 0.05; done
+e2e_wait_for --within 10 grep -q held "$E2E_TMP/held.out"
 check "the other writer holds the lock" grep -q held "$E2E_TMP/held.out"
 
 read -r x y <<<"$(e2e_pos "$WIN")"
 drag "$x" "$y"
 t0=$(date +%s%N)
 box=
-for i in $(seq 1 100); do box=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1); [ -n "$box" ] && break; sleep 0.02; done
+e2e_wait_for --within 2 eval 'box=$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null | head -1); [ -n "$box" ]'
 echo "the error box came $(( ($(date +%s%N) - t0) / 1000000 )) ms after the drag ended"
 check "the write that cannot have the lock shows the error box titled \"Velmora\"" [ -n "$box" ]
 check "the file stays as it was" cmp -s "$dir/Zamtrel.ini" "$E2E_TMP/before.ini"
@@ -40,7 +40,7 @@ check "the other writer still holds the lock (the write did not wait for it)" ki
 if [ -n "$box" ]; then
   w32_ticks "while the box is shown"
   xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool windowactivate --sync "$box" key Return
-  for i in $(seq 1 80); do xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || break; sleep 0.05; done
+  e2e_wait_for eval '! w32_viewable "$box"'
 fi
 w32_ticks "after the error"
 
@@ -49,10 +49,8 @@ wait "$holder"
 check "the other writer ended well" [ $? = 0 ]
 read -r x y <<<"$(e2e_pos "$WIN")"
 drag "$x" "$y"
-sleep 0.5
-read -r x y <<<"$(e2e_pos "$WIN")"
-check "then a drag is saved: $x,$y ($(w32_ini "$dir" Position X),$(w32_ini "$dir" Position Y))" \
-  [ "$(w32_ini "$dir" Position X) $(w32_ini "$dir" Position Y)" = "$x $y" ]
+saved() { [ "$(w32_ini "$dir" Position X) $(w32_ini "$dir" Position Y)" = "$(e2e_pos "$WIN")" ]; }
+check "then a drag is saved: $(e2e_pos "$WIN") ($(w32_ini "$dir" Position X),$(w32_ini "$dir" Position Y))" e2e_wait_for saved
 check "no second error box" [ -z "$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null)" ]
 check "the user's comment and section kept" grep -q "^K=v" "$dir/Zamtrel.ini"
 w32_stop

@@ -5,8 +5,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
 : "${VELMORA_WINE:?set VELMORA_WINE to a folder made by tools/wine-prefix}"
-export WINEPREFIX=$VELMORA_WINE/prefix WINEARCH=win64 WINEDEBUG=-all HOME=$VELMORA_WINE/home
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/wine_env.sh"
+wine_env "$VELMORA_WINE"
 export LANG=C.UTF-8  # Wine's en-US locale; window names in UTF-8 for xdotool
 unset LC_ALL LC_TIME
 W32_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -59,13 +59,8 @@ w32_launch() {
   APP_PID=$!
   E2E_PIDS+=($APP_PID)
   WIN=
-  local i
-  for i in $(seq 1 300); do
-    WIN=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    sleep 0.05
-  done
-  [ -n "$WIN" ] || { echo "the clock's window did not appear" >&2; cat "$E2E_TMP/app.err" >&2; return 1; }
+  e2e_wait_for --within 20 e2e_found_clock --name '^Form1$' ||
+    { echo "the clock's window did not appear" >&2; cat "$E2E_TMP/app.err" >&2; return 1; }
   sleep 0.3  # the first paint
 }
 
@@ -82,16 +77,10 @@ w32_stop() {
 # it has ended, to "running" when it has not within SECONDS. (Without a WM
 # Wine waits 2 s for each managed window it destroys.)
 w32_wait_exit() {
-  local i
   EXIT_STATUS=running
-  for i in $(seq 1 $(($1 * 10))); do
-    if ! kill -0 "$APP_PID" 2>/dev/null; then
-      wait "$APP_PID"
-      EXIT_STATUS=$?
-      return
-    fi
-    sleep 0.1
-  done
+  e2e_wait_for --within "$1" e2e_gone "$APP_PID" 2>/dev/null || return 0
+  wait "$APP_PID"
+  EXIT_STATUS=$?
 }
 
 # w32_ini DIR SECTION KEY: a value of DIR/Zamtrel.ini as the program wrote it.
@@ -109,11 +98,20 @@ w32_readout_shot() {
 
 # w32_ticks WHAT: the readout changes within two seconds.
 w32_ticks() {
-  local a=$E2E_TMP/tick-a.png b=$E2E_TMP/tick-b.png n
-  w32_readout_shot "$a"; sleep 1.3; w32_readout_shot "$b"
-  n=$(compare -metric AE "$a" "$b" null: 2>&1 | cut -d' ' -f1)
-  check "$1: the readout ticks ($n pixels changed in 1.3 s)" [ "${n:-0}" != 0 ]
+  w32_readout_shot "$E2E_TMP/tick-a.png"
+  check "$1: the readout ticks (changes within 2 s)" e2e_wait_for --within 2 w32_readout_differs "$E2E_TMP/tick-a.png"
 }
+# w32_readout_differs PNG: the readout's pixels now are not those of PNG.
+w32_readout_differs() {
+  local n
+  w32_readout_shot "$E2E_TMP/tick-b.png"
+  n=$(compare -metric AE "$1" "$E2E_TMP/tick-b.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${n:-0}" != 0 ]
+}
+
+# w32_viewable WINDOW, w32_unmapped WINDOW: its map state.
+w32_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+w32_unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsUnMapped; }
 
 # w32_net_state WINDOW: its _NET_WM_STATE atoms.
 w32_net_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }

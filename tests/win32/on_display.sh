@@ -7,17 +7,10 @@
 # at once in one prefix would read each other's.
 set -u
 : "${WINEPREFIX:?set WINEPREFIX to the prefix of the run}"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 tmp=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null; xserver_cleanup; rm -rf "$tmp"' EXIT
 cp -al "$WINEPREFIX" "$tmp/prefix"
 export WINEPREFIX=$tmp/prefix
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 500); do [ -s "$tmp/display" ] && break; sleep 0.01; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; kill $xvfb; exit 1; }
-DISPLAY=:$(cat "$tmp/display") "$@"
-rc=$?
-wineserver -k 2>/dev/null
-kill $xvfb 2>/dev/null
-wait $xvfb 2>/dev/null
-rm -rf "$tmp"
-exit $rc
+xserver_start || exit 1
+"$@"
