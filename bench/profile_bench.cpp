@@ -2,7 +2,7 @@
 // hostile file, one locked, synced, atomic write, and one that finds the
 // value already stored.
 #include "core/profile.h"
-#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_profile_file.h"
 
 #include <benchmark/benchmark.h>
 

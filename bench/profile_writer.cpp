@@ -9,7 +9,7 @@
 //   profile_writer --peek FOLDER SECONDS             another user's view: opens every
 //                                                   temporary copy that appears in FOLDER
 #include "core/profile.h"
-#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_profile_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -92,10 +92,7 @@ target_link_libraries(platform_windows PUBLIC core winmm)
 include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
 
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
-# The headless backend borrows the installed copy's folder rule and the
-# languages' rule from platform/posix; the Windows test build has the rest in standard C++.
-add_library(platform_headless STATIC ${HEADLESS_SRC} platform/posix/config_folder.cpp platform/posix/posix_languages.cpp
-            tests/win32/headless_folders.cpp)
+add_library(platform_headless STATIC ${HEADLESS_SRC})
 target_link_libraries(platform_headless PUBLIC core platform_windows)
 target_compile_definitions(platform_headless PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # gmtime_r
 

@@ -5,17 +5,33 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/desktop_env.h"
 #include "core/path_text.h"
-#include "platform/posix/posix_languages.h"
-#include "platform/posix/settings_folder.h"
+// The file layer and the resources are the system's own, so the tests read
+// and write real files as the product does. An installed copy's folder is
+// made as the POSIX services make it, links checked; the Windows build's
+// tests, which model an installed copy too, make it with the standard library.
 #ifdef _WIN32
+#include <filesystem>
+
 #include "platform/windows/windows_profile_file.h"
 #include "platform/windows/windows_resources.h"
 namespace system_services = platform::windows;
+namespace {
+std::string homeFolder(const char* home) { return home && home[0] == '/' ? home : "/"; }
+bool makeFolders(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+}  // namespace
 #else
-#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_profile_file.h"
 #include "platform/posix/posix_resources.h"
+#include "platform/posix/posix_settings_folder.h"
 namespace system_services = platform::posix;
+using platform::posix::homeFolder;
+using platform::posix::makeFolders;
 #endif
 
 namespace platform::headless {
@@ -162,9 +178,8 @@ std::string HeadlessPlatform::settingsFolder(bool create) {
     if (!installed) return core::folderOf(exePath, "/\\");
     auto xdg = getEnv("XDG_CONFIG_HOME");
     auto home = getEnv("HOME");
-    std::string folder = posix::configFolder(xdg ? xdg->c_str() : nullptr,
-                                             posix::homeFolder(home ? home->c_str() : nullptr), "velmora");
-    if (create) posix::makeFolders(folder);
+    std::string folder = core::configFolder(xdg ? xdg->c_str() : nullptr, homeFolder(home ? home->c_str() : nullptr), "velmora");
+    if (create) makeFolders(folder);
     return folder;
 }
 
@@ -179,7 +194,7 @@ void HeadlessPlatform::releaseResource(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::string> HeadlessPlatform::userLanguages() {
-    return posix::messageLanguages([this](const std::string& name) { return getEnv(name); });
+    return core::messageLanguages([this](const std::string& name) { return getEnv(name); });
 }
 
 // ---- input ----

@@ -16,7 +16,7 @@
 #include <cerrno>
 
 #include "platform/posix/posix_bounded_child.h"
-#include "platform/posix/loaded_symbol.h"
+#include "platform/posix/posix_loaded_symbol.h"
 
 namespace platform::posix {
 

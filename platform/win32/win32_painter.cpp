@@ -69,14 +69,14 @@ bool ImageCache::holds(const core::Surface& s, core::Size shown) const {
     return false;
 }
 
-void PainterWin32::fillRect(const core::Rect& r, core::Color c) {
+void Win32Painter::fillRect(const core::Rect& r, core::Color c) {
     if (r.empty()) return;
     RECT rc{r.left, r.top, r.right, r.bottom};
     SetDCBrushColor(dc_, c);
     FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-void PainterWin32::drawImage(const core::Surface& src, const core::Rect& dst) {
+void Win32Painter::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
     const std::vector<std::uint32_t>& bits = images_.bits(src, {dst.width(), dst.height()});
     BITMAPINFO bi{};
@@ -90,7 +90,7 @@ void PainterWin32::drawImage(const core::Surface& src, const core::Rect& dst) {
                       bits.data(), &bi, DIB_RGB_COLORS);
 }
 
-void PainterWin32::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
+void Win32Painter::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     if (utf8.empty()) return;
     std::wstring text = widen(utf8);
     HGDIOBJ old = SelectObject(dc_, font(f));

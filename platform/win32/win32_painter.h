@@ -38,9 +38,9 @@ private:
     std::vector<Entry> entries_;
 };
 
-class PainterWin32 final : public Painter {
+class Win32Painter final : public Painter {
 public:
-    PainterWin32(HDC dc, ImageCache& images) : dc_(dc), images_(images) {}
+    Win32Painter(HDC dc, ImageCache& images) : dc_(dc), images_(images) {}
     void fillRect(const core::Rect& r, core::Color c) override;
     void drawImage(const core::Surface& src, const core::Rect& dst) override;
     bool keepsImage(const core::Surface& src, core::Size size) override { return images_.holds(src, size); }

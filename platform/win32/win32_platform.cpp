@@ -28,10 +28,10 @@ namespace platform {
 
 namespace {
 
-class PlatformWin32 final : public Platform {
+class Win32Platform final : public Platform {
 public:
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override {
-        return std::make_unique<win32::WindowWin32>(p, events);
+        return std::make_unique<win32::Win32Window>(p, events);
     }
     TimerId startTimer(int intervalMs, std::function<void()> tick) override {
         return win32::eventLoop().startTimer(intervalMs, std::move(tick));
@@ -86,7 +86,7 @@ private:
 }  // namespace
 
 Platform& current() {
-    static PlatformWin32 instance;
+    static Win32Platform instance;
     return instance;
 }
 

@@ -22,8 +22,8 @@ namespace platform::win32 {
 using windows::widen;
 
 namespace {
-std::vector<WindowWin32*>& liveWindows() {
-    static std::vector<WindowWin32*> w;
+std::vector<Win32Window*>& liveWindows() {
+    static std::vector<Win32Window*> w;
     return w;
 }
 
@@ -171,25 +171,25 @@ core::Point cursorPos() {
 
 HWND activeProgramWindow() {
     HWND active = GetActiveWindow();
-    for (WindowWin32* w : liveWindows())
+    for (Win32Window* w : liveWindows())
         if (w->hwnd() == active) return active;
-    for (WindowWin32* w : liveWindows())
+    for (Win32Window* w : liveWindows())
         if (w->visible()) return w->hwnd();
     return nullptr;
 }
 
-WindowWin32::WindowWin32(const WindowParams& p, WindowEvents& events)
+Win32Window::Win32Window(const WindowParams& p, WindowEvents& events)
     : events_(events), title_(widen(p.title)), cursor_(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))) {
     DWORD style = p.decorated ? WS_OVERLAPPEDWINDOW : WS_POPUP;
     // Owned by the application's hidden window: no taskbar button of its own.
-    hwnd_ = CreateWindowExW(0, windowClass(&WindowWin32::proc), title_.c_str(), style | WS_CLIPCHILDREN,
+    hwnd_ = CreateWindowExW(0, windowClass(&Win32Window::proc), title_.c_str(), style | WS_CLIPCHILDREN,
                             p.bounds.left, p.bounds.top, p.bounds.width(), p.bounds.height(), ownerWindow(), nullptr,
                             instance(), this);
     liveWindows().push_back(this);
     if (!p.skipTaskbar) setSkipTaskbar(false);
 }
 
-WindowWin32::~WindowWin32() {
+Win32Window::~Win32Window() {
     auto& all = liveWindows();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (hwnd_) {
@@ -201,7 +201,7 @@ WindowWin32::~WindowWin32() {
         if (i) DestroyIcon(i);
 }
 
-core::Rect WindowWin32::bounds() const {
+core::Rect Win32Window::bounds() const {
     RECT r{};
     GetWindowRect(hwnd_, &r);
     return toRect(r);
@@ -209,23 +209,23 @@ core::Rect WindowWin32::bounds() const {
 
 // bounds() asks the system already, and each move the system makes reaches
 // the program as WM_MOVE: there is no other idea of the place to correct.
-core::Rect WindowWin32::actualBounds() { return bounds(); }
+core::Rect Win32Window::actualBounds() { return bounds(); }
 
-core::Size WindowWin32::clientSize() const {
+core::Size Win32Window::clientSize() const {
     RECT r{};
     GetClientRect(hwnd_, &r);
     return {r.right - r.left, r.bottom - r.top};
 }
 
-void WindowWin32::setBounds(const core::Rect& outer) {
+void Win32Window::setBounds(const core::Rect& outer) {
     SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.width(), outer.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
-void WindowWin32::setSkipTaskbar(bool skip) { showTaskbarButton(!skip, title_); }
+void Win32Window::setSkipTaskbar(bool skip) { showTaskbarButton(!skip, title_); }
 
 // The system scales the one image given to the sizes it shows.
-void WindowWin32::setIcons(const std::vector<core::IconImage>& all) {
+void Win32Window::setIcons(const std::vector<core::IconImage>& all) {
     if (all.empty()) return;
     const core::IconImage& icon = all.front();
     int sizes[2] = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)};
@@ -238,12 +238,12 @@ void WindowWin32::setIcons(const std::vector<core::IconImage>& all) {
     }
 }
 
-void WindowWin32::setRegion(const core::Region* r) {
+void Win32Window::setRegion(const core::Region* r) {
     // The window owns the region from here on.
     SetWindowRgn(hwnd_, r ? toHrgn(*r) : nullptr, TRUE);
 }
 
-std::optional<core::Region> WindowWin32::region() const {
+std::optional<core::Region> Win32Window::region() const {
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     std::optional<core::Region> out;
     if (GetWindowRgn(hwnd_, rgn) != ERROR) out = fromHrgn(rgn);
@@ -251,38 +251,38 @@ std::optional<core::Region> WindowWin32::region() const {
     return out;
 }
 
-void WindowWin32::setVisible(bool v) { ShowWindow(hwnd_, v ? SW_SHOWNORMAL : SW_HIDE); }
+void Win32Window::setVisible(bool v) { ShowWindow(hwnd_, v ? SW_SHOWNORMAL : SW_HIDE); }
 
-bool WindowWin32::visible() const { return IsWindowVisible(hwnd_) != 0; }
+bool Win32Window::visible() const { return IsWindowVisible(hwnd_) != 0; }
 
-void WindowWin32::raise() {
+void Win32Window::raise() {
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(hwnd_);
 }
 
-void WindowWin32::invalidate(const core::Rect& r) {
+void Win32Window::invalidate(const core::Rect& r) {
     RECT rc{r.left, r.top, r.right, r.bottom};
     InvalidateRect(hwnd_, &rc, FALSE);
 }
 
-void WindowWin32::update() { UpdateWindow(hwnd_); }
+void Win32Window::update() { UpdateWindow(hwnd_); }
 
-void WindowWin32::setCursor(CursorKind c) {
+void Win32Window::setCursor(CursorKind c) {
     cursor_ = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(c == CursorKind::HandPoint ? IDC_HAND : IDC_ARROW));
     POINT p;
     if (GetCursorPos(&p) && WindowFromPoint(p) == hwnd_) SetCursor(cursor_);
 }
 
-void WindowWin32::releaseCapture() { ReleaseCapture(); }
+void Win32Window::releaseCapture() { ReleaseCapture(); }
 
-void WindowWin32::systemMove(const MouseEvent&) {
+void Win32Window::systemMove(const MouseEvent&) {
     ReleaseCapture();
     // The move command with the caption's hit-test code, as if the caption bar
     // were grabbed; the default window procedure runs the modal move loop.
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
-void WindowWin32::freeBuffer() {
+void Win32Window::freeBuffer() {
     if (bufferDc_) {
         SelectObject(bufferDc_, bufferOld_);
         DeleteDC(bufferDc_);
@@ -292,7 +292,7 @@ void WindowWin32::freeBuffer() {
     buffer_ = nullptr;
 }
 
-void WindowWin32::paint() {
+void Win32Window::paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     core::Size size = clientSize();
@@ -308,7 +308,7 @@ void WindowWin32::paint() {
         HRGN clip = CreateRectRgn(dirty.left, dirty.top, dirty.right, dirty.bottom);
         SelectClipRgn(bufferDc_, clip);
         DeleteObject(clip);
-        PainterWin32 painter(bufferDc_, images_);
+        Win32Painter painter(bufferDc_, images_);
         events_.onPaint(painter, dirty);
         SelectClipRgn(bufferDc_, nullptr);
         BitBlt(dc, dirty.left, dirty.top, dirty.width(), dirty.height(), bufferDc_, dirty.left, dirty.top, SRCCOPY);
@@ -316,7 +316,7 @@ void WindowWin32::paint() {
     EndPaint(hwnd_, &ps);
 }
 
-void WindowWin32::mouse(MouseEvent::Kind kind, Button b, bool doubleClick, WPARAM wp, LPARAM lp) {
+void Win32Window::mouse(MouseEvent::Kind kind, Button b, bool doubleClick, WPARAM wp, LPARAM lp) {
     MouseEvent e;
     e.kind = kind;
     e.button = b;
@@ -338,17 +338,17 @@ void WindowWin32::mouse(MouseEvent::Kind kind, Button b, bool doubleClick, WPARA
     events_.onMouse(e);
 }
 
-LRESULT CALLBACK WindowWin32::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK Win32Window::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        auto* self = static_cast<WindowWin32*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->hwnd_ = hwnd;
     }
-    auto* self = reinterpret_cast<WindowWin32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return self ? self->handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT WindowWin32::handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Win32Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
     using K = MouseEvent::Kind;
     switch (msg) {
         case WM_PAINT: paint(); return 0;

@@ -11,10 +11,10 @@
 
 namespace platform::win32 {
 
-class WindowWin32 final : public Window {
+class Win32Window final : public Window {
 public:
-    WindowWin32(const WindowParams& p, WindowEvents& events);
-    ~WindowWin32() override;
+    Win32Window(const WindowParams& p, WindowEvents& events);
+    ~Win32Window() override;
 
     core::Rect bounds() const override;
     core::Rect actualBounds() override;

@@ -47,8 +47,10 @@
 
 #include "platform/windows/windows_wide.h"
 
-namespace core::profile::file {
+namespace platform::windows {
 namespace {
+
+using namespace core::profile::file;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kPatienceMs = 1000;  // the longest a writer waits for the lock or a held file
@@ -129,7 +131,7 @@ bool patiently(F attempt) {
     }
 }
 
-// The copies writers make of path, by their state (see RewriteWin32).
+// The copies writers make of path, by their state (see Win32Rewrite).
 const std::wstring kPartial = L".new";
 const std::wstring kComplete = L".ready";
 const std::wstring kAside = L".old";
@@ -245,11 +247,11 @@ private:
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-class RewriteWin32 final : public Rewrite {
+class Win32Rewrite final : public Rewrite {
 public:
-    RewriteWin32(std::wstring path, Handle lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+    Win32Rewrite(std::wstring path, Handle lock) : path_(std::move(path)), lock_(std::move(lock)) {}
 
-    ~RewriteWin32() override {
+    ~Win32Rewrite() override {
         temp_.close();
         if (!tempPath_.empty()) DeleteFileW(tempPath_.c_str());
         if (!readyPath_.empty()) DeleteFileW(readyPath_.c_str());
@@ -426,19 +428,15 @@ std::unique_ptr<Rewrite> Win32Files::beginRewrite(const std::string& path) {
     std::wstring wide = systemPath(path);
     Handle lock = takeLock(wide);
     if (!lock.valid()) return nullptr;
-    auto r = std::make_unique<RewriteWin32>(wide, std::move(lock));
+    auto r = std::make_unique<Win32Rewrite>(wide, std::move(lock));
     if (!r->start()) return nullptr;
     return r;
 }
 
 }  // namespace
 
-}  // namespace core::profile::file
-
-namespace platform::windows {
-
 core::profile::file::Layer& files() {
-    static core::profile::file::Win32Files layer;
+    static Win32Files layer;
     return layer;
 }
 

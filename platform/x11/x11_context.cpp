@@ -37,9 +37,9 @@ int onIoError(::Display* d) { die("lost the connection to display", DisplayStrin
 // window) are harmless to a clock; the default handler would end the program.
 int onError(::Display*, XErrorEvent*) { return 0; }
 
-class ContextX11 final : public Context {
+class X11Context final : public Context {
 public:
-    ContextX11() {
+    X11Context() {
         const char* name = std::getenv("DISPLAY");
         dpy = XOpenDisplay(nullptr);
         if (!dpy) die("cannot open display", name ? name : "(DISPLAY not set)");
@@ -117,7 +117,7 @@ private:
 }  // namespace
 
 Context& context() {
-    static ContextX11 instance;
+    static X11Context instance;
     return instance;
 }
 

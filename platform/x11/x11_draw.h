@@ -1,5 +1,5 @@
 // The drawing primitives of the backend, one set for the program's paints
-// (PainterX11) and for the backend's own menu and message box
+// (X11Painter) and for the backend's own menu and message box
 // (widget::Canvas): fills in allocated pixels and text placed by the
 // top-left of its cell, on one drawable through one GC and its clip.
 #pragma once

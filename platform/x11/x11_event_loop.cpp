@@ -19,7 +19,7 @@
 #include <signal.h>
 #include <time.h>
 
-#include "platform/posix/program_pages.h"
+#include "platform/posix/posix_program_pages.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_wm.h"
 

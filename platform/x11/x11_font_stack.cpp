@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/posix/loaded_symbol.h"
+#include "platform/posix/posix_loaded_symbol.h"
 #include "platform/x11/x11_context.h"
 
 namespace platform::x11 {

@@ -70,7 +70,7 @@ constexpr unsigned kKeyModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask
 
 }  // namespace
 
-void WindowX11::onButton(const XButtonEvent& e) {
+void X11Window::onButton(const XButtonEvent& e) {
     MouseEvent m;
     if (!toButton(e.button, m.button)) return;
     bool press = e.type == ButtonPress;
@@ -94,7 +94,7 @@ void WindowX11::onButton(const XButtonEvent& e) {
     events_.onMouse(m);
 }
 
-void WindowX11::onMotion(XMotionEvent& e) {
+void X11Window::onMotion(XMotionEvent& e) {
     takeNewestMotion(e);
     MouseEvent m;
     m.kind = MouseEvent::Motion;
@@ -104,7 +104,7 @@ void WindowX11::onMotion(XMotionEvent& e) {
     events_.onMouse(m);
 }
 
-void WindowX11::onKey(XKeyEvent& e) {
+void X11Window::onKey(XKeyEvent& e) {
     KeySym k = XLookupKeysym(&e, 0);
     unsigned mods = e.state & kKeyModifiers;
     if ((k == XK_Menu && mods == 0) || (k == XK_F10 && mods == ShiftMask)) return events_.onContextKey();

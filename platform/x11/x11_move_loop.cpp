@@ -57,7 +57,7 @@ void waitFor(int ms, const std::function<bool(XEvent&)>& claim, const std::funct
 
 }  // namespace
 
-void WindowX11::systemMove(const MouseEvent& press) {
+void X11Window::systemMove(const MouseEvent& press) {
     Display* d = context().dpy;
     grabPointer(win_);
     if (!queryPointer().buttons) {  // the click is already over: nothing to move
@@ -70,7 +70,7 @@ void WindowX11::systemMove(const MouseEvent& press) {
     actualBounds();  // where the move really left the window
 }
 
-void WindowX11::wmMove(const MouseEvent& press) {
+void X11Window::wmMove(const MouseEvent& press) {
     // Wait for the threshold: a quick click must not start a WM move that
     // would then follow the released pointer.
     enum { Waiting, Move, Released } state = Waiting;
@@ -112,7 +112,7 @@ void WindowX11::wmMove(const MouseEvent& press) {
             [&] { return configured; });
 }
 
-void WindowX11::ownMove(const MouseEvent& press) {
+void X11Window::ownMove(const MouseEvent& press) {
     Context& c = context();
     core::Point start = queryPosition();
     Time t = c.lastEventTime();

@@ -141,18 +141,18 @@ bool keepSurfacePixmap(const core::Surface& src, core::Size size) {
     return hit != nullptr;
 }
 
-void PainterX11::fillRect(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
+void X11Painter::fillRect(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
-void PainterX11::drawImage(const core::Surface& src, const core::Rect& dst) {
+void X11Painter::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
     Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()});
     if (!pm) return;
     XCopyArea(context().dpy, pm, draw_.drawable(), draw_.gc(), 0, 0, dst.width(), dst.height(), dst.left, dst.top);
 }
 
-bool PainterX11::keepsImage(const core::Surface& src, core::Size size) { return keepSurfacePixmap(src, size); }
+bool X11Painter::keepsImage(const core::Surface& src, core::Size size) { return keepSurfacePixmap(src, size); }
 
-void PainterX11::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
+void X11Painter::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     texts_.emplace_back(utf8);
     draw_.text(f, x, y, utf8, c);
 }

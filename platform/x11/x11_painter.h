@@ -10,10 +10,10 @@
 
 namespace platform::x11 {
 
-class PainterX11 final : public Painter {
+class X11Painter final : public Painter {
 public:
     // Draws with `draw`, already clipped to the damage.
-    explicit PainterX11(Drawing& draw) : draw_(draw) {}
+    explicit X11Painter(Drawing& draw) : draw_(draw) {}
 
     void fillRect(const core::Rect& r, core::Color c) override;
     void drawImage(const core::Surface& src, const core::Rect& dst) override;

@@ -8,13 +8,13 @@
 
 #include <cstdlib>
 
+#include "core/desktop_env.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_sound.h"
 #include "platform/posix/posix_clock.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/posix_languages.h"
+#include "platform/posix/posix_profile_file.h"
 #include "platform/posix/posix_resources.h"
-#include "platform/posix/settings_folder.h"
+#include "platform/posix/posix_settings_folder.h"
 #include "platform/x11/x11_event_loop.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_text.h"
@@ -27,10 +27,10 @@ namespace platform {
 
 namespace {
 
-class PlatformX11 final : public Platform {
+class X11Platform final : public Platform {
 public:
     std::unique_ptr<Window> createWindow(const WindowParams& p, WindowEvents& events) override {
-        return std::make_unique<x11::WindowX11>(p, events);
+        return std::make_unique<x11::X11Window>(p, events);
     }
     TimerId startTimer(int intervalMs, std::function<void()> tick) override {
         return x11::eventLoop().startTimer(intervalMs, std::move(tick));
@@ -43,7 +43,7 @@ public:
         return x11::runPopupMenu(items, at, by);
     }
     void messageBox(const std::string& title, const std::string& text, MessageIcon icon) override {
-        x11::runMessageBox(title, text, icon, x11::WindowX11::firstShown());
+        x11::runMessageBox(title, text, icon, x11::X11Window::firstShown());
     }
 
     core::Point cursorPos() override { return x11::queryPointer().root; }
@@ -86,7 +86,7 @@ public:
     }
     std::string settingsFolder(bool create) override {
 #ifdef VELMORA_INSTALLED  // the packaged build: the program's folder is not the user's
-        std::string folder = posix::configFolder(std::getenv("XDG_CONFIG_HOME"),
+        std::string folder = core::configFolder(std::getenv("XDG_CONFIG_HOME"),
                                                  posix::homeFolder(std::getenv("HOME")), "velmora");
         if (create) posix::makeFolders(folder);
         return folder;
@@ -96,7 +96,7 @@ public:
     }
     core::profile::file::Layer& files() override { return posix::files(); }
     std::vector<std::string> userLanguages() override {
-        return posix::messageLanguages([this](const std::string& name) { return getEnv(name); });
+        return core::messageLanguages([this](const std::string& name) { return getEnv(name); });
     }
     std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
         return posix::findResource(type, name);
@@ -107,7 +107,7 @@ public:
 }  // namespace
 
 Platform& current() {
-    static PlatformX11 instance;
+    static X11Platform instance;
     return instance;
 }
 

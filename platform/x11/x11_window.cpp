@@ -63,20 +63,20 @@ core::Rect unite(const core::Rect& a, const core::Rect& b) {
 }
 
 // The program's open windows, oldest first.
-std::vector<WindowX11*>& liveWindows() {
-    static std::vector<WindowX11*> all;
+std::vector<X11Window*>& liveWindows() {
+    static std::vector<X11Window*> all;
     return all;
 }
 
 }  // namespace
 
-::Window WindowX11::firstShown() {
-    for (WindowX11* w : liveWindows())
+::Window X11Window::firstShown() {
+    for (X11Window* w : liveWindows())
         if (w->visible_) return w->win_;
     return 0;
 }
 
-WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
+X11Window::X11Window(const WindowParams& p, WindowEvents& events)
     : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar), size_(sizeOf(p.bounds)) {
     pos_ = limitPosition({p.bounds.left, p.bounds.top}, size_);
     Context& c = context();
@@ -100,7 +100,7 @@ WindowX11::WindowX11(const WindowParams& p, WindowEvents& events)
     if (!(pos_ == core::Point{p.bounds.left, p.bounds.top})) events_.onMoved(pos_);  // the program learns the real place
 }
 
-WindowX11::~WindowX11() {
+X11Window::~X11Window() {
     Context& c = context();
     eventLoop().removeWindow(win_);
     auto& live = liveWindows();
@@ -112,7 +112,7 @@ WindowX11::~WindowX11() {
     XFlush(c.dpy);
 }
 
-void WindowX11::setHints() {
+void X11Window::setHints() {
     Context& c = context();
     setFixedGeometryHints(win_, pos_.x, pos_.y, size_.width, size_.height);
     setInputHints(win_);
@@ -125,7 +125,7 @@ void WindowX11::setHints() {
 
 // _NET_WM_ICON: for each size width, height, then ARGB pixels, each in a
 // 32-bit item (a long to Xlib); the window manager picks the size it shows.
-void WindowX11::setIcons(const std::vector<core::IconImage>& icons) {
+void X11Window::setIcons(const std::vector<core::IconImage>& icons) {
     std::vector<unsigned long> data;
     for (const core::IconImage& icon : icons) {
         data.push_back(static_cast<unsigned long>(icon.width));
@@ -137,29 +137,29 @@ void WindowX11::setIcons(const std::vector<core::IconImage>& icons) {
 }
 
 // A window with a region, or asked without a frame, gets none from the WM.
-void WindowX11::setDecorations() {
+void X11Window::setDecorations() {
     setMotifHints(win_, decorated_ && !region_, !skipTaskbar_);
 }
 
-void WindowX11::setStateProperty() {
+void X11Window::setStateProperty() {
     setPresence(win_, !skipTaskbar_);
 }
 
-void WindowX11::setSkipTaskbar(bool skip) {
+void X11Window::setSkipTaskbar(bool skip) {
     skipTaskbar_ = skip;
     setDecorations();
     if (!visible_ || !wmRunning()) return setStateProperty();
     changePresence(win_, !skip);  // a managed window's state belongs to the WM: ask it
 }
 
-core::Rect WindowX11::bounds() const {
+core::Rect X11Window::bounds() const {
     return {pos_.x, pos_.y, pos_.x + size_.width, pos_.y + size_.height};
 }
 
 // The place the server has, once it has carried out every request sent so
 // far and the answers to our moves have been taken. A move still unconfirmed
 // then was refused or changed: what the server says is the answer to it.
-core::Rect WindowX11::actualBounds() {
+core::Rect X11Window::actualBounds() {
     XSync(context().dpy, False);
     takeMoveAnswers();
     asked_.clear();
@@ -177,7 +177,7 @@ core::Rect WindowX11::actualBounds() {
 // moves out in its own time, after the requests have reached the server: its
 // answers are awaited a little, so that the place read is the one the last
 // move reached. One that refuses a move never answers: the wait ends at its limit.
-void WindowX11::takeMoveAnswers() {
+void X11Window::takeMoveAnswers() {
     Display* d = context().dpy;
     XEvent e;
     auto take = [&] {
@@ -195,7 +195,7 @@ void WindowX11::takeMoveAnswers() {
     }
 }
 
-void WindowX11::setBounds(const core::Rect& outer) {
+void X11Window::setBounds(const core::Rect& outer) {
     core::Size size = sizeOf(outer);
     bool resized = !(size == size_);
     size_ = size;
@@ -209,7 +209,7 @@ void WindowX11::setBounds(const core::Rect& outer) {
     if (!(p == asked)) events_.onMoved(p);
 }
 
-void WindowX11::moveTo(core::Point p, bool report) {
+void X11Window::moveTo(core::Point p, bool report) {
     placeAt_ = p;
     asked_.push_back(p);
     if (asked_.size() > kAskedKept) asked_.pop_front();
@@ -219,7 +219,7 @@ void WindowX11::moveTo(core::Point p, bool report) {
 }
 
 // Positions we asked for come back confirmed; anything else was the WM's doing.
-void WindowX11::seePosition(core::Point p) {
+void X11Window::seePosition(core::Point p) {
     auto it = std::find(asked_.begin(), asked_.end(), p);
     if (it != asked_.end()) {
         asked_.erase(asked_.begin(), it + 1);
@@ -232,7 +232,7 @@ void WindowX11::seePosition(core::Point p) {
     events_.onMoved(pos_);
 }
 
-core::Point WindowX11::queryPosition() const {
+core::Point X11Window::queryPosition() const {
     Context& c = context();
     int x = 0, y = 0;
     ::Window child;
@@ -240,14 +240,14 @@ core::Point WindowX11::queryPosition() const {
     return {x, y};
 }
 
-void WindowX11::setRegion(const core::Region* r) {
+void X11Window::setRegion(const core::Region* r) {
     if (r) region_ = *r;
     else region_.reset();
     applyShape();
     setDecorations();
 }
 
-void WindowX11::applyShape() {
+void X11Window::applyShape() {
     if (!context().shape) return;  // the server said so once at start
     Display* d = context().dpy;
     if (!region_) {
@@ -264,7 +264,7 @@ void WindowX11::applyShape() {
                                 YXBanded);
 }
 
-void WindowX11::setVisible(bool visible) {
+void X11Window::setVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     Display* d = context().dpy;
@@ -284,22 +284,22 @@ void WindowX11::setVisible(bool visible) {
     XFlush(d);
 }
 
-void WindowX11::raise() {
+void X11Window::raise() {
     Context& c = context();
     XRaiseWindow(c.dpy, win_);
     activate(win_);
     XFlush(c.dpy);
 }
 
-void WindowX11::setCursor(CursorKind shape) {
+void X11Window::setCursor(CursorKind shape) {
     static Cursor arrow = XCreateFontCursor(context().dpy, XC_left_ptr);
     static Cursor hand = XCreateFontCursor(context().dpy, XC_hand2);
     XDefineCursor(context().dpy, win_, shape == CursorKind::HandPoint ? hand : arrow);
 }
 
-void WindowX11::releaseCapture() { XUngrabPointer(context().dpy, CurrentTime); }
+void X11Window::releaseCapture() { XUngrabPointer(context().dpy, CurrentTime); }
 
-void WindowX11::invalidate(const core::Rect& r) {
+void X11Window::invalidate(const core::Rect& r) {
     core::Rect clipped = intersect(r, {0, 0, size_.width, size_.height});
     if (clipped.empty()) return;
     damage_ = unite(damage_, clipped);
@@ -307,19 +307,19 @@ void WindowX11::invalidate(const core::Rect& r) {
 }
 
 // Now means on the screen: the caller may block next (a synchronous sound).
-void WindowX11::update() {
+void X11Window::update() {
     if (damage_.empty()) return;
     paintPending();
     XFlush(context().dpy);
 }
 
-void WindowX11::paintPending() {
+void X11Window::paintPending() {
     core::Rect dirty = damage_;
     damage_ = {};
     if (!dirty.empty() && visible_) paint(dirty);
 }
 
-void WindowX11::ensureBuffer() {
+void X11Window::ensureBuffer() {
     if (buffer_ && bufferSize_ == size_) return;
     Context& c = context();
     draw_.reset();
@@ -330,18 +330,18 @@ void WindowX11::ensureBuffer() {
 }
 
 // The program draws the damage into the back buffer; one copy shows it.
-void WindowX11::paint(const core::Rect& dirty) {
+void X11Window::paint(const core::Rect& dirty) {
     Display* d = context().dpy;
     ensureBuffer();
     draw_->clip(&dirty);
-    PainterX11 painter(*draw_);
+    X11Painter painter(*draw_);
     events_.onPaint(painter, dirty);
     draw_->clip(nullptr);
     XCopyArea(d, buffer_, win_, gc_, dirty.left, dirty.top, dirty.width(), dirty.height(), dirty.left, dirty.top);
     publishTexts(painter.texts());
 }
 
-void WindowX11::publishTexts(const std::vector<std::string>& texts) {
+void X11Window::publishTexts(const std::vector<std::string>& texts) {
     if (texts.empty()) return;
     std::string joined;
     for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
@@ -350,7 +350,7 @@ void WindowX11::publishTexts(const std::vector<std::string>& texts) {
     setTextProperty(win_, atom("_VELMORA_TEXT"), joined);
 }
 
-void WindowX11::handleEvent(XEvent& e) {
+void X11Window::handleEvent(XEvent& e) {
     switch (e.type) {
     case Expose: onExpose(e.xexpose); break;
     case ConfigureNotify: onConfigure(e.xconfigure); break;
@@ -364,7 +364,7 @@ void WindowX11::handleEvent(XEvent& e) {
     }
 }
 
-void WindowX11::onExpose(const XExposeEvent& e) {
+void X11Window::onExpose(const XExposeEvent& e) {
     invalidate({e.x, e.y, e.x + e.width, e.y + e.height});
 }
 
@@ -372,7 +372,7 @@ void WindowX11::onExpose(const XExposeEvent& e) {
 // to report a move in root coordinates (ICCCM 4.1.5): its position is taken,
 // its size never, so nobody can shrink the painted area to nothing or make the
 // back buffer huge. The size is the one the program gives the window.
-void WindowX11::onConfigure(const XConfigureEvent& e) {
+void X11Window::onConfigure(const XConfigureEvent& e) {
     if (e.send_event) return seePosition({e.x, e.y});
     keepSize({e.width, e.height});
     // An unparented window's real event is in root coordinates; one inside a
@@ -383,7 +383,7 @@ void WindowX11::onConfigure(const XConfigureEvent& e) {
 // Resized by someone else (another client, a WM): ask for our size again, once
 // for each size we are given, so a WM that insists is not answered for ever.
 // Painting and the back buffer go on at our size; the server clips.
-void WindowX11::keepSize(core::Size real) {
+void X11Window::keepSize(core::Size real) {
     if (real == size_) {
         foreignSize_ = {};
         return;
@@ -397,13 +397,13 @@ void WindowX11::keepSize(core::Size real) {
 // Some window managers (i3) place a new floating window as if it had their
 // frame, and only then drop the frame: once mapped, it is asked back to the
 // place it was shown at.
-void WindowX11::keepPlace() {
+void X11Window::keepPlace() {
     if (parent_ == context().root || queryPosition() == placeAt_) return;
     moveTo(placeAt_, true);
     XMoveWindow(context().dpy, win_, pos_.x, pos_.y);
 }
 
-void WindowX11::onClientMessage(const XClientMessageEvent& e) {
+void X11Window::onClientMessage(const XClientMessageEvent& e) {
     if (isDeleteRequest(e)) events_.onCloseRequest();
 }
 

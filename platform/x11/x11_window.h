@@ -13,14 +13,14 @@
 
 namespace platform::x11 {
 
-class WindowX11 final : public Window, public EventHandler {
+class X11Window final : public Window, public EventHandler {
 public:
     // The oldest of the program's windows that is open and shown (the main
     // one, which the program's dialogs belong to), or 0 when none is.
     static ::Window firstShown();
 
-    WindowX11(const WindowParams& p, WindowEvents& events);
-    ~WindowX11() override;
+    X11Window(const WindowParams& p, WindowEvents& events);
+    ~X11Window() override;
 
     core::Rect bounds() const override;
     core::Rect actualBounds() override;

@@ -5,8 +5,8 @@
 // As root (CI) the clock runs as one user and the planter is another; cases
 // that need two users are skipped, with the reason, only when not root.
 #include "core/profile.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/settings_folder.h"
+#include "platform/posix/posix_profile_file.h"
+#include "platform/posix/posix_settings_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixture.h"
 

@@ -2,7 +2,7 @@
 // processes, other users, private mounts, permissions and the process's own
 // memory figures. The portable cases are in tests/core/profile_service_test.cpp.
 #include "core/profile.h"
-#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_profile_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/large_files.h"

@@ -20,7 +20,7 @@ cases='core/color.h|#include "framework/forms.h"|includes "framework/forms.h" fr
 framework/graphics.h|#include "app/Unit1.h"|includes "app/Unit1.h" from a layer above its own
 controls/window_shape.h|#include "platform/x11/x11_window.h"|includes "platform/x11/x11_window.h": controls may include only
 core/geometry.h|#include "platform/platform.h"|includes "platform/platform.h" from a layer above its own
-platform/win32/win32_app.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/win32 may include only
+platform/win32/win32_event_loop.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/win32 may include only
 platform/windows/windows_clock.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/windows may include only
 platform/windows/windows_clock.cpp|#include "platform/posix/posix_clock.h"|includes "platform/posix/posix_clock.h": platform/windows may include only
 platform/posix/posix_clock.cpp|#include "platform/x11/x11_context.h"|includes "platform/x11/x11_context.h": platform/posix may include only
@@ -40,11 +40,11 @@ cmake/windows.cmake|add_library(planted STATIC platform/posix/posix_clock.cpp)|t
 platform/x11/x11_draw.cpp|#include "platform/posix/posix_clock.h"|
 platform/x11/x11_draw.cpp|#include <X11/Xft/Xft.h>|
 platform/posix/posix_clock.cpp|#include <alsa/asoundlib.h>|
-platform/win32/win32_app.cpp|#include "platform/windows/windows_clock.h"|
-platform/win32/win32_app.cpp|#include <mmsystem.h>|
+platform/win32/win32_event_loop.cpp|#include "platform/windows/windows_clock.h"|
+platform/win32/win32_event_loop.cpp|#include <mmsystem.h>|
 platform/windows/windows_clock.cpp|#include <windows.h>|
 platform/headless/headless_platform.cpp|#include "platform/windows/windows_wide.h"|
-platform/headless/headless_platform.cpp|#include "platform/posix/settings_folder.h"|
+platform/headless/headless_platform.cpp|#include "platform/posix/posix_settings_folder.h"|
 framework/jpeg_decode.cpp|#include <jerror.h>|
 app/main.cpp|#include "controls/ImageShape.h"|'
 

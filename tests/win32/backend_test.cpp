@@ -43,7 +43,7 @@ public:
         DeleteObject(bitmap_);
         DeleteDC(dc_);
     }
-    platform::win32::PainterWin32& painter() { return painter_; }
+    platform::win32::Win32Painter& painter() { return painter_; }
     int pixelsUnlike(const core::Surface& want) const {
         int differ = 0;
         for (int y = 0; y < height_; ++y)
@@ -63,11 +63,11 @@ private:
     HBITMAP bitmap_;
     HGDIOBJ old_;
     platform::win32::ImageCache cache_;
-    platform::win32::PainterWin32 painter_{dc_, cache_};
+    platform::win32::Win32Painter painter_{dc_, cache_};
 };
 
 // The system's region of the window; the seam does not give it back.
-std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::win32::WindowWin32&>(w).region(); }
+std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::win32::Win32Window&>(w).region(); }
 
 std::unique_ptr<platform::Window> clockWindow(NoEvents& events) {
     platform::WindowParams p;
@@ -139,7 +139,7 @@ TEST(Win32Painter, APictureHeldConvertedIsDrawnWithoutItsPixels) {
     want.fill(want.bounds(), core::rgb(1, 2, 3));
     want.stretchFrom(src, src.bounds(), {0, 0, 8, 8});
     GdiSurface gdi(8, 8);
-    platform::win32::PainterWin32& painter = gdi.painter();
+    platform::win32::Win32Painter& painter = gdi.painter();
     EXPECT_FALSE(painter.keepsImage(src, {8, 8}));
     painter.drawImage(src, {0, 0, 8, 8});
     EXPECT_TRUE(painter.keepsImage(src, {8, 8}));

@@ -12,7 +12,7 @@
 
 #include "platform/posix/posix_resources.h"
 #include "core/time_text.h"
-#include "platform/posix/program_pages.h"
+#include "platform/posix/posix_program_pages.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ using namespace x11test;
 namespace {
 
 // The region the backend paints and takes input in; the seam does not give it back.
-std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::x11::WindowX11&>(w).region(); }
+std::optional<core::Region> regionOf(platform::Window& w) { return static_cast<platform::x11::X11Window&>(w).region(); }
 
 bool hasState(const Observer& o, ::Window w, const char* state) {
     auto v = o.longs(w, "_NET_WM_STATE");
@@ -51,7 +51,7 @@ core::Size geometryOf(const Observer& o, Drawable d) {
 }
 
 Drawable backBufferOf(const platform::Window& w) {
-    auto* x = dynamic_cast<const platform::x11::WindowX11*>(&w);
+    auto* x = dynamic_cast<const platform::x11::X11Window*>(&w);
     return x ? x->backBuffer() : 0;
 }
 

@@ -3,7 +3,7 @@
 // object, found by dl_iterate_phdr, advised MADV_DONTNEED: clean file pages,
 // so nothing is lost, only unmapped until touched again.
 // Lacks: choosing pages by use (the kernel brings back what is used).
-#include "platform/posix/program_pages.h"
+#include "platform/posix/posix_program_pages.h"
 
 #include <link.h>
 #include <sys/mman.h>

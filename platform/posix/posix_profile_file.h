@@ -4,7 +4,7 @@
 
 namespace platform::posix {
 
-// The one layer of the process: locks, links and renames as posix_files.cpp says.
+// The one layer of the process: locks, links and renames as posix_profile_file.cpp says.
 core::profile::file::Layer& files();
 
 }  // namespace platform::posix

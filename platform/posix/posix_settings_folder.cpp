@@ -1,5 +1,5 @@
-#include "platform/posix/settings_folder.h"
-#include "platform/posix/trusted_path.h"
+#include "platform/posix/posix_settings_folder.h"
+#include "platform/posix/posix_trusted_path.h"
 
 #include "core/path_text.h"
 

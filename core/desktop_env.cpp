@@ -1,15 +1,24 @@
-#include "platform/posix/posix_languages.h"
+#include "core/desktop_env.h"
 
 #include <algorithm>
 
-namespace platform::posix {
+namespace core {
 
 namespace {
+
 std::string localeName(const EnvLookup& env) {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (auto v = env(var); v && !v->empty()) return *v;
     return "C";
 }
+
+// `path` with one trailing "/", however many it had.
+std::string withSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path != "/") path += '/';
+    return path;
+}
+
 }  // namespace
 
 std::vector<std::string> messageLanguages(const EnvLookup& env) {
@@ -26,4 +35,10 @@ std::vector<std::string> messageLanguages(const EnvLookup& env) {
     return out;
 }
 
-}  // namespace platform::posix
+std::string configFolder(const char* xdgConfigHome, const std::string& home, const std::string& app) {
+    bool absolute = xdgConfigHome && xdgConfigHome[0] == '/';
+    std::string base = absolute ? withSlash(xdgConfigHome) : withSlash(home) + ".config/";
+    return base + app + "/";
+}
+
+}  // namespace core

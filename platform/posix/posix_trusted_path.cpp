@@ -1,4 +1,4 @@
-#include "platform/posix/trusted_path.h"
+#include "platform/posix/posix_trusted_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 //
 // Links: a symbolic link, the file's or a folder's on the way to it, is
 // followed only when it belongs to the user or to root, as in the kernel's
-// own rule for shared folders (platform/posix/trusted_path.h); the folder
+// own rule for shared folders (platform/posix/posix_trusted_path.h); the folder
 // found is held by descriptor, and locked, swept and written only through
 // it, and the file is opened in it without following a link, so a link
 // swapped in after the walk is refused.
@@ -26,9 +26,9 @@
 //
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
-#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_profile_file.h"
 
-#include "platform/posix/trusted_path.h"
+#include "platform/posix/posix_trusted_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
