@@ -1,9 +1,15 @@
-// platform::current() for the tests: the headless platform. Its windows are
-// in headless_window.cpp.
+// platform::current() for the tests: the headless platform.
+// Implements: windows (headless_window), the loop and timers on a settable
+// clock (headless_event_loop), the menu and message box answered and
+// recorded (headless_menu, headless_message_box), input driven by the tests
+// (headless_input), text extents of a fixed glyph width, sound recorded,
+// the environment, the settings folder of a portable or an installed copy,
+// and the system's own file layer, resources and the desktop's language rule.
+// Lacks: monitors of its own (the screen's facts are set by the tests:
+// HeadlessPlatform::screenInfo), real text rendering.
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "core/desktop_env.h"
 #include "core/path_text.h"
@@ -35,113 +41,6 @@ using platform::posix::makeFolders;
 #endif
 
 namespace platform::headless {
-
-namespace {
-
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-long long daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    unsigned yoe = unsigned(y - era * 400);
-    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-}  // namespace
-
-// ---- clock and timers ----
-
-void HeadlessPlatform::setTime(int year, int month, int day, int hour, int minute, int second, int ms) {
-    nowMs_ = ((daysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL + ms;
-}
-
-LocalTime HeadlessPlatform::localTime() {
-    long long secs = nowMs_ / 1000;
-    std::time_t tt = std::time_t(secs);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);  // the headless clock's zone is UTC
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(nowMs_ % 1000)};
-}
-
-// A timer started or stopped from outside a tick wakes the loop, which then
-// sleeps anew with it in view.
-TimerId HeadlessPlatform::startTimer(int intervalMs, std::function<void()> tick) {
-    bool wasSleeping = sleeping_;
-    wake();
-    TimerId id = timers_.start(intervalMs * 1'000'000LL, std::move(tick));
-    if (wasSleeping) sleep();
-    return id;
-}
-
-void HeadlessPlatform::stopTimer(TimerId id) {
-    bool wasSleeping = sleeping_;
-    wake();
-    timers_.stop(id);
-    if (wasSleeping) sleep();
-}
-
-void HeadlessPlatform::wake() {
-    if (!sleeping_) return;
-    sleeping_ = false;
-    timers_.woke();
-}
-
-void HeadlessPlatform::sleep() {
-    long long ns = timers_.sleepNs();
-    long long ms = ns < 0 ? -1 : (ns + 999'999) / 1'000'000;
-    longestSleepMs = std::max(longestSleepMs, ms);
-    sleepEndMs_ = ms < 0 ? -1 : elapsedMs_ + ms;
-    sleeping_ = true;
-}
-
-void HeadlessPlatform::pass(long long untilElapsedMs) {
-    if (untilElapsedMs <= elapsedMs_) return;
-    nowMs_ += untilElapsedMs - elapsedMs_;
-    elapsedMs_ = untilElapsedMs;
-}
-
-// As the product's loop: run the due ticks, sleep, wake, and again. A sound
-// played by a tick takes its time out of ms.
-void HeadlessPlatform::advance(long long ms) {
-    long long end = elapsedMs_ + ms;
-    if (!sleeping_) {
-        timers_.runDue();
-        sleep();
-    }
-    while (sleepEndMs_ >= 0 && sleepEndMs_ <= end) {
-        pass(sleepEndMs_);
-        wake();
-        timers_.runDue();
-        sleep();
-    }
-    pass(end);
-    for (HeadlessWindow* w : windows) w->update();
-}
-
-void HeadlessPlatform::run() {
-    running = true;
-    quitRequested = false;
-    for (HeadlessWindow* w : windows) w->update();
-}
-
-void HeadlessPlatform::quit() {
-    quitRequested = true;
-    running = false;
-}
-
-// ---- modal services ----
-
-int HeadlessPlatform::popupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) {
-    menusShown.push_back(items);
-    menuPositions.push_back(at);
-    menuOpenings.push_back(by);
-    return menuAnswer ? menuAnswer(items, at) : 0;
-}
-
-void HeadlessPlatform::messageBox(const std::string& title, const std::string& text, MessageIcon icon) {
-    messageBoxes.push_back({title, text, icon});
-}
 
 core::Size HeadlessPlatform::textExtent(const Font& f, std::string_view utf8) {
     // Fixed glyph widths: " 00:00:00 " measures 48 at 11 pixels, as the
@@ -195,43 +94,6 @@ void HeadlessPlatform::releaseResource(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::string> HeadlessPlatform::userLanguages() {
     return core::messageLanguages([this](const std::string& name) { return getEnv(name); });
-}
-
-// ---- input ----
-
-void HeadlessPlatform::press(HeadlessWindow& w, Button b, core::Point pos, bool dbl) {
-    cursor_ = w.toRoot(pos);
-    MouseEvent e{MouseEvent::Press, b, dbl ? unsigned(DoubleClick) : 0u, pos, cursor_};
-    w.events.onMouse(e);
-    w.update();
-}
-
-void HeadlessPlatform::release(HeadlessWindow& w, Button b, core::Point pos) {
-    cursor_ = w.toRoot(pos);
-    w.events.onMouse({MouseEvent::Release, b, 0, pos, cursor_});
-    w.update();
-}
-
-void HeadlessPlatform::motion(HeadlessWindow& w, core::Point pos) {
-    cursor_ = w.toRoot(pos);
-    w.events.onMouse({MouseEvent::Motion, Button::Left, 0, pos, cursor_});
-    w.update();
-}
-
-void HeadlessPlatform::doubleClick(HeadlessWindow& w, Button b, core::Point pos) {
-    click(w, b, pos);
-    press(w, b, pos, true);
-    release(w, b, pos);
-}
-
-void HeadlessPlatform::close(HeadlessWindow& w) { w.events.onCloseRequest(); }
-void HeadlessPlatform::contextKey(HeadlessWindow& w) { w.events.onContextKey(); }
-void HeadlessPlatform::key(HeadlessWindow& w, unsigned key, unsigned shift) { w.events.onKey({key, shift}); }
-
-HeadlessWindow* HeadlessPlatform::find(const std::string& title) const {
-    for (HeadlessWindow* w : windows)
-        if (w->params.title == title) return w;
-    return nullptr;
 }
 
 void HeadlessPlatform::forget(HeadlessWindow* w) { windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end()); }
