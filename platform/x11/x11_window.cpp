@@ -341,6 +341,11 @@ void X11Window::paint(const core::Rect& dirty) {
     publishTexts(painter.texts());
 }
 
+// The texts the paint drew, as the property _VELMORA_TEXT on the window: what
+// the end-to-end tests and tools outside read the readout by (xprop), since
+// pixels alone do not say which time a screen shows. Cheap: the painter
+// collects the strings it drew anyway, and the property is set only when
+// they change, once a second while ticking (a short request, no round trip).
 void X11Window::publishTexts(const std::vector<std::string>& texts) {
     if (texts.empty()) return;
     std::string joined;
