@@ -4,7 +4,7 @@
 // Everything above it (framework/, controls/, app/) is standard C++ and
 // includes no other platform header. Each backend implements every member
 // and defines platform::current(): x11/ (the Linux program, over the POSIX
-// services of posix/), win32/ (the Windows program, over win32/system/) and
+// services of posix/), win32/ (the Windows program, over the services of windows/) and
 // headless/ (the in-process tests on either system, over that system's
 // services). The backend is chosen at link time: each program links exactly
 // one backend library (CMakeLists.txt, cmake/windows.cmake).
