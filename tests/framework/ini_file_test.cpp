@@ -4,6 +4,7 @@
 #include "framework/ini_file.h"
 
 #include "framework/exception.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,13 @@ protected:
         fs::remove_all(dir, ec);
     }
     void spit(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+    // `text` as a new file holds it: its lines end as the platform's do.
+    static std::string asNewFile(const std::string& text) {
+        const std::string br = platform::current().files().newFileLineEnd();
+        std::string out;
+        for (char c : text) out += c == '\n' ? br : std::string(1, c);
+        return out;
+    }
     std::string slurp() const {
         std::ifstream in(ini, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -76,7 +84,7 @@ TEST_F(IniFileTest, WritesGiveTheFileLayoutAndReadBack) {
         file.WriteInteger("Position", "X", -20);
         file.WriteInteger("Position", "Y", 300);
     }
-    EXPECT_EQ(slurp(), "[Position]\nX=-20\nY=300\n");
+    EXPECT_EQ(slurp(), asNewFile("[Position]\nX=-20\nY=300\n"));
     {
         vcl::TIniFile file(ini);
         file.WriteBool("Options", "laugh", false);
@@ -87,7 +95,7 @@ TEST_F(IniFileTest, WritesGiveTheFileLayoutAndReadBack) {
         EXPECT_EQ(file.ReadInteger("Position", "Y", 10), 16);
         EXPECT_FALSE(file.ReadBool("Options", "laugh", true));
     }
-    EXPECT_EQ(slurp(), "[Position]\nX=-2147483648\nY=0x10\n[Options]\nlaugh=0\n");
+    EXPECT_EQ(slurp(), asNewFile("[Position]\nX=-2147483648\nY=0x10\n[Options]\nlaugh=0\n"));
 }
 
 // The message of a refused write, or "" when the write went through.
