@@ -52,13 +52,13 @@ test: deps-test
 	@$(MAKE) test-windows
 
 # The in-process tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
-SANITIZED := core_tests posix_tests framework_tests controls_tests app_tests
+SANITIZED := core_tests posix_tests framework_tests controls_tests app_tests posix_app_tests
 sanitize: deps-test
 	@echo "== in-process tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVELMORA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target $(SANITIZED)
-	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app)$$'
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app|posix_app)$$'
 
 # make windows       build-windows/Velmora.exe, cross-built with mingw-w64
 # make test-windows  it and its tests under Wine (part of make test)

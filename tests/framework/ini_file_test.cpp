@@ -1,17 +1,15 @@
-// TIniFile: the settings object over the profile service.
+// TIniFile: the settings object over the profile service (through the
+// seam's file layer, so the Windows build runs these too; the read-only
+// folder, which needs another user, is in tests/posix_app/).
 #include "framework/ini_file.h"
 
 #include "framework/exception.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +29,13 @@ protected:
         fs::remove_all(dir, ec);
     }
     void spit(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+    // `text` as a new file holds it: its lines end as the platform's do.
+    static std::string asNewFile(const std::string& text) {
+        const std::string br = platform::current().files().newFileLineEnd();
+        std::string out;
+        for (char c : text) out += c == '\n' ? br : std::string(1, c);
+        return out;
+    }
     std::string slurp() const {
         std::ifstream in(ini, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -79,7 +84,7 @@ TEST_F(IniFileTest, WritesGiveTheFileLayoutAndReadBack) {
         file.WriteInteger("Position", "X", -20);
         file.WriteInteger("Position", "Y", 300);
     }
-    EXPECT_EQ(slurp(), "[Position]\nX=-20\nY=300\n");
+    EXPECT_EQ(slurp(), asNewFile("[Position]\nX=-20\nY=300\n"));
     {
         vcl::TIniFile file(ini);
         file.WriteBool("Options", "laugh", false);
@@ -90,7 +95,7 @@ TEST_F(IniFileTest, WritesGiveTheFileLayoutAndReadBack) {
         EXPECT_EQ(file.ReadInteger("Position", "Y", 10), 16);
         EXPECT_FALSE(file.ReadBool("Options", "laugh", true));
     }
-    EXPECT_EQ(slurp(), "[Position]\nX=-2147483648\nY=0x10\n[Options]\nlaugh=0\n");
+    EXPECT_EQ(slurp(), asNewFile("[Position]\nX=-2147483648\nY=0x10\n[Options]\nlaugh=0\n"));
 }
 
 // The message of a refused write, or "" when the write went through.
@@ -108,31 +113,6 @@ TEST_F(IniFileTest, RefusedWriteThrowsWithTheFullPath) {
     std::string missing = dir + "/no such folder/Zamtrel.ini";
     EXPECT_EQ(refusal(missing), "Unable to write to " + missing);
     EXPECT_FALSE(fs::exists(dir + "/no such folder"));
-}
-
-// Permission bits do not stop root, so the read-only folder case runs as nobody in a child.
-TEST_F(IniFileTest, WriteIntoReadOnlyFolderThrowsAndKeepsTheFile) {
-    spit("[Position]\nX=1\n");
-    fs::permissions(ini, static_cast<fs::perms>(0666));
-    fs::permissions(dir, static_cast<fs::perms>(0555));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        bool asNobody = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
-        std::string report = asNobody ? refusal(ini) : "SKIP";
-        (void)!::write(pipeFds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    char buf[4096];
-    ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-    ::close(pipeFds[0]);
-    ::waitpid(pid, nullptr, 0);
-    std::string report(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (report == "SKIP") GTEST_SKIP() << "cannot become nobody";
-    EXPECT_EQ(report, "Unable to write to " + ini);
-    EXPECT_EQ(slurp(), "[Position]\nX=1\n");
 }
 
 }  // namespace

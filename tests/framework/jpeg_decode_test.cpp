@@ -1,123 +1,26 @@
-// JPEG decoding through libjpeg: decodes match djpeg run with the same
-// settings pixel for pixel, broken files raise EInvalidGraphic in-process,
-// and the embedded greeting picture decodes at its size.
+// JPEG decoding through libjpeg: the size from the header alone, broken
+// files raise EInvalidGraphic in-process, and the embedded greeting picture
+// decodes at its size. That decodes match the host's djpeg pixel for pixel is
+// in tests/posix_app/jpeg_decode_test.cpp.
 #include "framework/jpeg_decode.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
-#include <set>
-#include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/program_resources.h"
 #include "framework/exception.h"
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/program_resources.h"
 
 namespace {
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "jpeg";
+using test::Bytes;
+using test::distinctColors;
 
-Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes fixture(const std::string& name) {
-    Bytes b = readFile(kFixtures / name);
-    EXPECT_FALSE(b.empty()) << "missing fixture " << (kFixtures / name);
-    return b;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "jpeg_decode_test.XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<core::Color> px;  // row-major
-};
-
-// Binary PPM/PGM with maxval 255, as djpeg writes them.
-Picture parsePnm(const Bytes& b) {
-    std::string s(b.begin(), b.end());
-    std::istringstream in(s);
-    std::string magic;
-    int maxval = 0;
-    Picture p;
-    in >> magic >> p.width >> p.height >> maxval;
-    in.get();
-    const bool gray = magic == "P5";
-    if ((magic != "P6" && !gray) || maxval != 255) return {};
-    const std::size_t n = std::size_t(p.width) * p.height, channels = gray ? 1 : 3;
-    const std::size_t start = std::size_t(in.tellg());
-    if (b.size() < start + n * channels) return {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* q = &b[start + i * channels];
-        p.px.push_back(gray ? core::rgb(q[0], q[0], q[0]) : core::rgb(q[0], q[1], q[2]));
-    }
-    return p;
-}
-
-// The reference: libjpeg's own command-line decoder with the same settings.
-Picture djpeg(const Bytes& jpeg, bool quantize) {
-    TempDir dir;
-    const fs::path in = dir.path() / "in.jpg", out = dir.path() / "out.pnm";
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-    const std::string cmd = std::string("djpeg -dct float -rgb ") + (quantize ? "-colors 236 " : "") +
-                            "-pnm -outfile '" + out.string() + "' '" + in.string() + "' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) {
-        ADD_FAILURE() << "reference decode failed (djpeg is in libjpeg-turbo-progs): " << cmd;
-        return {};
-    }
-    return parsePnm(readFile(out));
-}
-
-Picture pictureOf(const core::Surface& s) { return {s.width(), s.height(), s.data()}; }
-
-// Empty when equal, else the size or the count of differing pixels and the first one.
-std::string difference(const Picture& got, const Picture& want) {
-    if (got.width != want.width || got.height != want.height)
-        return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + " vs " +
-               std::to_string(want.width) + "x" + std::to_string(want.height);
-    std::size_t count = 0, first = 0;
-    for (std::size_t i = 0; i < got.px.size(); ++i)
-        if (got.px[i] != want.px[i] && count++ == 0) first = i;
-    if (count == 0) return {};
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%zu pixels differ, first at (%zu,%zu): %06X vs %06X", count,
-                  first % got.width, first / got.width, got.px[first], want.px[first]);
-    return buf;
-}
-
-std::size_t distinctColors(const core::Surface& s) {
-    return std::set<core::Color>(s.data().begin(), s.data().end()).size();
-}
+Bytes fixture(const std::string& name) { return test::jpegFixture(name); }
 
 // Offset just past the SOS segment: the first byte of entropy-coded data.
 std::size_t scanStart(const Bytes& b) {
@@ -130,31 +33,19 @@ std::size_t scanStart(const Bytes& b) {
     return 0;
 }
 
-// ---- Decodes equal djpeg's with the same settings, with zero tolerance.
+// ---- Each picture decodes at its size, quantized to at most 236 colours.
 
-struct ReferenceCase {
-    const char* file;
-    int width, height;
-};
+class ReferenceDecode : public ::testing::TestWithParam<test::ReferenceCase> {};
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.file; }
-
-class ReferenceDecode : public ::testing::TestWithParam<ReferenceCase> {};
-
-TEST_P(ReferenceDecode, FullColourMatchesDjpegExactly) {
-    const Bytes jpeg = fixture(GetParam().file);
-    const core::Surface s = vcl::jpeg::decode(jpeg, false);
+TEST_P(ReferenceDecode, FullColourIsRgbAtTheHeadersSize) {
+    const core::Surface s = vcl::jpeg::decode(fixture(GetParam().file), false);
     EXPECT_EQ(s.format(), core::PixelFormat::Rgb24);
     EXPECT_EQ(s.width(), GetParam().width);
     EXPECT_EQ(s.height(), GetParam().height);
-    EXPECT_EQ(difference(pictureOf(s), djpeg(jpeg, false)), "");
 }
 
-TEST_P(ReferenceDecode, QuantizedKeeps236ColoursAndMatchesDjpegExactly) {
-    const Bytes jpeg = fixture(GetParam().file);
-    const core::Surface s = vcl::jpeg::decode(jpeg, true);
-    EXPECT_LE(distinctColors(s), 236u);
-    EXPECT_EQ(difference(pictureOf(s), djpeg(jpeg, true)), "");
+TEST_P(ReferenceDecode, QuantizedKeeps236Colours) {
+    EXPECT_LE(distinctColors(vcl::jpeg::decode(fixture(GetParam().file), true)), 236u);
 }
 
 TEST_P(ReferenceDecode, HeaderGivesTheSize) {
@@ -162,15 +53,8 @@ TEST_P(ReferenceDecode, HeaderGivesTheSize) {
               (core::Size{GetParam().width, GetParam().height}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceDecode,
-                         ::testing::Values(ReferenceCase{"colour_444_restart.jpg", 215, 192},
-                                           ReferenceCase{"colour_420.jpg", 215, 192},
-                                           ReferenceCase{"gray.jpg", 215, 192},
-                                           ReferenceCase{"progressive.jpg", 215, 192}),
-                         [](const auto& testCase) {
-                             std::string n = testCase.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceDecode, ::testing::ValuesIn(test::kReferencePictures),
+                         test::referenceName);
 
 TEST(JpegDecode, QuantizingAManyColouredPictureReallyReducesIt) {
     const Bytes jpeg = fixture("colour_444_restart.jpg");
@@ -307,35 +191,12 @@ TEST(JpegDecode, CorruptScanByteIsSurvivedWithoutOutput) {
 
 // ---- The greeting picture embedded in the about window's description.
 
-// The bytes of the first `Picture.Data` of class TJPEGImage: a length-prefixed
-// class name, a 32-bit little-endian count, then the JPEG file.
-Bytes embeddedJpeg(std::span<const std::uint8_t> form) {
-    const std::string text(form.begin(), form.end());
-    for (std::size_t at = text.find("Picture.Data = {"); at != std::string::npos;
-         at = text.find("Picture.Data = {", at + 1)) {
-        Bytes data;
-        const std::size_t end = text.find('}', at);
-        std::string hex;
-        for (std::size_t i = at + 16; i < end && i < text.size(); ++i)
-            if (std::isxdigit(static_cast<unsigned char>(text[i]))) hex += text[i];
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            data.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        if (data.empty() || data.size() < 1u + data[0] + 4) continue;
-        if (std::string(data.begin() + 1, data.begin() + 1 + data[0]) != "TJPEGImage") continue;
-        const std::size_t p = 1 + data[0];
-        const std::size_t count = data[p] | data[p + 1] << 8 | data[p + 2] << 16 | std::size_t(data[p + 3]) << 24;
-        if (data.size() - p - 4 < count) return {};
-        return Bytes(data.begin() + p + 4, data.begin() + p + 4 + count);
-    }
-    return {};
-}
-
 TEST(JpegDecode, EmbeddedGreetingDecodesAtItsSize) {
-    const Bytes jpeg = embeddedJpeg(test::programResource("RCDATA", "TFORM2"));
+    const Bytes jpeg = test::embeddedJpeg(test::programResource("RCDATA", "TFORM2"));
     ASSERT_FALSE(jpeg.empty()) << "TFORM2 holds no TJPEGImage Picture.Data";
     EXPECT_EQ(vcl::jpeg::readHeader(jpeg), (core::Size{215, 192}));
     const core::Surface s = vcl::jpeg::decode(jpeg, false);
-    EXPECT_EQ(difference(pictureOf(s), djpeg(jpeg, false)), "");
+    EXPECT_EQ((core::Size{s.width(), s.height()}), (core::Size{215, 192}));
     EXPECT_LE(distinctColors(vcl::jpeg::decode(jpeg, true)), 236u);
 }
 
