@@ -11,7 +11,7 @@ add_library(controls STATIC ${CONTROLS_SRC})
 target_link_libraries(controls PUBLIC framework)
 
 file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SRC EXCLUDE REGEX "/main\\.cpp$")
+list(REMOVE_ITEM APP_SRC ${CMAKE_SOURCE_DIR}/app/main.cpp)  # the entry: each program links its own
 add_library(app_lib STATIC ${APP_SRC})
 target_link_libraries(app_lib PUBLIC controls)
 set_property(SOURCE app/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS VELMORA_VERSION="${PROJECT_VERSION}")
