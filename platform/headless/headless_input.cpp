@@ -1,6 +1,8 @@
 // Input for the headless backend's windows, as the tests give it: the
 // pointer's presses, releases and motion (the cursor follows), double-clicks,
 // keys and the window manager's close, each handed to the window's events.
+// Implements: press, release, motion, click, doubleClick, close, contextKey,
+// key, find. Lacks: a pointer grab (the tests give every event to its window).
 #include "platform/headless/headless_platform.h"
 
 namespace platform::headless {

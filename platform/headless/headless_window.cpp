@@ -1,4 +1,6 @@
 // Headless windows; see headless_window.h.
+// Implements: every Window member, recorded; paints into a surface of the
+// screen's format. Lacks: a frame drawn (its size is the tests' setting).
 #include "platform/headless/headless_window.h"
 
 #include <algorithm>

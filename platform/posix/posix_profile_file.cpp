@@ -24,6 +24,8 @@
 // as the kernel queues them; polling with LOCK_NB lets a writer that writes
 // without pause shut out the others.)
 //
+// Implements: core::profile::file::Layer (openForReading, beginRewrite,
+// newFileLineEnd "\n").
 // Lacks: locking on file systems without flock on folders (NFS without local
 // locks): writes are refused there.
 #include "platform/posix/posix_profile_file.h"

@@ -1,3 +1,8 @@
+// Embedded resources on POSIX systems: the table the build generates from
+// resources/resources.list, linked into the program.
+// Implements: findResource (types and names without regard to ASCII case, as
+// the Windows lookup matches them), releaseResource (madvise of the whole
+// pages inside the bytes). Lacks: resources of other files.
 #include "platform/posix/posix_resources.h"
 
 #include <sys/mman.h>

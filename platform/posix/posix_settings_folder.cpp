@@ -1,3 +1,8 @@
+// The settings folder on POSIX systems.
+// Implements: the executable's folder (/proc/self/exe), the user's home (HOME,
+// else the password database), the folders made for an installed copy (0700,
+// through posix_trusted_path's link rules). Lacks: the rule of the folder's
+// name, which is the desktop's and portable (core/desktop_env).
 #include "platform/posix/posix_settings_folder.h"
 #include "platform/posix/posix_trusted_path.h"
 

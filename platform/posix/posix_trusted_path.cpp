@@ -1,3 +1,7 @@
+// Paths walked one part at a time, links followed only when the user or root
+// owns them; see posix_trusted_path.h.
+// Implements: the walk, the folder held by descriptor, folders made on the
+// way. Lacks: paths longer than the system's PATH_MAX.
 #include "platform/posix/posix_trusted_path.h"
 
 #include <fcntl.h>
