@@ -12,7 +12,9 @@
 # differ. The next write leaves no copy of the dead writer's and no file of
 # the system's (rf*.tmp). (Nothing reads the file here, so each write puts
 # its copy in place in one step.) Prints, per scenario, how many kills left no file,
-# a damaged one, a partial or a complete copy.
+# a damaged one, a partial or a complete copy. The build runs each scenario
+# as a test of its own, side by side: each on its own X server, prefix and
+# Wine server (w32_start), so a kill here reaches no other test's processes.
 . "$(dirname "$0")/lib.sh"
 WRITER=${2:?usage: $0 Velmora.exe profile_writer.exe [scenario...]}
 shift 2
@@ -23,8 +25,12 @@ KILLS=${VELMORA_KILLS:-20}
 w32_start
 # The registry of this prefix its own (not linked to the run's: Wine writes
 # a linked file in place, and a killed server may leave it half written);
-# put back after each kill of the server.
-registry() { local f; for f in "$W32_RUN_PREFIX"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done; }
+# put back after each kill of the server, from a copy taken once (the run's
+# files are linked into the other tests' prefixes, whose servers write them
+# in place while they run).
+mkdir "$E2E_TMP/registry"
+cp "$W32_RUN_PREFIX"/*.reg "$E2E_TMP/registry/"
+registry() { local f; for f in "$E2E_TMP"/registry/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done; }
 registry
 DIR=$(w32_app_dir crash)
 INI=$DIR/Zamtrel.ini
