@@ -5,7 +5,9 @@
 // through it (core/profile_file.h); this file calls the system, always
 // through its wide-character functions, so a folder named in any script
 // keeps its settings (the ANSI functions lose every name outside the
-// system's code page).
+// system's code page), and every path as the system's full one, in the
+// "\\?\" form once it is long (windows_long_path.h), the copies beside the
+// file too, so a folder deeper than MAX_PATH keeps its settings.
 //
 // The writers' lock is a named mutex of the session, named after the
 // folder's identity (volume and file index, so two spellings of one folder
@@ -45,6 +47,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/windows/windows_long_path.h"
 #include "platform/windows/windows_wide.h"
 
 namespace platform::windows {
@@ -96,21 +99,26 @@ std::wstring nameOf(const std::wstring& path) {
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+// The file named name in path's folder, in the form without the length
+// limit when it needs it: the writers' names are longer than the file's.
+std::wstring beside(const std::wstring& path, const std::wstring& name) { return longPath(folderOf(path) + name); }
+
 bool endsWith(const std::wstring& s, const std::wstring& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The path as the system's own full form (drive, "\\" separators, no "."
-// or ".."), which every call below takes alike.
+// or ".."), which every call below takes alike; a long one prefixed so the
+// calls take it past MAX_PATH (windows_long_path.h).
 std::wstring systemPath(const std::string& utf8) {
     std::wstring wide = platform::windows::widen(utf8);
     DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return wide;
+    if (n == 0) return longPath(wide);
     std::wstring full(n, L'\0');
     n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return wide;
+    if (n == 0 || n >= full.size()) return longPath(wide);
     full.resize(n);
-    return full;
+    return longPath(full);
 }
 
 bool missingError(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
@@ -148,13 +156,13 @@ std::vector<Copy> copiesOf(const std::wstring& path) {
     std::vector<Copy> copies;
     std::wstring prefix = L"." + nameOf(path) + L".";
     WIN32_FIND_DATAW f;
-    HANDLE find = FindFirstFileW((folderOf(path) + prefix + L"*").c_str(), &f);
+    HANDLE find = FindFirstFileW(beside(path, prefix + L"*").c_str(), &f);
     if (find == INVALID_HANDLE_VALUE) return copies;
     do {
         std::wstring name = f.cFileName;
         if ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.compare(0, prefix.size(), prefix) != 0) continue;
         int rank = endsWith(name, kComplete) ? 2 : endsWith(name, kAside) ? 1 : 0;
-        if (rank > 0 || endsWith(name, kPartial)) copies.push_back({folderOf(path) + name, f.ftLastWriteTime, rank});
+        if (rank > 0 || endsWith(name, kPartial)) copies.push_back({beside(path, name), f.ftLastWriteTime, rank});
     } while (FindNextFileW(find, &f));
     FindClose(find);
     std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
@@ -179,7 +187,9 @@ bool exists(const std::wstring& path) {
 // while its first lives (it would be let in).
 Handle takeLock(const std::wstring& path) {
     std::wstring folder = folderOf(path);
-    if (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    // Without its last separator, but a drive's root keeps it ("\\?\C:" is the volume).
+    bool root = folder.size() >= 2 && folder[folder.size() - 2] == L':';
+    if (folder.size() > 3 && !root && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     if (folder.empty()) folder = L".";
     Handle dir(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -281,14 +291,14 @@ public:
         SECURITY_ATTRIBUTES sa{sizeof sa, security.empty() ? nullptr : security.data(), FALSE};
         static std::mt19937_64 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::wstring stem = folderOf(path_) + L"." + nameOf(path_) + L"." + std::to_wstring(GetCurrentProcessId()) +
-                                L"-" + std::to_wstring(random() % 1000000000);
-            tempPath_ = stem + kPartial;
+            std::wstring stem = L"." + nameOf(path_) + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(random() % 1000000000);
+            tempPath_ = beside(path_, stem + kPartial);
             temp_ = Handle(CreateFileW(tempPath_.c_str(), GENERIC_WRITE | DELETE, 0, &sa, CREATE_NEW,
                                        FILE_ATTRIBUTE_HIDDEN, nullptr));
             if (temp_.valid()) {
-                readyName_ = stem + kComplete;
-                asideName_ = stem + kAside;
+                readyName_ = beside(path_, stem + kComplete);
+                asideName_ = beside(path_, stem + kAside);
                 return true;
             }
             if (GetLastError() != ERROR_FILE_EXISTS) break;

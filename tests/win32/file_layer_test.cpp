@@ -7,13 +7,16 @@
 // holding the writers' lock makes a write wait about a second and refuse
 // it; writers at once lose none of each other's keys; the copies of a
 // writer that died are removed, or become the file when there is none.
+// A folder deeper than the system's old path limit keeps its settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/profile.h"
 #include "platform/windows/windows_profile_file.h"
@@ -256,6 +259,85 @@ TEST(Win32FileLayer, WithNoFileAReaderReadsTheCompleteCopyThatIsToBecomeIt) {
     EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "X", "none"), "none");
     test::spit(dir.file(".Zamtrel.ini.7-1.ready"), "[Position]\r\nX=9\r\n");
     EXPECT_EQ(core::profile::readString(platform::windows::files(), ini, "Position", "X", "none"), "9");
+}
+
+// A folder whose path is 300 characters long, made and removed by the
+// system's calls in their "\\?\" form (the test's own, not the layer's).
+class DeepFolder {
+public:
+    DeepFolder() {
+        wchar_t full[MAX_PATH];
+        DWORD n = GetFullPathNameW(wide(top_.path()).c_str(), MAX_PATH, full, nullptr);
+        std::wstring path(full, n);
+        while (path.size() < 300) {
+            std::size_t remain = 300 - path.size();  // the last folder's name takes what is left
+            path += L"\\" + std::wstring(remain > 62 ? 60 : remain - 1, L'd');
+            if (!CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)) return;
+            made_.push_back(path);
+        }
+        path_ = path;
+    }
+    ~DeepFolder() {
+        for (const std::wstring& name : names()) DeleteFileW((L"\\\\?\\" + path_ + L"\\" + name).c_str());
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveDirectoryW((L"\\\\?\\" + *it).c_str());
+    }
+    const std::wstring& path() const { return path_; }  // empty when it could not be made
+    std::vector<std::string> namesUtf8() const {
+        std::vector<std::string> out;
+        for (const std::wstring& n : names()) out.push_back(std::filesystem::path(n).string());
+        return out;
+    }
+    std::string contents(const std::wstring& name) const {
+        HANDLE h = CreateFileW((L"\\\\?\\" + path_ + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        std::string out;
+        if (h == INVALID_HANDLE_VALUE) return "(none)";
+        char buf[256];
+        for (DWORD got; ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0;) out.append(buf, got);
+        CloseHandle(h);
+        return out;
+    }
+
+private:
+    std::vector<std::wstring> names() const {
+        std::vector<std::wstring> out;
+        WIN32_FIND_DATAW f;
+        HANDLE find = FindFirstFileW((L"\\\\?\\" + path_ + L"\\*").c_str(), &f);
+        if (find == INVALID_HANDLE_VALUE) return out;
+        do
+            if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(f.cFileName);
+        while (FindNextFileW(find, &f));
+        FindClose(find);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    test::TempDir top_;
+    std::vector<std::wstring> made_;
+    std::wstring path_;
+};
+
+// Written in its "\" spelling and in its "/" one (which the layer cannot
+// hand the system as it is): made, read back, rewritten, with nothing left
+// beside it.
+TEST(Win32FileLayer, AFolderDeeperThanThePathLimitKeepsItsSettings) {
+    for (wchar_t sep : {L'\\', L'/'}) {
+        SCOPED_TRACE(sep == L'/' ? "with /" : "with \\");
+        DeepFolder deep;
+        ASSERT_EQ(deep.path().size(), 300u) << "the folder could not be made";
+        std::wstring folder = deep.path();
+        if (sep == L'/') std::replace(folder.begin() + 3, folder.end(), L'\\', L'/');
+        const std::string ini = std::filesystem::path(folder + sep + L"Zamtrel.ini").string();
+        ASSERT_GT(ini.size(), std::size_t(MAX_PATH));
+        auto& files = platform::windows::files();
+        ASSERT_TRUE(core::profile::writeString(files, ini, "Position", "X", "1"));
+        EXPECT_EQ(deep.contents(L"Zamtrel.ini"), "[Position]\r\nX=1\r\n");
+        EXPECT_EQ(core::profile::readString(files, ini, "Position", "X", "none"), "1");
+        ASSERT_TRUE(core::profile::writeString(files, ini, "Position", "X", "2"));
+        ASSERT_TRUE(core::profile::writeString(files, ini, "Position", "Y", "3"));
+        EXPECT_EQ(deep.contents(L"Zamtrel.ini"), "[Position]\r\nX=2\r\nY=3\r\n");
+        EXPECT_EQ(core::profile::readString(files, ini, "Position", "X", "none"), "2");
+        EXPECT_EQ(deep.namesUtf8(), std::vector<std::string>{"Zamtrel.ini"});
+    }
 }
 
 TEST(Win32FileLayer, NewFilesEndTheirLinesAsTheSystemsProfileServiceDoes) {

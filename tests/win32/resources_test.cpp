@@ -2,7 +2,7 @@
 // from the executable itself (loaded as data): every entry of the program's
 // resource list under the system's type for it, in the language the program
 // carries it in, byte for byte the file it was made from; the version record
-// and the manifest; and that the system's icon lookup by name gives the
+// (as the shell reads it) and the manifest; and that the system's icon lookup by name gives the
 // program's icon. Run in the folder of Velmora.exe.
 #include <gtest/gtest.h>
 
@@ -101,34 +101,62 @@ TEST_F(ProgramResources, EveryListedResourceIsThereInItsLanguageAsItsFile) {
     }
 }
 
-TEST_F(ProgramResources, TheVersionRecordNamesTheProductAndItsVersion) {
+// The version record as the shell reads it (GetFileVersionInfoW and
+// VerQueryValueW on the file): language-neutral strings in Unicode, the
+// record itself a neutral resource, and the fixed part's version numbers.
+TEST_F(ProgramResources, TheVersionRecordIsLanguageNeutralAndNamesTheProductAndItsVersion) {
     ASSERT_NE(exe, nullptr);
-    std::string v = bytes(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), kRussian);
-    ASSERT_GE(v.size(), sizeof(VS_FIXEDFILEINFO));
-    auto has = [&](const std::wstring& text) {
-        std::string utf16(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
-        return v.find(utf16) != std::string::npos;
+    EXPECT_EQ(languages(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1)), std::vector<LANGID>{kNeutral});
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(L"Velmora.exe", &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> record(size);
+    ASSERT_TRUE(GetFileVersionInfoW(L"Velmora.exe", 0, size, record.data()));
+    void* at = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", &at, &length));
+    ASSERT_EQ(length, 4u) << "one language and code page";
+    const WORD* translation = static_cast<const WORD*>(at);
+    EXPECT_EQ(translation[0], 0x0000) << "LANG_NEUTRAL";
+    EXPECT_EQ(translation[1], 0x04b0) << "Unicode (1200)";
+    auto value = [&](const std::wstring& name) -> std::wstring {
+        void* text = nullptr;
+        UINT chars = 0;
+        std::wstring key = L"\\StringFileInfo\\000004b0\\" + name;
+        if (!VerQueryValueW(record.data(), key.c_str(), &text, &chars) || !text) return L"(missing)";
+        return std::wstring(static_cast<const wchar_t*>(text), chars && static_cast<const wchar_t*>(text)[chars - 1] == 0 ? chars - 1 : chars);
     };
-    EXPECT_TRUE(has(L"ProductName"));
-    EXPECT_TRUE(has(L"Velmora"));
-    EXPECT_TRUE(has(L"ProductVersion"));
-    EXPECT_TRUE(has(std::wstring(VELMORA_VERSION_W)));
-    EXPECT_TRUE(has(L"041904B0")) << "the strings are Russian's, in UTF-16";
-    // The fixed part: its signature, then the file's version as numbers.
-    std::size_t at = v.find(std::string("\xBD\x04\xEF\xFE", 4));
-    ASSERT_NE(at, std::string::npos);
-    VS_FIXEDFILEINFO fixed;
-    std::memcpy(&fixed, v.data() + at, sizeof fixed);
-    EXPECT_EQ(HIWORD(fixed.dwFileVersionMS), VELMORA_VERSION_MAJOR);
-    EXPECT_EQ(LOWORD(fixed.dwFileVersionMS), VELMORA_VERSION_MINOR);
+    EXPECT_EQ(narrow(value(L"ProductName")), "Velmora");
+    EXPECT_EQ(narrow(value(L"OriginalFilename")), "Velmora.exe");
+    EXPECT_EQ(narrow(value(L"InternalName")), "Velmora");
+    EXPECT_EQ(value(L"ProductVersion"), std::wstring(VELMORA_VERSION_W));
+    EXPECT_EQ(value(L"FileVersion"), std::wstring(VELMORA_VERSION_W));
+    EXPECT_NE(value(L"FileDescription"), L"(missing)");
+    EXPECT_NE(value(L"CompanyName"), L"(missing)");
+    // The licence's holder and year, as LICENSE's own copyright line has them.
+    std::string license = fileBytes(VELMORA_LICENSE);
+    std::size_t line = license.find("Copyright");
+    ASSERT_NE(line, std::string::npos) << "no copyright line in " << VELMORA_LICENSE;
+    std::string holder = license.substr(line, license.find_first_of("\r\n", line) - line);
+    EXPECT_EQ(narrow(value(L"LegalCopyright")), holder);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), VELMORA_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), VELMORA_VERSION_MINOR);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
 }
 
-TEST_F(ProgramResources, TheManifestRunsAsTheInvokerOnTheCommonControls) {
+TEST_F(ProgramResources, TheManifestRunsAsTheInvokerOnTheCommonControlsAwareOfLongPaths) {
     ASSERT_NE(exe, nullptr);
     std::string m = bytes(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), kNeutral);
     EXPECT_NE(m.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << m;
     EXPECT_NE(m.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(m.find("name=\"Velmora\""), std::string::npos);
+    // Paths past MAX_PATH, where the system allows them (the 2016 settings' element).
+    EXPECT_NE(m.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
+              std::string::npos);
 }
 
 TEST_F(ProgramResources, TheIconIsFoundByNameAsTheSystemLooksItUp) {
