@@ -5,7 +5,9 @@
 ; registry hive. The program itself writes nothing to the registry: the
 ; uninstall entry is the installer's, and starting at sign-in is a shortcut
 ; in the user's Startup folder.
-Unicode true
+; A 64-bit installer, as the program is: it runs where the program runs, and
+; needs no 32-bit layer (WOW64) of the system.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -111,5 +113,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Velmora.installed"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
+  ; The user's programs folder, when this install made it and nothing else is in it.
+  RMDir "$LOCALAPPDATA\Programs"
   DeleteRegKey HKCU "${UNINST}"
 SectionEnd
