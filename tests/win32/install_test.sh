@@ -6,7 +6,8 @@
 # program, started, keeps a drag in %APPDATA%\Velmora\Zamtrel.ini and
 # nothing beside itself; where that folder cannot be made, the save fails
 # with the usual box. The uninstaller (/S) takes away all the installer
-# made and leaves the user's settings file alone.
+# made and leaves the user's settings file alone. Installed again over
+# itself, it keeps the choice of starting at sign-in.
 . "$(dirname "$0")/lib.sh"
 : "${VELMORA_SETUP:?set VELMORA_SETUP to the installer}" "${VELMORA_VERSION:?}"
 [ -f "$VELMORA_SETUP" ] || { echo "no installer at $VELMORA_SETUP (make windows-dist)" >&2; exit 1; }
@@ -21,7 +22,9 @@ UNINST='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Velmo
 reg_value() { reg_values "$UNINST" | sed -n "s/^\"$1\"=//p"; }
 # The server ends a while after its last program; then the hive is on disk.
 server_done() { timeout 60 wineserver -w; }
-# Every file and folder of the prefix's drive C but the temporary folders.
+# Every file and folder of the prefix's drive C but the temporary folders
+# (where the uninstaller's running copy is left for the system to delete
+# at the next start, as every NSIS uninstaller's is).
 drive_c_tree() { (cd "$WINEPREFIX/drive_c" && find . -path '*/Temp' -prune -o -print | sort); }
 
 w32_start
@@ -43,7 +46,9 @@ check "the installer put the program and its licence in Programs\\Velmora ($(ls 
 check "the installed Velmora.exe is the program built" cmp -s "$inst/Velmora.exe" "$E2E_BIN"
 check "the Start-menu shortcut" [ -s "$menu/Velmora.lnk" ]
 check "the sign-in shortcut (/STARTUP)" [ -s "$startup/Velmora.lnk" ]
-check "the shortcuts start the installed program" grep -qa 'Velmora.exe' "$menu/Velmora.lnk"
+for lnk in "$menu/Velmora.lnk" "$startup/Velmora.lnk"; do
+  check "${lnk#"$roaming/"} starts the installed program" grep -qaF 'AppData\Local\Programs\Velmora\Velmora.exe' "$lnk"
+done
 check "nothing written to %APPDATA%\\Velmora yet" [ ! -e "$roaming/Velmora" ]
 reg_values "$UNINST" >"$E2E_TMP/entry"
 check "the uninstall entry in user.reg ($(wc -l <"$E2E_TMP/entry") values)" [ -s "$E2E_TMP/entry" ]
@@ -103,6 +108,16 @@ else
   fail "the installed clock did not appear"
 fi
 stored=$(md5sum <"$roaming/Velmora/Zamtrel.ini")
+
+# Installed again over itself, silently and without /STARTUP (an update):
+# the sign-in shortcut set up before stays, the settings are untouched.
+wine "$VELMORA_SETUP" /S >"$E2E_TMP/setup2.out" 2>&1
+check "installed again: the installer ends with status 0 ($?)" [ $? = 0 ]
+server_done
+check "installed again: the program is in place" cmp -s "$inst/Velmora.exe" "$E2E_BIN"
+check "installed again: the sign-in shortcut set up before stays" [ -s "$startup/Velmora.lnk" ]
+check "installed again: the settings file is untouched" [ "$(md5sum <"$roaming/Velmora/Zamtrel.ini")" = "$stored" ]
+check "installed again: one uninstall entry, as before" [ "$(grep -c "^\[$UNINST\]" "$WINEPREFIX/user.reg")" = 1 ]
 
 # The uninstaller runs from a copy of itself in the temporary folder: done
 # when the server has ended.
