@@ -16,6 +16,7 @@ ManifestDPIAware true
 !define PUBLISHER "The Velmora developers"
 
 Name "Velmora"
+BrandingText "Velmora ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Velmora"
 ; A new version goes where the last one is.
