@@ -25,7 +25,7 @@ TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
 # The check that the seam and core compile beside the Windows headers.
 TEST_PKGS += g++-mingw-w64-x86-64-posix
 
-.PHONY: all run test sanitize deps-build deps-test build bench deb clean windows test-windows
+.PHONY: all run test sanitize deps-build deps-test build bench deb clean windows windows-dist test-windows
 
 all: build
 
@@ -61,16 +61,24 @@ sanitize: deps-test
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -L '^(core|posix|framework|controls|app|posix_app)$$'
 
 # make windows       build-windows/Velmora.exe, cross-built with mingw-w64
+# make windows-dist  its installer and portable zip in build-windows/dist/
 # make test-windows  it and its tests under Wine (part of make test)
 WIN_BUILD := build-windows
 WIN_PKGS := cmake make g++-mingw-w64-x86-64 wine wine64 fonts-wine googletest
+# The downloads: the installer (NSIS) and the portable zip, built with the program.
+WIN_PKGS += nsis zip
 WIN_TEST_PKGS := xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox gcc libx11-dev libxext-dev \
   alsa-utils locales util-linux
+# The zip's contents listed, and unpacked as a user would.
+WIN_TEST_PKGS += unzip
 
 windows:
 	@tools/ensure-packages $(WIN_PKGS)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS) --target velmora
+
+windows-dist: windows
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target dist
 
 test-windows: windows
 	@echo "== the Windows program and the in-process tests under Wine"

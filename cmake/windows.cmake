@@ -87,7 +87,7 @@ target_include_directories(core PUBLIC ${CMAKE_SOURCE_DIR})
 # clock and locale, sound): shared by the product and the headless tests.
 file(GLOB WINDOWS_SRC CONFIGURE_DEPENDS platform/windows/*.cpp)
 add_library(platform_windows STATIC ${WINDOWS_SRC})
-target_link_libraries(platform_windows PUBLIC core winmm)
+target_link_libraries(platform_windows PUBLIC core winmm shell32 ole32)  # shell32, ole32: the known folders
 
 include(${CMAKE_SOURCE_DIR}/cmake/portable_layers.cmake)
 
@@ -104,10 +104,15 @@ add_executable(velmora WIN32 app/main.cpp)
 set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)
 target_link_libraries(velmora PRIVATE app_lib platform_win32 resources)
 target_link_options(velmora PRIVATE -s -Wl,-Map=${CMAKE_BINARY_DIR}/Velmora.map)  # the map: what the size is made of
+# No link time in its header: the same sources make the same bytes (packaging/windows).
+target_link_options(velmora PRIVATE -Wl,--no-insert-timestamp)
 
 # Measurements under Wine (bench/win32_compare.sh), not part of the tests.
 add_executable(win32_tick_probe EXCLUDE_FROM_ALL bench/win32_tick_probe.cpp)
 target_link_libraries(win32_tick_probe PRIVATE platform_win32)
+
+# The installer and the portable zip (their tests are in tests/win32).
+include(${CMAKE_SOURCE_DIR}/packaging/windows/dist.cmake)
 
 enable_testing()
 add_subdirectory(tests/win32)

@@ -7,7 +7,7 @@
 // PlaySound, the settings file's layer, the resource lookup, the user's
 // languages, the local time and the time format (read again when the system
 // announces changed settings), the environment and the settings folder (the
-// executable's). Lacks: nothing of the seam.
+// executable's, or an installed copy's in %APPDATA%). Lacks: nothing of the seam.
 #include "core/bounded_sound.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_event_loop.h"
@@ -69,8 +69,8 @@ public:
 
     std::optional<std::string> getEnv(const std::string& name) override { return windows::readEnv(name); }
     void setEnv(const std::string& name, const std::string& value) override { windows::writeEnv(name, value); }
-    // The program keeps no settings but beside itself.
-    std::string settingsFolder(bool) override { return windows::executableFolder(); }
+    // Beside the program, or for an installed copy in the user's %APPDATA%\Velmora.
+    std::string settingsFolder(bool create) override { return windows::settingsFolder(create); }
     core::profile::file::Layer& files() override { return windows::files(); }
     std::vector<std::string> userLanguages() override { return windows::userLanguages(); }
     std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name) override {
