@@ -1,7 +1,7 @@
 // The painter of the back buffer, and the fonts it draws with.
 // Implements: what win32_painter.h lists; text extents measured with the
 // same GDI fonts the painter draws with; a bitmap face that lacks the asked
-// height (a density's) given up for a scalable one.
+// height (a density's) given up for the scalable Microsoft Sans Serif.
 // Lacks: the 236-colour reduction (see win32_painter.h).
 #include "platform/win32/win32_painter.h"
 
@@ -47,10 +47,10 @@ HFONT font(const Font& f) {
     if (it != fonts.end()) return it->second;
     std::wstring family = widen(f.family);
     HFONT h = createFont(f, family, OUT_DEFAULT_PRECIS);
-    // Then the family's scalable face, or the system's nearest scalable one.
+    // Then the scalable face of the system's bitmap sans, its shapes at any height.
     if (h && bitmapOfAnotherHeight(h, f.pixelHeight)) {
         DeleteObject(h);
-        h = createFont(f, family, OUT_TT_PRECIS);
+        h = createFont(f, L"Microsoft Sans Serif", OUT_TT_PRECIS);
     }
     fonts[key] = h;
     return h;
