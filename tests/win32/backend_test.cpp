@@ -163,6 +163,27 @@ TEST(Win32Window, EachIconSizeIsDrawnFromTheSmallestImageLargeEnough) {
     }
 }
 
+// The system's message for a monitor of another density: the window takes
+// the rectangle it suggests, keeps its icons, and the program is told once,
+// while its bounds are already the new ones.
+TEST(Win32Window, OnAnotherDensityTheWindowTakesTheSystemsRectangleAndTellsTheProgram) {
+    struct Told : NoEvents {
+        platform::Window* window = nullptr;
+        std::vector<core::Rect> boundsWhenTold;
+        void onScaleChanged() override { boundsWhenTold.push_back(window->bounds()); }
+    } events;
+    auto w = clockWindow(events);
+    events.window = w.get();
+    w->setIcons({plainIcon(GetSystemMetrics(SM_CXICON), 0xFF00FF00)});
+    HWND h = static_cast<platform::win32::Win32Window&>(*w).hwnd();
+    RECT suggested{300, 200, 300 + 372, 200 + 594};
+    SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(events.boundsWhenTold.size(), 1u);
+    EXPECT_EQ(events.boundsWhenTold[0], (core::Rect{300, 200, 300 + 372, 200 + 594}));
+    EXPECT_EQ(w->bounds(), (core::Rect{300, 200, 300 + 372, 200 + 594}));
+    EXPECT_EQ(iconOf(*w, ICON_BIG).first, RGB(0, 255, 0)) << "the icons set again from the images given";
+}
+
 // A picture drawn at another size shows exactly as core scales it, and at
 // its own size pixel for pixel (the painter on a memory surface of GDI's).
 TEST(Win32Painter, PicturesShowAsCoreScalesThem) {
