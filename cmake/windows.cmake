@@ -72,11 +72,16 @@ macro(velmora_win32_resources TARGET SCRIPT FORMS_DIR)
   add_library(${TARGET} OBJECT ${WIN_RES}/${SCRIPT} ${WIN_RES}/version.rc ${RES_FILLED})
 endmacro()
 # The in-process tests draw on the headless backend at every density, so
-# they carry every picture. The program is not declared DPI-aware (its
-# manifest): the system scales its windows, so it carries only the pictures
-# drawn for 96 dpi. RES_* stay the program's, for the test of what it carries.
+# they carry every picture. The program draws itself at its monitor's density
+# (its manifest declares it aware of each monitor's), so it carries the
+# pictures drawn for 2 and 3 times 96 dpi too, and the window's icons for
+# them (MAINICON@2, @3: its own 32-pixel icon is MAINICON's); not the Linux
+# window's 32-pixel icon of 32 bits, nor the readout's glyphs for denser
+# screens: the system's font draws the readout at any height. RES_* stay the
+# program's, for the test of what it carries.
 velmora_win32_resources(resources_all resources_all.rc ${WIN_RES}/all)
-velmora_win32_resources(resources resources.rc ${WIN_RES} ONE_DENSITY)
+velmora_win32_resources(resources resources.rc ${WIN_RES}
+                        EXCEPT MAINICON@1 4 READOUT_GLYPHS@2 READOUT_GLYPHS@3)
 
 # ---- the layers ----
 file(GLOB CORE_SRC CONFIGURE_DEPENDS core/*.cpp)

@@ -74,11 +74,21 @@ int fittingScale(Size extent, std::span<const Size> screens) {
     return best;
 }
 
+namespace {
+
+int heldScale(double asked, std::span<const Size> screens) {
+    const int most = std::min(kMaxDisplayScale, fittingScale(kClockExtent, screens));
+    return int(std::clamp<double>(asked, 1, most));
+}
+
+}  // namespace
+
 int displayScale(std::optional<std::string_view> resourceManager, std::optional<std::string_view> gdkScale,
                  std::span<const Size> screens) {
-    const int most = std::min(kMaxDisplayScale, fittingScale(kClockExtent, screens));
-    return int(std::clamp<double>(askedScale(resourceManager, gdkScale), 1, most));
+    return heldScale(askedScale(resourceManager, gdkScale), screens);
 }
+
+int dpiScale(int dpi, std::span<const Size> screens) { return heldScale(std::floor(dpi / 96.0 + 0.5), screens); }
 
 int pictureDensityFor(int scale, std::span<const int> drawn) {
     int above = 0, dividing = 0, largest = 0;

@@ -26,6 +26,11 @@ constexpr Size kClockExtent{186, 297};
 int displayScale(std::optional<std::string_view> resourceManager, std::optional<std::string_view> gdkScale,
                  std::span<const Size> screens);
 
+// The same rule for a system that gives its density as pixels per inch
+// (Windows: the window's or the system's dpi): round(dpi / 96), halves
+// rounded up, held to 1 ... kMaxDisplayScale and to what fits one of `screens`.
+int dpiScale(int dpi, std::span<const Size> screens);
+
 // The largest factor at which `extent` fits whole on one of `screens`, at
 // least 1; kMaxDisplayScale when there are none.
 int fittingScale(Size extent, std::span<const Size> screens);

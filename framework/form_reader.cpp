@@ -29,8 +29,9 @@ void appendUtf8(std::string& out, unsigned long cp) {
 
 class Reader {
 public:
-    Reader(TComponent& root, std::string form, std::string_view text, FormDensity density, bool lasting)
-        : root_(root), form_(std::move(form)), s_(text) {
+    Reader(TComponent& root, std::string form, std::string_view text, FormDensity density, bool lasting,
+           bool again = false)
+        : root_(root), form_(std::move(form)), s_(text), again_(again) {
         ctx_.root = &root;
         ctx_.scale = density.scale;
         ctx_.picturesDrawnFor = density.picturesDrawnFor;
@@ -44,6 +45,10 @@ public:
         expect(':');
         cls = ident();
         if (lower(cls) != lower(root_.classInfo().name)) fail("the description is of " + cls + ", not of " + root_.classInfo().name);
+        if (again_) {
+            body(root_);
+            return;
+        }
         root_.Name = name;
         root_.ComponentState |= csLoading;
         body(root_);
@@ -58,6 +63,7 @@ private:
     TComponent& root_;
     std::string form_;
     std::string_view s_;
+    bool again_;  // read again for another density (rereadForm)
     std::size_t pos_ = 0;
     int line_ = 1;
     ReadContext ctx_;
@@ -128,6 +134,7 @@ private:
         expect('=');
         PropValue v = value();
         ctx_.line = line;
+        if (again_ && !scaled(c, lower(name)) && lower(name) != "picture.data") return;
         if (v.kind == PropValue::Integer && scaled(c, lower(name))) v.integer *= ctx_.scale;
         const PropertyInfo* p = c.classInfo().findProperty(name);
         if (!p) {
@@ -159,6 +166,12 @@ private:
         std::string name = ident();
         expect(':');
         std::string cls = ident();
+        if (again_) {
+            TComponent* made = root_.FindComponent(name);
+            if (!made) fail("no component '" + name + "' made from this description");
+            body(*made);
+            return;
+        }
         const ClassInfo* info = findClass(cls);
         if (!info || !info->create) fail("unknown class '" + cls + "'");
         if (root_.FindComponent(name)) fail("duplicate component name '" + name + "'");
@@ -355,6 +368,11 @@ public:
 void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density, bool lasting) {
     registerStandardClasses();
     Reader(root, formName, text, density, lasting).run();
+}
+
+// Only an embedded description is read again, and it lasts.
+void rereadForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density) {
+    Reader(root, formName, text, density, true, true).run();
 }
 
 std::vector<std::uint8_t> binaryBytes(std::string_view digits) {

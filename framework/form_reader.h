@@ -25,6 +25,12 @@ struct FormDensity {
 void readForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density = {},
               bool lasting = false);
 
+// Reads `root`'s description again, for another density, over what it made
+// before: only what the density changes is set (the layout's places, sizes
+// and font heights, and the pictures, Picture.Data); every other property,
+// the root's place on the screen and the components stay as they are.
+void rereadForm(TComponent& root, const std::string& formName, std::string_view text, FormDensity density);
+
 // The bytes of a binary value's digits (PropValue::source) read before.
 std::vector<std::uint8_t> binaryBytes(std::string_view digits);
 

@@ -35,19 +35,48 @@ std::string TCustomForm::ResourceName() const {
 
 // A description may come in versions whose pictures are drawn for higher
 // densities, NAME@2, NAME@3, ...; the one for the screen's density is read.
-void TCustomForm::LoadFromResource(const std::string& resourceName) {
-    const int scale = platform::current().screen().scale;
+std::pair<std::string, int> TCustomForm::descriptionFor(int scale) const {
     std::vector<int> drawn{1};
     for (int d = 2; scale > 1 && d <= core::kMaxDisplayScale; ++d)
-        if (!platform::current().findResource("RCDATA", resourceName + "@" + std::to_string(d)).empty()) drawn.push_back(d);
+        if (!platform::current().findResource("RCDATA", resourceName_ + "@" + std::to_string(d)).empty()) drawn.push_back(d);
     const int picked = core::pictureDensityFor(scale, drawn);
-    const std::string name = picked == 1 ? resourceName : resourceName + "@" + std::to_string(picked);
+    return {picked == 1 ? resourceName_ : resourceName_ + "@" + std::to_string(picked), picked};
+}
+
+void TCustomForm::LoadFromResource(const std::string& resourceName) {
+    resourceName_ = resourceName;
+    scale_ = platform::current().screen().scale;
+    const auto [name, picked] = descriptionFor(scale_);
     auto data = platform::current().findResource("RCDATA", name);
     if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
     readForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-             {scale, picked}, true);  // embedded: it lasts
+             {scale_, picked}, true);  // embedded: it lasts
     platform::current().releaseResource(data);  // read once: its pages need not stay in memory
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
+}
+
+// On a monitor of another density the form is laid out again at its factor,
+// with the pictures drawn for it (and so the shape taken from them), where
+// the window system put the window; what the program set stays.
+void TCustomForm::onScaleChanged() {
+    const int scale = platform::current().screen().scale;
+    if (resourceName_.empty() || scale == scale_) return;
+    Application->Guard([&] {
+        const auto [name, picked] = descriptionFor(scale);
+        auto data = platform::current().findResource("RCDATA", name);
+        if (data.empty()) throw EFormError("Form description " + name + " not found");
+        if (window_) {
+            core::Rect b = window_->bounds();
+            left_ = b.left, top_ = b.top;
+        }
+        scale_ = scale;
+        rereadForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), {scale, picked});
+        platform::current().releaseResource(data);
+        if (window_) {
+            core::Size c = window_->clientSize();
+            window_->invalidate({0, 0, c.width, c.height});
+        }
+    });
 }
 
 platform::Window& TCustomForm::Handle() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/controls.h"
 #include "platform/platform.h"
@@ -72,6 +73,10 @@ private:
     bool centred_ = false;             // centring is done at the first show only
     bool moveRan_ = false;             // a system move ran inside the last press's handlers
     bool swallowRelease_ = false;      // the next release was the move loop's
+    std::string resourceName_;         // the description it was read from
+    int scale_ = 1;                    // the density it was read for
+    // The description drawn for the density nearest `scale`, NAME@N, and N.
+    std::pair<std::string, int> descriptionFor(int scale) const;
     void centreOnActiveMonitor();
 
     void onPaint(platform::Painter& p, const core::Rect& dirty) override;
@@ -80,6 +85,7 @@ private:
     void onCloseRequest() override;
     void onContextKey() override;
     void onKey(const platform::KeyEvent& e) override;
+    void onScaleChanged() override;
     void dispatchPress(TControl* c, const platform::MouseEvent& e);
     void dispatchRelease(TControl* c, const platform::MouseEvent& e);
     void contextPopup(TControl* c, core::Point root, platform::OpenedBy by);

@@ -94,6 +94,11 @@ public:
     virtual void onCloseRequest() = 0;                   // the window manager's close
     virtual void onContextKey() = 0;                     // the Menu key or Shift+F10, with the focus
     virtual void onKey(const KeyEvent& e) = 0;           // another key, with the focus
+    // The window system put the window on a monitor of another density:
+    // Platform::screen().scale is now that monitor's factor, and the window
+    // is at the place the system chose for it. Kept at one density, a window
+    // need not hear it (X: the factor is read once).
+    virtual void onScaleChanged() {}
 };
 
 struct WindowParams {
@@ -153,7 +158,8 @@ struct ScreenInfo {
     int depth = 24;                 // bits per pixel of the default visual
     std::vector<Monitor> monitors;  // at least one
     // Screen pixels per pixel of the layout, which is drawn for 96 pixels per
-    // inch (core/display_scale); read once when the program starts.
+    // inch (core/display_scale): on X read once when the program starts, on
+    // Windows that of the program's window (the system's before it has one).
     int scale = 1;
     core::PixelFormat format() const { return depth <= 16 ? core::PixelFormat::Rgb565 : core::PixelFormat::Rgb24; }
 };

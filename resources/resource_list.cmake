@@ -5,13 +5,15 @@
 # bytes come from) and RES_FILLED: a form description whose line names a
 # picture is completed into OUT_DIR by fill_picture.cmake, and its path is
 # that copy's, so the committed description carries no picture bytes.
-# With ONE_DENSITY the entries drawn for denser screens (NAME@N, or a file
-# named -Nx where the name must stay a number) are left out, for a program
-# that is always drawn at its layout's size.
+# EXCEPT NAME...: those entries are left out, for a program that has no use
+# for them.
 function(velmora_resource_list OUT_DIR)
-  set(ONE_DENSITY OFF)
-  if(ARGV1 STREQUAL "ONE_DENSITY")
-    set(ONE_DENSITY ON)
+  set(LEFT_OUT ${ARGN})
+  if(LEFT_OUT)
+    list(POP_FRONT LEFT_OUT KEYWORD)
+    if(NOT KEYWORD STREQUAL "EXCEPT")
+      message(FATAL_ERROR "velmora_resource_list: '${KEYWORD}': EXCEPT and the names to leave out")
+    endif()
   endif()
   set(LIST_FILE ${CMAKE_SOURCE_DIR}/resources/resources.list)
   file(STRINGS ${LIST_FILE} ENTRIES REGEX "^[^#]")
@@ -28,7 +30,7 @@ function(velmora_resource_list OUT_DIR)
     list(GET F 0 TYPE)
     list(GET F 1 NAME)
     list(GET F 2 FILE)
-    if(ONE_DENSITY AND (NAME MATCHES "@" OR FILE MATCHES "-[0-9]+x\\.[a-z]+$"))
+    if(NAME IN_LIST LEFT_OUT)
       continue()
     endif()
     set(PATH ${CMAKE_SOURCE_DIR}/${FILE})

@@ -97,6 +97,12 @@ void HeadlessWindow::falseMoveReport(core::Point p) {
     events.onMoved(p);
 }
 
+void HeadlessWindow::moveToDensity(core::Point p, int scale) {
+    owner_.screenInfo.scale = scale;
+    moveTo(p);
+    events.onScaleChanged();
+}
+
 void HeadlessWindow::releaseCapture() { ++owner_.captureReleases; }
 
 void HeadlessWindow::systemMove(const MouseEvent&) {

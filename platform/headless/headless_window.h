@@ -57,6 +57,10 @@ public:
     void systemMove(const MouseEvent& press) override;
 
     void moveTo(core::Point p);          // as the window system does, telling the program
+    // As a window system that knows each monitor's density does when the
+    // window is moved onto one of another: the screen's factor becomes
+    // `scale`, the window goes to `p`, the program is told (onScaleChanged).
+    void moveToDensity(core::Point p, int scale);
     // A report of a move that did not happen, as any client can send one: the
     // program is told, the window stays.
     void falseMoveReport(core::Point p);

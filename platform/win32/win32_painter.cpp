@@ -1,6 +1,7 @@
 // The painter of the back buffer, and the fonts it draws with.
 // Implements: what win32_painter.h lists; text extents measured with the
-// same GDI fonts the painter draws with.
+// same GDI fonts the painter draws with; a bitmap face that lacks the asked
+// height (a density's) given up for the scalable Microsoft Sans Serif.
 // Lacks: the 236-colour reduction (see win32_painter.h).
 #include "platform/win32/win32_painter.h"
 
@@ -14,16 +15,43 @@ namespace platform::win32 {
 
 using windows::widen;
 
+namespace {
+
+// A negative height asks for the character height, as the form gives it.
+HFONT createFont(const Font& f, const std::wstring& family, DWORD precision) {
+    return CreateFontW(-f.pixelHeight, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       precision, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, family.c_str());
+}
+
+// Whether the face the system gave is a bitmap one without the asked
+// character height: a bitmap family (MS Sans Serif) has a few sizes only,
+// and at a density's height would be drawn at the nearest, far smaller.
+bool bitmapOfAnotherHeight(HFONT h, int pixelHeight) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, h);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const bool scalable = tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE);
+    const int height = int(tm.tmHeight - tm.tmInternalLeading);
+    return !scalable && (height < pixelHeight - 1 || height > pixelHeight + 1);
+}
+
+}  // namespace
+
 HFONT font(const Font& f) {
     static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
     auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
     std::wstring family = widen(f.family);
-    // A negative height asks for the character height, as the form gives it.
-    HFONT h = CreateFontW(-f.pixelHeight, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS, family.c_str());
+    HFONT h = createFont(f, family, OUT_DEFAULT_PRECIS);
+    // Then the scalable face of the system's bitmap sans, its shapes at any height.
+    if (h && bitmapOfAnotherHeight(h, f.pixelHeight)) {
+        DeleteObject(h);
+        h = createFont(f, L"Microsoft Sans Serif", OUT_TT_PRECIS);
+    }
     fonts[key] = h;
     return h;
 }

@@ -7,7 +7,9 @@
 // capture while a button is held, the seam's keys, the keyboard's context
 // menu, the system's move loop; the owner window, which also counts the
 // system's announcements of changed settings and carries the loop's timers;
-// the pointer's position; the active program window dialogs belong to.
+// the pointer's position; the active program window dialogs belong to; a
+// change of density (WM_DPICHANGED): the system's rectangle, the icons at
+// the new sizes, the program told.
 // Lacks: resizing by the user (the size is fixed).
 #include "platform/win32/win32_window.h"
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_monitors.h"
 #include "platform/windows/windows_wide.h"
 
 namespace platform::win32 {
@@ -169,6 +172,12 @@ core::Point cursorPos() {
     return {p.x, p.y};
 }
 
+namespace {
+HWND rescaled = nullptr;  // the window whose density changed, while the program hears of it
+}
+
+HWND densityWindow() { return rescaled ? rescaled : activeProgramWindow(); }
+
 HWND activeProgramWindow() {
     HWND active = GetActiveWindow();
     for (Win32Window* w : liveWindows())
@@ -224,13 +233,21 @@ void Win32Window::setBounds(const core::Rect& outer) {
 
 void Win32Window::setSkipTaskbar(bool skip) { showTaskbarButton(!skip, title_); }
 
-// The system scales the one image given to the sizes it shows.
+// Of the images given, each of the system's two icon sizes at the window's
+// density gets the smallest at least that large (else the largest), scaled to it.
 void Win32Window::setIcons(const std::vector<core::IconImage>& all) {
+    iconImages_ = all;
     if (all.empty()) return;
-    const core::IconImage& icon = all.front();
-    int sizes[2] = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)};
+    const int dpi = dpiOf(hwnd_);
+    const int sizes[2] = {metricAt(SM_CXICON, dpi), metricAt(SM_CXSMICON, dpi)};
     for (int i = 0; i < 2; ++i) {
-        HICON h = iconFrom(icon, sizes[i]);
+        const core::IconImage* pick = &all.front();
+        for (const core::IconImage& img : all) {
+            bool bigEnough = img.width >= sizes[i], pickBigEnough = pick->width >= sizes[i];
+            if (bigEnough ? !pickBigEnough || img.width < pick->width : !pickBigEnough && img.width > pick->width)
+                pick = &img;
+        }
+        HICON h = iconFrom(*pick, sizes[i]);
         if (!h) continue;
         SendMessageW(hwnd_, WM_SETICON, i == 0 ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(h));
         if (icons_[i]) DestroyIcon(icons_[i]);
@@ -392,6 +409,21 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_CLOSE: events_.onCloseRequest(); return 0;
+        case WM_DPICHANGED: {
+            // On a monitor of another density: the system's rectangle for it,
+            // the icons at its sizes, then the program lays itself out again
+            // at the factor of this window's density.
+            const RECT& r = *reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+            std::vector<core::IconImage> images = iconImages_;
+            setIcons(images);
+            HWND before = rescaled;
+            rescaled = hwnd_;
+            events_.onScaleChanged();
+            rescaled = before;
+            return 0;
+        }
         default: break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);

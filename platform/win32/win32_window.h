@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_painter.h"
 
@@ -21,7 +22,7 @@ public:
     core::Size clientSize() const override;
     void setBounds(const core::Rect& outer) override;
     void setSkipTaskbar(bool skip) override;
-    void setIcons(const std::vector<core::IconImage>& icons) override;  // the first: one size only
+    void setIcons(const std::vector<core::IconImage>& icons) override;
     void setRegion(const core::Region* r) override;
     // The system's region of the window, read back (GetWindowRgn).
     std::optional<core::Region> region() const;
@@ -42,6 +43,7 @@ private:
     std::wstring title_;
     HCURSOR cursor_;
     HICON icons_[2] = {nullptr, nullptr};
+    std::vector<core::IconImage> iconImages_;  // as given, for another density
     // The back buffer paints are drawn into, then copied to the screen.
     HDC bufferDc_ = nullptr;
     HBITMAP buffer_ = nullptr;
@@ -58,6 +60,10 @@ private:
 
 // The program's windows, for menus and message boxes that need an owner.
 HWND activeProgramWindow();
+
+// The window whose density the program's factor is: the one that has just
+// changed monitors while the program hears of it, else the active one.
+HWND densityWindow();
 
 HINSTANCE instance();
 

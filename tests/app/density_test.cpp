@@ -125,6 +125,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, DensityTest,
                                            DensityCase{3, "resources/watch-3x.bmp"}),
                          [](const auto& p) { return "x" + std::to_string(p.param.scale); });
 
+// Moved to a monitor of another density (the window system tells the
+// window), the clock is laid out again at that factor with the watch drawn
+// for it and the shape taken from it, where the system put it; what the
+// program set (the readout's text) stays, and back at 1 it is as it began.
+TEST_F(ClockTest, OnAMonitorOfAnotherDensityTheClockIsLaidOutAgainForIt) {
+    sys.screenInfo = {{3840, 2160}, 24, {{{0, 0, 3840, 2160}}}};
+    start();
+    auto& w = clock();
+    const std::optional<core::Region> first = w.shape;
+    const char* pictures[] = {nullptr, "resources/watch.bmp", "resources/watch-2x.bmp", "resources/watch-3x.bmp"};
+    for (int s : {2, 3, 1}) {
+        SCOPED_TRACE(s);
+        const std::string readout = " 12:3" + std::to_string(s) + ":56 ";
+        Form1->Label1->SetCaption(readout);
+        w.moveToDensity({400 + s, 300}, s);
+        EXPECT_EQ(w.bounds(), (core::Rect{400 + s, 300, 400 + s + 186 * s, 300 + 297 * s}));
+        EXPECT_EQ(Form1->ImageShape1->BoundsRect(), (core::Rect{5 * s, 5 * s, 169 * s, 254 * s}));
+        EXPECT_EQ(Form1->ImageShape1->Picture()->Width(), 154 * s);
+        ASSERT_TRUE(w.shape);
+        EXPECT_TRUE(*w.shape == inkOf(bitmapFile(pictures[s]), {5 * s, 5 * s})) << "the shape of the picture drawn for " << s;
+        EXPECT_EQ(Form1->Label1->Font.Height, -11 * s);
+        EXPECT_EQ(Form1->Label1->BoundsRect().left, 58 * s);
+        EXPECT_EQ(Form1->Label1->Caption(), readout) << "the program's text is not the description's";
+        w.paintAll();
+        EXPECT_EQ(w.pixels.width(), w.clientSize().width);
+        core::Rect label = Form1->Label1->BoundsRect();
+        EXPECT_EQ(w.pixels.pixel(label.left + 1, label.top + 1), core::rgb(128, 128, 128));
+    }
+    EXPECT_TRUE(first && w.shape && *w.shape == *first) << "back at 1, the first shape";
+    // The place is stored in screen pixels, wherever the density moved the window.
+    sys.press(w, platform::Button::Left, {80, 60});
+    sys.release(w, platform::Button::Left, {80, 60});
+    std::string stored = readFile(ini());
+    EXPECT_NE(stored.find("X=401"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Y=300"), std::string::npos) << stored;
+}
+
 // The factor is held to what fits the screen by the clock's size at the base
 // density, which the window system's side knows as core::kClockExtent.
 TEST_F(ClockTest, TheClocksWindowAtTheBaseDensityIsTheExtentTheFactorFits) {

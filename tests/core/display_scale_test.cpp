@@ -143,6 +143,27 @@ TEST(DisplayScale, HeldToWhatFitsTheScreenAndCappedAtAnySize) {
 
 namespace {
 
+// Windows gives the density as dots per inch: the same rounding and limits.
+TEST(DisplayScale, FromDpi) {
+    using core::Size;
+    const Size xga{1024, 768}, uhd{3840, 2160};
+    struct Case {
+        int dpi;
+        std::vector<Size> screens;
+        int scale;
+    };
+    const Case cases[] = {
+        {96, {}, 1},      {120, {}, 1},     {144, {}, 2},  {192, {}, 2},  {240, {}, 3},
+        {288, {}, 3},     {0, {}, 1},       {-192, {}, 1}, {48, {}, 1},   {96000, {}, core::kMaxDisplayScale},
+        {192, {xga}, 2},  {288, {xga}, 2},  {288, {uhd}, 3}, {768, {uhd}, 7}, {192, {{640, 480}}, 1},
+        {288, {xga, uhd}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(core::dpiScale(c.dpi, c.screens), c.scale);
+    }
+}
+
 TEST(PictureDensity, NearestAboveThenEvenRepeats) {
     struct Case {
         int scale;

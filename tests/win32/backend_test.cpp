@@ -9,6 +9,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/shape_builder.h"
 #include "platform/platform.h"
@@ -107,6 +109,79 @@ TEST(Win32Window, TheRegionIsTheSystemsAndReadsBackAsSet) {
     EXPECT_EQ(*regionOf(*w), r);
     w->setRegion(nullptr);
     EXPECT_FALSE(regionOf(*w));
+}
+
+// The colour at the centre of the window's icon of that kind (ICON_BIG, ICON_SMALL) and its width.
+std::pair<COLORREF, int> iconOf(platform::Window& w, WPARAM kind) {
+    HWND h = static_cast<platform::win32::Win32Window&>(w).hwnd();
+    HICON icon = reinterpret_cast<HICON>(SendMessageW(h, WM_GETICON, kind, 0));
+    if (!icon) return {CLR_INVALID, 0};
+    ICONINFO ii{};
+    GetIconInfo(icon, &ii);
+    BITMAP b{};
+    GetObjectW(ii.hbmColor, sizeof b, &b);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, ii.hbmColor);
+    COLORREF c = GetPixel(dc, b.bmWidth / 2, b.bmHeight / 2);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    return {c, b.bmWidth};
+}
+
+core::IconImage plainIcon(int size, std::uint32_t argb) {
+    return {size, size, std::vector<std::uint32_t>(std::size_t(size * size), argb)};
+}
+
+// Each of the system's two icon sizes gets the smallest image given that is
+// at least as large (the 64-pixel one on a screen of twice the density),
+// else the largest, in any order given.
+TEST(Win32Window, EachIconSizeIsDrawnFromTheSmallestImageLargeEnough) {
+    const int big = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
+    ASSERT_LT(small, big);
+    const std::uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+    const COLORREF gdiRed = RGB(255, 0, 0), gdiGreen = RGB(0, 255, 0), gdiBlue = RGB(0, 0, 255);
+    struct Case {
+        std::vector<core::IconImage> given;
+        COLORREF bigFrom, smallFrom;
+    };
+    const Case cases[] = {
+        {{plainIcon(small, red), plainIcon(big, green)}, gdiGreen, gdiRed},
+        {{plainIcon(big, green), plainIcon(small, red)}, gdiGreen, gdiRed},
+        {{plainIcon(small, red), plainIcon(big * 2, blue), plainIcon(big, green)}, gdiGreen, gdiRed},
+        {{plainIcon(small / 2, red), plainIcon(small / 2 + 1, green)}, gdiGreen, gdiGreen},  // all too small: the largest
+        {{plainIcon(big * 3, blue)}, gdiBlue, gdiBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.size());
+        NoEvents events;
+        auto w = clockWindow(events);
+        w->setIcons(c.given);
+        EXPECT_EQ(iconOf(*w, ICON_BIG), std::make_pair(c.bigFrom, big));
+        EXPECT_EQ(iconOf(*w, ICON_SMALL), std::make_pair(c.smallFrom, small));
+    }
+}
+
+// The system's message for a monitor of another density: the window takes
+// the rectangle it suggests, keeps its icons, and the program is told once,
+// while its bounds are already the new ones.
+TEST(Win32Window, OnAnotherDensityTheWindowTakesTheSystemsRectangleAndTellsTheProgram) {
+    struct Told : NoEvents {
+        platform::Window* window = nullptr;
+        std::vector<core::Rect> boundsWhenTold;
+        void onScaleChanged() override { boundsWhenTold.push_back(window->bounds()); }
+    } events;
+    auto w = clockWindow(events);
+    events.window = w.get();
+    w->setIcons({plainIcon(GetSystemMetrics(SM_CXICON), 0xFF00FF00)});
+    HWND h = static_cast<platform::win32::Win32Window&>(*w).hwnd();
+    RECT suggested{300, 200, 300 + 372, 200 + 594};
+    SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(events.boundsWhenTold.size(), 1u);
+    EXPECT_EQ(events.boundsWhenTold[0], (core::Rect{300, 200, 300 + 372, 200 + 594}));
+    EXPECT_EQ(w->bounds(), (core::Rect{300, 200, 300 + 372, 200 + 594}));
+    EXPECT_EQ(iconOf(*w, ICON_BIG).first, RGB(0, 255, 0)) << "the icons set again from the images given";
 }
 
 // A picture drawn at another size shows exactly as core scales it, and at

@@ -59,6 +59,8 @@ std::string fileBytes(const char* path) {
 
 std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
+unsigned u8at(const std::string& s, std::size_t at) { return static_cast<unsigned char>(s[at]); }
+
 class ProgramResources : public ::testing::Test {
 protected:
     HMODULE exe = LoadLibraryExW(L"Velmora.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -148,9 +150,11 @@ TEST_F(ProgramResources, TheVersionRecordIsLanguageNeutralAndNamesTheProductAndI
     EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
 }
 
-TEST_F(ProgramResources, TheManifestRunsAsTheInvokerOnTheCommonControlsAwareOfLongPaths) {
+TEST_F(ProgramResources, TheManifestRunsAsTheInvokerOnTheCommonControlsAwareOfDensityAndLongPaths) {
     ASSERT_NE(exe, nullptr);
     std::string m = bytes(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), kNeutral);
+    EXPECT_NE(m.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << m;
+    EXPECT_NE(m.find(">true/pm</dpiAware>"), std::string::npos) << "the systems before per-monitor v2";
     EXPECT_NE(m.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << m;
     EXPECT_NE(m.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(m.find("name=\"Velmora\""), std::string::npos);
@@ -174,8 +178,9 @@ TEST_F(ProgramResources, TheIconIsFoundByNameAsTheSystemLooksItUp) {
 
 // The program's icon group as the system reads it: three 32-pixel images of
 // 2, 8 and 16 colours, each one the system makes an icon of; at the screen's
-// colours the system picks one of 4 bits; and no icon image in the program
-// that the group does not name.
+// colours the system picks one of 4 bits; beside it the groups of one image
+// each the window's icon is drawn from at 2 and 3 times the density; and no
+// icon image in the program that no group names.
 TEST_F(ProgramResources, TheIconGroupHoldsItsThreeImagesAndTheProgramNoOtherIconImage) {
     ASSERT_NE(exe, nullptr);
     std::string g = bytes(MAKEINTRESOURCEW(14), L"MAINICON", kRussian);
@@ -229,22 +234,34 @@ TEST_F(ProgramResources, TheIconGroupHoldsItsThreeImagesAndTheProgramNoOtherIcon
     EnumResourceNamesW(
         exe, MAKEINTRESOURCEW(3),
         [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR to) -> BOOL {
-            // a named icon image would be none of the group's (-1)
+            // a named icon image would be none of the groups' (-1)
             reinterpret_cast<std::vector<int>*>(to)->push_back(IS_INTRESOURCE(name) ? int(reinterpret_cast<ULONG_PTR>(name)) : -1);
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&carried));
-    std::sort(carried.begin(), carried.end());
-    EXPECT_EQ(carried, ids) << "every icon image the program carries is one of its group's";
-    int groups = 0;
+    std::vector<std::wstring> groups;
     EnumResourceNamesW(
         exe, MAKEINTRESOURCEW(14),
-        [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR to) -> BOOL {
-            ++*reinterpret_cast<int*>(to);
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR to) -> BOOL {
+            reinterpret_cast<std::vector<std::wstring>*>(to)->push_back(IS_INTRESOURCE(name) ? L"#" : name);
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&groups));
-    EXPECT_EQ(groups, 1) << "MAINICON is the module's only icon group";
+    std::sort(groups.begin(), groups.end());
+    // MAINICON, and the window's icons for screens of 2 and 3 times the density.
+    EXPECT_EQ(groups, (std::vector<std::wstring>{L"MAINICON", L"MAINICON@2", L"MAINICON@3"}));
+    for (const std::wstring& other : groups) {
+        if (other == L"MAINICON") continue;
+        std::string d = bytes(MAKEINTRESOURCEW(14), other.c_str(), kRussian);
+        ASSERT_GE(d.size(), 6u + 14u) << narrow(other);
+        const int scale = other.back() - L'0';
+        ASSERT_EQ(u8at(d, 4), 1u) << narrow(other) << ": one image";
+        EXPECT_EQ(u8at(d, 6), unsigned(32 * scale)) << narrow(other);
+        ids.push_back(int(u8at(d, 6 + 12) | u8at(d, 6 + 13) << 8));
+    }
+    std::sort(ids.begin(), ids.end());
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(carried, ids) << "every icon image the program carries is one of its groups'";
 }
 
 }  // namespace
