@@ -37,6 +37,8 @@ set(WIN_RES ${CMAKE_BINARY_DIR}/win32-resources)
 configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/velmora.manifest ${WIN_RES}/velmora.manifest @ONLY)
 set(VELMORA_MANIFEST ${WIN_RES}/velmora.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/version.rc.in ${WIN_RES}/version.rc @ONLY)
+# The script names the manifest by path, which windres reads but the build does not see.
+set_property(SOURCE ${WIN_RES}/version.rc APPEND PROPERTY OBJECT_DEPENDS ${VELMORA_MANIFEST})
 # One line a resource of resources/resources.list: the system's numbered
 # types where it has them, the sound and icons in Russian as the program
 # carries them, the window descriptions language-neutral. Names drawn for
