@@ -359,8 +359,16 @@ TEST(Win32Platform, OtherTimersTickWhileATickHoldsTheSystemsModalLoop) {
     w->setVisible(true);
     for (const ModalLoop& loop : kModalLoops) {
         SCOPED_TRACE(loop.name);
+        // Each case from a loop that ticks: under Wine the closing of the
+        // previous case's window can hold the queue for seconds (its X
+        // driver waits for the server), which says nothing of the timers.
+        platform::TimerId settle = sys.startTimer(100, [&] { sys.quit(); });
+        sys.run();
+        sys.stopTimer(settle);
         bool inside = false, over = false;
-        int ticksInside = 0;
+        int ticksInside = 0, ticksBefore = 0;
+        auto began = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point opened{}, closed{};
         // Should the loop never end, the test fails instead of hanging.
         std::mutex m;
         std::condition_variable cv;
@@ -372,12 +380,16 @@ TEST(Win32Platform, OtherTimersTickWhileATickHoldsTheSystemsModalLoop) {
         platform::TimerId opener = sys.startTimer(100, [&] {
             if (over) return;
             inside = true;
+            opened = std::chrono::steady_clock::now();
             loop.open(sys);
+            closed = std::chrono::steady_clock::now();
             inside = false;
             over = true;
         });
         platform::TimerId counter = sys.startTimer(100, [&] {
-            if (inside && ++ticksInside == 3) loop.close();
+            if (!inside && !over) ++ticksBefore;
+            // Closed at every tick from the third on: a close the loop missed is tried again.
+            if (inside && ++ticksInside >= 3) loop.close();
             if (over) sys.quit();
         });
         sys.run();
@@ -389,7 +401,12 @@ TEST(Win32Platform, OtherTimersTickWhileATickHoldsTheSystemsModalLoop) {
         }
         cv.notify_all();
         watchdog.join();
-        EXPECT_GE(ticksInside, 3) << "the other timer stood still while the loop was open";
+        auto ms = [&](std::chrono::steady_clock::time_point t) {
+            return t == std::chrono::steady_clock::time_point{} ? -1LL
+                   : (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t - began).count();
+        };
+        EXPECT_GE(ticksInside, 3) << "the other timer stood still while the loop was open (opened at " << ms(opened)
+                                  << " ms, closed at " << ms(closed) << " ms, " << ticksBefore << " ticks before)";
     }
 }
 
