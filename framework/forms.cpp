@@ -33,25 +33,43 @@ std::string TCustomForm::ResourceName() const {
     return n;
 }
 
-// A description may come in versions whose pictures are drawn for higher
-// densities, NAME@2, NAME@3, ...; the one for the screen's density is read.
-std::pair<std::string, int> TCustomForm::descriptionFor(int scale) const {
+namespace {
+
+// The density, among those `name` is drawn for (NAME@2, NAME@3, ... of that
+// resource type, and 1, NAME itself), whose pictures suit `scale`.
+int densityDrawnFor(std::string_view type, const std::string& name, int scale) {
     std::vector<int> drawn{1};
     for (int d = 2; scale > 1 && d <= core::kMaxDisplayScale; ++d)
-        if (!platform::current().findResource("RCDATA", resourceName_ + "@" + std::to_string(d)).empty()) drawn.push_back(d);
-    const int picked = core::pictureDensityFor(scale, drawn);
-    return {picked == 1 ? resourceName_ : resourceName_ + "@" + std::to_string(picked), picked};
+        if (!platform::current().findResource(type, name + "@" + std::to_string(d)).empty()) drawn.push_back(d);
+    return core::pictureDensityFor(scale, drawn);
+}
+
+std::string drawnName(const std::string& name, int density) {
+    return density == 1 ? name : name + "@" + std::to_string(density);
+}
+
+}  // namespace
+
+// A description may come in versions whose pictures are drawn for higher
+// densities, NAME@2, NAME@3, ...; the one for the density is read, at first
+// or again over what it made (`again`).
+void TCustomForm::readDescription(int scale, bool again) {
+    const int picked = densityDrawnFor("RCDATA", resourceName_, scale);
+    const std::string name = drawnName(resourceName_, picked);
+    auto data = platform::current().findResource("RCDATA", name);
+    if (data.empty()) throw EFormError("Form description " + name + " not found");
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (again)
+        rereadForm(*this, name, text, {scale, picked});
+    else
+        readForm(*this, name, text, {scale, picked}, true);  // embedded: it lasts
+    platform::current().releaseResource(data);  // read once: its pages need not stay in memory
 }
 
 void TCustomForm::LoadFromResource(const std::string& resourceName) {
     resourceName_ = resourceName;
     scale_ = platform::current().screen().scale;
-    const auto [name, picked] = descriptionFor(scale_);
-    auto data = platform::current().findResource("RCDATA", name);
-    if (data.empty()) throw EFormError("Form description " + resourceName + " not found");
-    readForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-             {scale_, picked}, true);  // embedded: it lasts
-    platform::current().releaseResource(data);  // read once: its pages need not stay in memory
+    readDescription(scale_, false);
     if (OnCreate) Application->Guard([&] { OnCreate(this); });
 }
 
@@ -62,16 +80,12 @@ void TCustomForm::onScaleChanged() {
     const int scale = platform::current().screen().scale;
     if (resourceName_.empty() || scale == scale_) return;
     Application->Guard([&] {
-        const auto [name, picked] = descriptionFor(scale);
-        auto data = platform::current().findResource("RCDATA", name);
-        if (data.empty()) throw EFormError("Form description " + name + " not found");
         if (window_) {
             core::Rect b = window_->bounds();
             left_ = b.left, top_ = b.top;
         }
         scale_ = scale;
-        rereadForm(*this, name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), {scale, picked});
-        platform::current().releaseResource(data);
+        readDescription(scale, true);
         if (window_) {
             core::Size c = window_->clientSize();
             window_->invalidate({0, 0, c.width, c.height});
@@ -342,13 +356,8 @@ void TApplication::Initialize() {
     Icon = core::loadIcon(lookup, "MAINICON@1");
     if (!Icon) Icon = core::loadIcon(lookup, "MAINICON");
     const int scale = platform::current().screen().scale;
-    if (scale > 1) {
-        std::vector<int> drawn{1};
-        for (int d = 2; d <= core::kMaxDisplayScale; ++d)
-            if (!platform::current().findResource("GROUP_ICON", "MAINICON@" + std::to_string(d)).empty()) drawn.push_back(d);
-        int picked = core::pictureDensityFor(scale, drawn);
-        if (picked > 1) LargeIcon = core::loadIcon(lookup, "MAINICON@" + std::to_string(picked));
-    }
+    if (int picked = densityDrawnFor("GROUP_ICON", "MAINICON", scale); picked > 1)
+        LargeIcon = core::loadIcon(lookup, drawnName("MAINICON", picked));
 }
 
 void TApplication::taskbarChanged() {

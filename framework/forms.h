@@ -75,8 +75,9 @@ private:
     bool swallowRelease_ = false;      // the next release was the move loop's
     std::string resourceName_;         // the description it was read from
     int scale_ = 1;                    // the density it was read for
-    // The description drawn for the density nearest `scale`, NAME@N, and N.
-    std::pair<std::string, int> descriptionFor(int scale) const;
+    // Reads the description drawn for the density nearest `scale` (NAME@N),
+    // or again over what it made (`again`).
+    void readDescription(int scale, bool again);
     void centreOnActiveMonitor();
 
     void onPaint(platform::Painter& p, const core::Rect& dirty) override;
