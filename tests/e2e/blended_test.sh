@@ -18,7 +18,7 @@ LABEL_PIXELS=$((76 * 13))  # the readout's rectangle: what may differ from the p
 depth_of() { xwininfo -id "$1" | awk '/Depth:/ {print $2}'; }
 
 for mode in "" "--wm"; do
-  name=no WM; [ -n "$mode" ] && name=openbox
+  name="no WM"; [ -n "$mode" ] && name=openbox
   e2e_start $mode
   "$STUB" cm >"$E2E_TMP/stub.out" 2>&1 &
   E2E_PIDS+=($!)
