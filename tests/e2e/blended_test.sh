@@ -3,9 +3,10 @@
 # owns _NET_WM_CM_S0; no compositing is done, so the window's own pixels are
 # read back), without a WM and under openbox: the window is 32-bit ARGB, every
 # watch pixel opaque and the picture's (the readout aside), every other pixel
-# clear; the bounding and input shapes are still the watch's; the readout
-# ticks; the menu keeps the screen's visual. Then the stand-in is gone: the
-# same clock started again is 24-bit as before.
+# clear; the bounding and input shapes are still the watch's, so the server
+# itself, compositing nothing, still shows the desktop around the watch; the
+# readout ticks; the menu keeps the screen's visual. Then, with no stand-in,
+# the same clock is 24-bit as before.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 
@@ -14,6 +15,7 @@ BMP=$SRC/resources/watch.bmp
 READBACK=$(e2e_helper shape_readback) || exit 1
 STUB=$(e2e_helper desktop_stub) || exit 1
 LABEL_PIXELS=$((76 * 13))  # the readout's rectangle: what may differ from the picture
+DIAL=27,52,96              # the picture's colour at 85,95 (the window's 90,100)
 
 depth_of() { xwininfo -id "$1" | awk '/Depth:/ {print $2}'; }
 
@@ -35,6 +37,14 @@ for mode in "" "--wm"; do
   out=$("$READBACK" compare "$WIN" "$BMP" 5 5 2>&1)
   check "$name: bounding and input shape = the watch (${out//$'\n'/; })" [ $? = 0 ]
   check "$name: the readout ticks" e2e_ticks
+  # The stand-in composites nothing: what the screen shows is the server's
+  # own drawing of the window, cut by its bounding region, as it would be if
+  # the compositing manager went away.
+  read -r x y <<<"$(e2e_pos "$WIN")"
+  desk=$(e2e_pixel 1010 750)
+  check "$name, uncomposited: the desktop at the window's corner" [ "$(e2e_pixel $((x + 1)) $((y + 1)))" = "$desk" ]
+  check "$name, uncomposited: the desktop at the picture's corner" [ "$(e2e_pixel $((x + 6)) $((y + 244)))" = "$desk" ]
+  check "$name, uncomposited: the dial" [ "$(e2e_pixel $((x + 90)) $((y + 100)))" = "$DIAL" ]
   if open_menu; then
     check "$name: the menu keeps the screen's depth" [ "$(depth_of "$MENU")" = 24 ]
     check "$name: the menu shows its face colour" [ "$(e2e_pixel $((MX + 3)) $((MY + 3)))" = "$MENU_FACE" ]
