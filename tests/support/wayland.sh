@@ -51,7 +51,7 @@ sway_start() {
     esac
   done
   sway_stop
-  local r conf=$WL_DIR/sway.conf xw=$WL_DIR/xwayland-ac end=$(($(date +%s) + 60))
+  local r conf=$WL_DIR/sway.conf xw=$WL_DIR/xwayland-ac end=$(($(date +%s) + ${VELMORA_XWAYLAND_WAIT:-150}))
   {
     for n in $(seq 1 "$outputs"); do
       echo "output HEADLESS-$n resolution 1024x768 position $(((n - 1) * 1024)) 0 bg $bg solid_color"
@@ -69,6 +69,7 @@ sway_start() {
     grep -q "Failed to start Xwayland" "$log/sway.log" || break
     # wlroots looks for a free X display among :0 to :32 only; a machine
     # running many X servers at once may have them all taken for a while
+    # (VELMORA_XWAYLAND_WAIT seconds are waited for one, 150 by default)
     if [ "$(date +%s)" -ge "$end" ]; then
       echo "sway_start: no X display free among :0-:32 for Xwayland; sway runs without it" >&2
       break
