@@ -11,6 +11,7 @@
 # picture (the program's own move) leaves the clock where sway keeps it, and
 # the file says so; the drags by the readout (the compositor's move) move it.
 # The clock is given Xwayland's DISPLAY and no WAYLAND_DISPLAY: the X11 backend.
+. "$(dirname "$0")/../support/private_x11.sh"
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../support/wayland.sh"
 

@@ -1,5 +1,5 @@
 # Private headless Wayland compositors for a script: source this file, then
-#   sway_start [--outputs 1|2] [--bg '#rrggbb'] [--log DIR]
+#   sway_start [--outputs 1|2] [--bg '#rrggbb'] [--no-xwayland] [--log DIR]
 #   kwin_start [--outputs 1|2] [--log DIR]
 # Each gets a fresh XDG_RUNTIME_DIR (0700, owned by the user running it) and
 # exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR (sway also SWAYSOCK, KWin also
@@ -9,7 +9,8 @@
 #   wl_screenshot OUT.png           the compositor's own picture of the screen
 #   sway_stop / kwin_stop           end what the start started, by PID
 # Sourcing this file makes the stops run at exit; a script with an EXIT trap
-# of its own calls wayland_cleanup in it.
+# of its own calls wayland_cleanup in it. A script that uses sway's Xwayland
+# sources private_x11.sh first (see there why).
 # Returns 1 (saying why, with the compositor's log) when one does not start.
 
 WL_DIR=$(mktemp -d /tmp/velmora-wl.XXXXXX)
@@ -41,11 +42,12 @@ wl__outputs_ok() {  # all N outputs are up and placed
 }
 
 sway_start() {
-  local outputs=1 bg='#336699' log=$WL_DIR n
+  local outputs=1 bg='#336699' log=$WL_DIR n xwayland=enable
   while [ $# -gt 0 ]; do
     case "$1" in
       --outputs) outputs=$2; shift 2 ;;
       --bg) bg=$2; shift 2 ;;
+      --no-xwayland) xwayland=disable; shift ;;
       --log) log=$2; shift 2 ;;
       *) echo "sway_start: bad option $1" >&2; return 2 ;;
     esac
@@ -56,7 +58,7 @@ sway_start() {
     for n in $(seq 1 "$outputs"); do
       echo "output HEADLESS-$n resolution 1024x768 position $(((n - 1) * 1024)) 0 bg $bg solid_color"
     done
-    echo "xwayland enable"
+    echo "xwayland $xwayland"
   } >"$conf"
   # -ac: the X server admits every local client (the tests run as root, the
   # server as $WL_UID, and no cookie reaches root's clients)
