@@ -1,5 +1,6 @@
 #include "framework/graphics.h"
 
+#include <array>
 #include <cstring>
 
 #include "framework/exception.h"
@@ -152,22 +153,29 @@ core::Surface TBitmap::decode(std::span<const std::uint8_t> b) {
     std::uint32_t colours = bpp == 8 ? (le32(b, 46) ? le32(b, 46) : 256) : 0;
     std::size_t palAt = 14 + hdr;
     if (colours > 256 || palAt + colours * 4 > offBits) badBitmap("bad colour table");
-    core::Surface s(w, int(absH));
+    // Row by row into the surface's own pixels: a 24- or 32-bit row (blue,
+    // green, red) is turned in one tight loop, an 8-bit one through its
+    // colour table; no pixel goes through the surface's checks one at a time.
+    std::vector<core::Color> px(std::size_t(w) * std::size_t(absH));
+    std::array<core::Color, 256> palette{};
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const std::uint8_t* p = &b[palAt + i * 4];
+        palette[i] = core::rgb(p[2], p[1], p[0]);
+    }
     for (long long row = 0; row < absH; ++row) {
-        std::size_t at = offBits + std::size_t(row) * stride;
-        int y = topDown ? int(row) : int(absH - 1 - row);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p;
-            if (bpp == 8) {
-                std::uint8_t i = b[at + x];
-                if (i >= colours) badBitmap("colour index out of range");
-                p = &b[palAt + i * 4];
-            } else {
-                p = &b[at + std::size_t(x) * (bpp / 8)];
+        const std::uint8_t* in = b.data() + offBits + std::size_t(row) * stride;
+        core::Color* out = px.data() + std::size_t(topDown ? row : absH - 1 - row) * std::size_t(w);
+        if (bpp == 24 || bpp == 32) {
+            const int step = bpp / 8;
+            for (int x = 0; x < w; ++x, in += step) out[x] = core::rgb(in[2], in[1], in[0]);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                if (in[x] >= colours) badBitmap("colour index out of range");
+                out[x] = palette[in[x]];
             }
-            s.setPixel(x, y, core::rgb(p[2], p[1], p[0]));
         }
     }
+    core::Surface s(w, int(absH), std::move(px));
     return s;
 }
 
