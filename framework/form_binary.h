@@ -6,14 +6,13 @@
 // then integers little-endian in 1, 2, 4 or 8 bytes, short strings, strings
 // and binary data as a 32-bit length and the bytes, a set as short strings
 // ending with an empty one. The build writes the program's descriptions in
-// this form (resources/form_convert.cpp), so they are read without a text or
+// this form (form_stream_writer.h, resources/form_convert.cpp), so they are read without a text or
 // hexadecimal pass and their pictures are bytes ready to use.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "framework/form_value.h"
 
@@ -35,26 +34,5 @@ bool isFormStream(std::string_view bytes);
 // for a truncated stream, a length beyond its end, a value type this reader
 // does not take, or bytes after the root object; never reads outside `bytes`.
 void parseFormStream(std::span<const std::uint8_t> bytes, const std::string& formName, FormSink& sink);
-
-// A sink that writes what it is given as a form stream: each object's
-// properties first, then its nested objects, in the order given.
-// Identifiers True, False and nil become their own value types, integers
-// the shortest that holds them, strings of plain ASCII short or long
-// strings and any other the UTF-8 type.
-class StreamWriter : public FormSink {
-public:
-    StreamWriter();
-    ~StreamWriter() override;
-    void object(const std::string& name, const std::string& cls, int where) override;
-    void property(const std::string& name, PropValue v, int where) override;
-    void end() override;
-    // The stream, once the root object has ended.
-    std::vector<std::uint8_t> bytes() const;
-
-private:
-    struct Node;
-    std::vector<Node*> open_;
-    Node* root_ = nullptr;
-};
 
 }  // namespace vcl::formstream

@@ -35,6 +35,21 @@ public:
     virtual void end() = 0;  // of the innermost object begun
 };
 
+// Appends code point `cp` (at most 0x10FFFF) in UTF-8, the encoding of
+// every string a description's value holds.
+inline void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
+    }
+}
+
 // The deepest nesting of objects a description may have: a reader's
 // recursion stays bounded whatever the bytes.
 inline constexpr int kMaxFormDepth = 64;

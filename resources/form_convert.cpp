@@ -13,6 +13,7 @@
 
 #include "framework/exception.h"
 #include "framework/form_binary.h"
+#include "framework/form_stream_writer.h"
 #include "framework/form_text.h"
 
 namespace {

@@ -16,7 +16,7 @@
 # target's. Sets FORM_CONVERT (the command) and FORM_CONVERT_DEPENDS.
 function(velmora_form_converter)
   set(SOURCES ${CMAKE_SOURCE_DIR}/resources/form_convert.cpp ${CMAKE_SOURCE_DIR}/framework/form_text.cpp
-              ${CMAKE_SOURCE_DIR}/framework/form_binary.cpp)
+              ${CMAKE_SOURCE_DIR}/framework/form_binary.cpp ${CMAKE_SOURCE_DIR}/framework/form_stream_writer.cpp)
   if(NOT CMAKE_CROSSCOMPILING)
     if(NOT TARGET form_convert)
       add_executable(form_convert ${SOURCES})
