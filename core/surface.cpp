@@ -30,7 +30,7 @@ Surface::Surface(int width, int height, std::vector<Color> pixels, PixelFormat f
     : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), px_(std::move(pixels)) {
     px_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     if (format_ == PixelFormat::Rgb24)
-        for (Color& c : px_) c &= 0xFFFFFFu;  // a pass the compiler makes many pixels at a time
+        for (Color& c : px_) c &= 0xFFFFFFu;  // as quantize: no stored colour is kNoColor
     else
         for (Color& c : px_) c = quantize(c, format_);
 }

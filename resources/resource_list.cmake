@@ -95,6 +95,7 @@ function(velmora_resource_list OUT_DIR)
       endif()
       velmora_form_converter()
       add_custom_command(OUTPUT ${STREAM}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${OUT_DIR}
         COMMAND ${FORM_CONVERT} ${PATH} ${STREAM} ${PICTURE_ARGS}
         DEPENDS ${PATH} ${PICTURE_DEPENDS} ${FORM_CONVERT_DEPENDS}
         COMMENT "${COMMENT}" VERBATIM)
