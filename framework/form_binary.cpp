@@ -1,7 +1,5 @@
 #include "framework/form_binary.h"
 
-#include <cstring>
-
 #include "framework/exception.h"
 
 namespace vcl::formstream {
