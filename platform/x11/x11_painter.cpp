@@ -65,7 +65,7 @@ void fillImage(XImage* img, const core::Surface& src) {
         for (int y = 0; y < img->height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(img->data + y * img->bytes_per_line);
             const core::Color* in = px.data() + std::size_t(y) * img->width;
-            for (int x = 0; x < img->width; ++x) row[x] = (in[x] & 0xFF00u) | (in[x] >> 16 & 0xFFu) | (in[x] & 0xFFu) << 16;
+            for (int x = 0; x < img->width; ++x) row[x] = __builtin_bswap32(in[x]) >> 8;  // 0BGR -> 0RGB
         }
         return;
     }
