@@ -73,6 +73,7 @@ macro(velmora_win32_resources TARGET SCRIPT FORMS_DIR)
   set_property(SOURCE ${WIN_RES}/${SCRIPT} APPEND PROPERTY OBJECT_DEPENDS ${RES_PATHS})
   # An object library: every program that links it carries the resources in its own image.
   add_library(${TARGET} OBJECT ${WIN_RES}/${SCRIPT} ${WIN_RES}/version.rc ${RES_FILLED})
+  add_dependencies(${TARGET} form_convert_host)  # the converter, built once for both
 endmacro()
 # The in-process tests draw on the headless backend at every density, so
 # they carry every picture. The program draws itself at its monitor's density

@@ -13,7 +13,8 @@
 
 # The converter runs on the machine that builds: in a cross build it is
 # compiled by the build machine's own compiler (VELMORA_HOST_CXX), not the
-# target's. Sets FORM_CONVERT (the command) and FORM_CONVERT_DEPENDS.
+# target's, by the target form_convert_host, which the target embedding the
+# streams must depend on. Sets FORM_CONVERT (the command) and FORM_CONVERT_DEPENDS.
 function(velmora_form_converter)
   set(SOURCES ${CMAKE_SOURCE_DIR}/resources/form_convert.cpp ${CMAKE_SOURCE_DIR}/framework/form_text.cpp
               ${CMAKE_SOURCE_DIR}/framework/form_binary.cpp ${CMAKE_SOURCE_DIR}/framework/form_stream_writer.cpp)
@@ -41,6 +42,9 @@ function(velmora_form_converter)
       COMMAND ${VELMORA_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${SOURCES} -o ${TOOL}
       DEPENDS ${SOURCES} ${HEADERS}
       COMMENT "Building form_convert for the build machine" VERBATIM)
+    # One target builds it; the resource targets wait for that one
+    # (velmora_resource_list's callers), so two never build it at once.
+    add_custom_target(form_convert_host DEPENDS ${TOOL})
   endif()
   set(FORM_CONVERT ${TOOL} PARENT_SCOPE)
   set(FORM_CONVERT_DEPENDS ${TOOL} PARENT_SCOPE)
