@@ -5,10 +5,8 @@
 // order through the classes' property tables, events bound to the form's
 // handlers by name.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vcl {
 
@@ -22,9 +20,10 @@ struct FormDensity {
     int picturesDrawnFor = 1;
 };
 
-// Throws EFormError naming the form, the line (text) or byte (stream) and the fault. `lasting`: the
-// text stays readable for the life of the program (a description embedded in
-// it), so pictures may give back their decoded pixels and read them again.
+// Throws EFormError naming the form, the line (text) or byte (stream) and
+// the fault. `lasting`: the description stays readable for the life of the
+// program (embedded in it), so pictures may give back their decoded pixels
+// and read them again.
 void readForm(TComponent& root, const std::string& formName, std::string_view description, FormDensity density = {},
               bool lasting = false);
 
