@@ -67,7 +67,8 @@ sanitize: deps-test
 # make windows-dist  its installer and portable zip in build-windows/dist/
 # make test-windows  it and its tests under Wine (part of make test)
 WIN_BUILD := build-windows
-WIN_PKGS := cmake make g++-mingw-w64-x86-64 wine wine64 fonts-wine googletest
+# g++: the build machine's own compiler, for the form descriptions' converter (resources/form_convert.cpp).
+WIN_PKGS := cmake make g++ g++-mingw-w64-x86-64 wine wine64 fonts-wine googletest
 # The downloads: the installer (NSIS) and the portable zip, built with the program.
 WIN_PKGS += nsis zip
 WIN_TEST_PKGS := xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox gcc libx11-dev libxext-dev \

@@ -27,16 +27,14 @@ echo "== size"
 strip -o "$TMP/velmora.stripped" "$LINUX/velmora"
 printf '%-58s %9.1f\n' "Linux velmora, stripped (for comparison)" "$(awk -v n="$(stat -c %s "$TMP/velmora.stripped")" 'BEGIN { print n / 1024 }')"
 python3 "$SRC/bench/win32_size.py" "$WIN/Velmora.map" "$WIN/Velmora.exe"
-# What would shrink it most: the form descriptions carry their pictures as
-# hex text, two characters a byte; the stored binary form would carry the
-# bytes themselves.
+# The form descriptions as the program carries them, binary form streams
+# with their pictures as bytes, against the picture files they hold.
 kb() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1024 }'; }
 forms=0 pictures=0
-for f in "$WIN"/win32-resources/Unit*.dfm; do forms=$((forms + $(stat -c %s "$f"))); done
-for f in "$SRC/resources/watch.bmp" "$SRC/resources/greeting.jpg"; do pictures=$((pictures + $(stat -c %s "$f"))); done
-echo "what would shrink it: the forms are $(kb $forms) KB as text for $(kb $pictures) KB of pictures, so binary"
-echo "  forms would save about $(kb $((forms - pictures))) KB; after that the sound (8-bit PCM as it is) and libjpeg"
-echo "  (decoder only already), then the C++ runtime; the watch has thousands of colours, so no 8-bit picture"
+for f in "$WIN"/win32-resources/*-Unit*.bin; do forms=$((forms + $(stat -c %s "$f"))); done
+for f in "$SRC"/resources/watch*.bmp "$SRC/resources/greeting.jpg"; do pictures=$((pictures + $(stat -c %s "$f"))); done
+echo "the forms are $(kb $forms) KB as binary form streams for $(kb $pictures) KB of pictures (1x, 2x, 3x watch and"
+echo "  the greeting); the watch has thousands of colours, so no 8-bit picture"
 
 echo
 echo "== start-up to the first shown window, resident memory after 3 s (median of $RUNS)"

@@ -17,14 +17,15 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # libjpeg: Debian has no mingw build of it, so its source package is
 # cross-built once and cached outside the tree.
-if(NOT EXISTS "${VELMORA_WIN32_JPEG}/lib/libjpeg.a")
-  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-win32-jpeg
-                  OUTPUT_VARIABLE VELMORA_WIN32_JPEG OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE JPEG_RC)
-  if(NOT JPEG_RC EQUAL 0)
-    message(FATAL_ERROR "libjpeg for Windows could not be built (tools/build-win32-jpeg)")
-  endif()
-  set(VELMORA_WIN32_JPEG ${VELMORA_WIN32_JPEG} CACHE PATH "cross-built libjpeg (include/, lib/)" FORCE)
+# Asked at every configuration (at once when built before): a build folder
+# made with an older build of it takes the one the script now makes.
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-win32-jpeg
+                OUTPUT_VARIABLE VELMORA_WIN32_JPEG_NOW OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE JPEG_RC)
+if(NOT JPEG_RC EQUAL 0)
+  message(FATAL_ERROR "libjpeg for Windows could not be built (tools/build-win32-jpeg)")
 endif()
+set(VELMORA_WIN32_JPEG ${VELMORA_WIN32_JPEG_NOW} CACHE PATH "cross-built libjpeg (include/, lib/)" FORCE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-win32-jpeg)
 add_library(JPEG::JPEG STATIC IMPORTED)
 set_target_properties(JPEG::JPEG PROPERTIES IMPORTED_LOCATION ${VELMORA_WIN32_JPEG}/lib/libjpeg.a
                       INTERFACE_INCLUDE_DIRECTORIES ${VELMORA_WIN32_JPEG}/include)
@@ -72,6 +73,7 @@ macro(velmora_win32_resources TARGET SCRIPT FORMS_DIR)
   set_property(SOURCE ${WIN_RES}/${SCRIPT} APPEND PROPERTY OBJECT_DEPENDS ${RES_PATHS})
   # An object library: every program that links it carries the resources in its own image.
   add_library(${TARGET} OBJECT ${WIN_RES}/${SCRIPT} ${WIN_RES}/version.rc ${RES_FILLED})
+  add_dependencies(${TARGET} form_convert_host)  # the converter, built once for both
 endmacro()
 # The in-process tests draw on the headless backend at every density, so
 # they carry every picture. The program draws itself at its monitor's density

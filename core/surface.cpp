@@ -26,6 +26,15 @@ Surface::Surface(int width, int height, PixelFormat format, Color fill)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format),
       px_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), quantize(fill, format)) {}
 
+Surface::Surface(int width, int height, std::vector<Color> pixels, PixelFormat format)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), px_(std::move(pixels)) {
+    px_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    if (format_ == PixelFormat::Rgb24)
+        for (Color& c : px_) c &= 0xFFFFFFu;  // as quantize: no stored colour is kNoColor
+    else
+        for (Color& c : px_) c = quantize(c, format_);
+}
+
 Surface::Surface(const Surface& o) : width_(o.width_), height_(o.height_), format_(o.format_), px_(o.px_) {}
 
 Surface::Surface(Surface&& o) noexcept

@@ -34,6 +34,10 @@ class Surface {
 public:
     Surface() = default;
     Surface(int width, int height, PixelFormat format = PixelFormat::Rgb24, Color fill = 0);
+    // Takes `pixels` (width * height colours, row-major, top row first) as
+    // its own, stored quantised: a decoder writes whole rows, never a pixel
+    // at a time. Missing pixels are black, extra ones dropped.
+    Surface(int width, int height, std::vector<Color> pixels, PixelFormat format = PixelFormat::Rgb24);
     // A copy is a new surface with an id of its own; assigning replaces the
     // content and counts as a change of the target (its id stays).
     Surface(const Surface& o);

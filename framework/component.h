@@ -10,21 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/form_value.h"
 #include "framework/types.h"
 
 namespace vcl {
 
 class TComponent;
-
-// One value as a form description stores it.
-struct PropValue {
-    enum Kind { Integer, String, Ident, Set, Binary } kind = Integer;
-    long long integer = 0;
-    std::string text;                 // String (UTF-8) or Ident
-    std::vector<std::string> items;   // Set
-    std::vector<std::uint8_t> bytes;  // Binary
-    std::string_view source;          // Binary: its digits in the description
-};
 
 // What a property setter may need besides the value: the form whose
 // handlers and components the description names.

@@ -1,5 +1,7 @@
 #include "framework/graphics.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "framework/exception.h"
@@ -102,6 +104,21 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
 std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 
 [[noreturn]] void badBitmap(const std::string& why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
+
+// A row of 24-bit pixels (blue, green, red) as colours (red lowest): on a
+// little-endian machine the four bytes from a pixel on, reversed, are its
+// colour over the next pixel's blue, which the shift drops; the last pixel
+// is read byte by byte, so no read passes the row.
+void bgrRow(const std::uint8_t* in, core::Color* out, int w) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        for (; x + 1 < w; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, in + 3 * std::size_t(x), 4);
+            out[x] = __builtin_bswap32(v) >> 8;
+        }
+    for (; x < w; ++x) out[x] = core::rgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+}
 }  // namespace
 
 void TBitmap::SetDensity(int scale, int drawnFor) {
@@ -152,22 +169,30 @@ core::Surface TBitmap::decode(std::span<const std::uint8_t> b) {
     std::uint32_t colours = bpp == 8 ? (le32(b, 46) ? le32(b, 46) : 256) : 0;
     std::size_t palAt = 14 + hdr;
     if (colours > 256 || palAt + colours * 4 > offBits) badBitmap("bad colour table");
-    core::Surface s(w, int(absH));
+    // Row by row into the surface's own pixels: a 24- or 32-bit row (blue,
+    // green, red) is turned in one tight loop, an 8-bit one through its
+    // colour table; no pixel goes through the surface's checks one at a time.
+    std::vector<core::Color> px(std::size_t(w) * std::size_t(absH));
+    std::array<core::Color, 256> palette{};
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const std::uint8_t* p = &b[palAt + i * 4];
+        palette[i] = core::rgb(p[2], p[1], p[0]);
+    }
     for (long long row = 0; row < absH; ++row) {
-        std::size_t at = offBits + std::size_t(row) * stride;
-        int y = topDown ? int(row) : int(absH - 1 - row);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p;
-            if (bpp == 8) {
-                std::uint8_t i = b[at + x];
-                if (i >= colours) badBitmap("colour index out of range");
-                p = &b[palAt + i * 4];
-            } else {
-                p = &b[at + std::size_t(x) * (bpp / 8)];
+        const std::uint8_t* in = b.data() + offBits + std::size_t(row) * stride;
+        core::Color* out = px.data() + std::size_t(topDown ? row : absH - 1 - row) * std::size_t(w);
+        if (bpp == 24) {
+            bgrRow(in, out, w);
+        } else if (bpp == 32) {
+            for (int x = 0; x < w; ++x, in += 4) out[x] = core::rgb(in[2], in[1], in[0]);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                if (in[x] >= colours) badBitmap("colour index out of range");
+                out[x] = palette[in[x]];
             }
-            s.setPixel(x, y, core::rgb(p[2], p[1], p[0]));
         }
     }
+    core::Surface s(w, int(absH), std::move(px));
     return s;
 }
 

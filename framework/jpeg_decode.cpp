@@ -145,12 +145,13 @@ void decodeQuantized(Session& s) {
 }
 
 core::Surface toSurface(const Session& s) {
-    core::Surface out(s.size.width, s.size.height, core::PixelFormat::Rgb24);
+    std::vector<core::Color> px(std::size_t(s.size.width) * std::size_t(s.size.height));
     const std::uint8_t* p = s.samples.data();
-    for (int y = 0; y < s.size.height; ++y)
-        for (int x = 0; x < s.size.width; ++x, p += s.palette.empty() ? 3 : 1)
-            out.setPixel(x, y, s.palette.empty() ? core::rgb(p[0], p[1], p[2]) : s.palette[*p]);
-    return out;
+    if (s.palette.empty())
+        for (core::Color& c : px) c = core::rgb(p[0], p[1], p[2]), p += 3;
+    else
+        for (core::Color& c : px) c = s.palette[*p++];
+    return core::Surface(s.size.width, s.size.height, std::move(px));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "framework/component.h"
-#include "framework/form_reader.h"
+#include "framework/form_text.h"
 #include "framework/graphics.h"
 
 namespace vcl::table {
@@ -71,8 +71,11 @@ void pictureData(ClassInfo& c) {
     property<T>(c, "Picture.Data", [](T& o, const PropValue& v, ReadContext& ctx) {
         if (v.kind != PropValue::Binary) throw std::invalid_argument("binary data expected for Picture.Data");
         std::function<std::vector<std::uint8_t>()> again;
-        if (ctx.lasting) again = [digits = v.source] { return binaryBytes(digits); };
-        o.Picture()->LoadFromData(v.bytes, std::move(again), ctx.scale, ctx.picturesDrawnFor);
+        if (ctx.lasting && v.view.data())
+            again = [bytes = v.view] { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); };
+        else if (ctx.lasting)
+            again = [digits = v.source] { return binaryBytes(digits); };
+        o.Picture()->LoadFromData(v.binary(), std::move(again), ctx.scale, ctx.picturesDrawnFor);
     });
 }
 

@@ -15,7 +15,7 @@
 #   icons/icon-16.png..icon-256.png   the same icon for the desktop's icon theme (gen/icon_png.py)
 #   icons/icon.svg  the same watch as vector shapes, the theme's scalable icon (gen/icon_svg.py)
 # The outputs are committed; the build needs none of the tools below, and it
-# puts the two pictures into the form descriptions itself (fill_picture.cmake).
+# puts the pictures into the form descriptions itself (form_convert.cpp).
 #
 # Debian packages: python3 imagemagick libjpeg-turbo-progs sox fonts-urw-base35
 # gcc pkg-config libfontconfig-dev libfreetype-dev fonts-liberation

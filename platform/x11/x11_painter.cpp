@@ -61,6 +61,15 @@ void fillImage(XImage* img, const core::Surface& src, const PixelFormat& f) {
     Channel r(v->red_mask), g(v->green_mask), b(v->blue_mask);
     const auto& px = scaled.data();
     bool native = img->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    if (native && img->bits_per_pixel == 32 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF) {
+        // The usual 24-bit visual: a row at a time, red and blue swapped, no per-pixel choice.
+        for (int y = 0; y < img->height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(img->data + y * img->bytes_per_line);
+            const core::Color* in = px.data() + std::size_t(y) * img->width;
+            for (int x = 0; x < img->width; ++x) row[x] = __builtin_bswap32(in[x]) >> 8;  // 0BGR -> 0RGB
+        }
+        return;
+    }
     for (int y = 0; y < img->height; ++y) {
         char* row = img->data + y * img->bytes_per_line;
         for (int x = 0; x < img->width; ++x) {

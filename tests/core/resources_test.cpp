@@ -1,6 +1,7 @@
 // The embedded resources as the program finds them: every fixed property of
 // the laugh, the icon and the two pictures inside the form descriptions, and
 // the room the watch's display window gives the readout at every density.
+#include "tests/support/form_stream.h"
 #include "tests/support/program_resources.h"
 #include "core/time_text.h"
 
@@ -238,29 +239,14 @@ TEST(ProgramIcon, TheWindowIconsAreTheWatchWithSmoothEdges) {
 
 // ------------------------------------------------------------------ pictures in the forms
 
-// The Picture.Data value of a text form description, hex decoded; nullopt
-// when the description carries none.
+// The Picture.Data value of an embedded form description (a binary form
+// stream); nullopt when the description carries none.
 std::optional<std::vector<std::uint8_t>> pictureData(Bytes form) {
-    std::string_view t(reinterpret_cast<const char*>(form.data()), form.size());
-    std::size_t at = t.find("Picture.Data = {");
-    if (at == std::string_view::npos) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    int nibble = -1;
-    for (std::size_t i = at + 16; i < t.size() && t[i] != '}'; ++i) {
-        char c = t[i];
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (v < 0) {
-            EXPECT_TRUE(c == ' ' || c == '\r' || c == '\n') << "stray character " << int(c);
-            continue;
-        }
-        if (nibble < 0) {
-            nibble = v;
-        } else {
-            out.push_back(std::uint8_t(nibble << 4 | v));
-            nibble = -1;
-        }
-    }
-    EXPECT_EQ(nibble, -1) << "odd number of hex digits";
+    std::optional<std::vector<std::uint8_t>> out;
+    bool whole = test::forEachStreamProperty(form, [&](const std::string&, const std::string& p, const test::StreamValue& v) {
+        if (!out && p == "Picture.Data" && v.type == 10) out.emplace(v.payload.begin(), v.payload.end());
+    });
+    EXPECT_TRUE(whole) << "the description is not a whole form stream";
     return out;
 }
 
@@ -305,15 +291,9 @@ TEST(FormPictures, AreTheResourceFiles) {
 
 // The integer value of `Name = N` in the object named `object` of a form description.
 int formInt(const char* form, std::string_view object, std::string_view name) {
-    Bytes f = test::programResource("RCDATA", form);
-    std::string_view t(reinterpret_cast<const char*>(f.data()), f.size());
-    std::size_t at = t.find("object " + std::string(object) + ":");
-    EXPECT_NE(at, std::string_view::npos) << object;
-    if (at == std::string_view::npos) return -1;
-    std::size_t p = t.find("\n    " + std::string(name) + " = ", at);
-    EXPECT_NE(p, std::string_view::npos) << object << "." << name;
-    if (p == std::string_view::npos) return -1;
-    return std::stoi(std::string(t.substr(p + 8 + name.size(), 8)));
+    std::optional<test::StreamValue> v = test::streamProperty(test::programResource("RCDATA", form), object, name);
+    EXPECT_TRUE(v && (v->type == 2 || v->type == 3 || v->type == 4)) << object << "." << name;
+    return v ? int(v->integer) : -1;
 }
 
 struct Rgb {

@@ -95,6 +95,22 @@ TEST(Surface, ConstructionFillsAndReadsOutsideAreInvalid) {
     EXPECT_NE(t.pixel(0, 0), kNoColor);
 }
 
+// A decoder's rows taken whole: in place, quantised as setPixel stores them.
+TEST(Surface, MadeFromRowsStoresThemAsSetPixelWould) {
+    const std::vector<Color> rows = {rgb(1, 2, 3), rgb(0x80, 0x80, 0x80), kNoColor, rgb(9, 8, 7), rgb(4, 5, 6), 0};
+    for (PixelFormat f : {PixelFormat::Rgb24, PixelFormat::Rgb565}) {
+        SCOPED_TRACE(int(f));
+        Surface made(3, 2, rows, f), set(3, 2, f);
+        for (int i = 0; i < 6; ++i) set.setPixel(i % 3, i / 3, rows[std::size_t(i)]);
+        EXPECT_EQ(made.data(), set.data());
+        EXPECT_EQ(made.format(), f);
+        EXPECT_NE(made.pixel(2, 0), kNoColor);
+    }
+    Surface shortOfPixels(2, 2, std::vector<Color>{rgb(1, 1, 1)});
+    EXPECT_EQ(shortOfPixels.data().size(), 4u);
+    EXPECT_EQ(shortOfPixels.pixel(1, 1), rgb(0, 0, 0));
+}
+
 TEST(Surface, WritesCountAsChangesAndAreClipped) {
     Surface s(4, 4);
     auto g = s.generation();

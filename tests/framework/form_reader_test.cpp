@@ -10,6 +10,8 @@
 #include "framework/exception.h"
 #include "framework/extctrls.h"
 #include "framework/form_reader.h"
+#include "framework/form_stream_writer.h"
+#include "framework/form_text.h"
 #include "framework/forms.h"
 #include "framework/menus.h"
 #include "framework/stdctrls.h"
@@ -19,6 +21,7 @@
 namespace {
 
 using namespace vcl;
+using Bytes = std::vector<std::uint8_t>;
 
 // Records each property as it is set, with whether the parent was already there.
 class TProbe : public TGraphicControl {
@@ -192,8 +195,8 @@ struct BadCase {
 
 std::string form(const std::string& body) { return "object TestForm: TTestForm\n" + body + "end\n"; }
 
-TEST_F(FormReader, MalformedDescriptionsNameFormLineAndFault) {
-    const std::vector<BadCase> cases = {
+std::vector<BadCase> badCases() {
+    return {
         {"unknown class", form("  Left = 1\n  object X: TNoSuch\n  end\n"), 3, "unknown class 'TNoSuch'"},
         {"unknown property", form("  Left = 1\n  Colour = 5\n"), 3, "unknown property 'Colour'"},
         {"unknown property of a child", form("  object L: TLabel\n    Checked = True\n  end\n"), 3, "unknown property 'Checked'"},
@@ -223,7 +226,10 @@ TEST_F(FormReader, MalformedDescriptionsNameFormLineAndFault) {
         {"a control inside a menu", form("  object P: TPopupMenu\n    object L: TLabel\n    end\n  end\n"), 3, "holds no controls"},
         {"empty text", "", 1, "a name expected"},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(FormReader, MalformedDescriptionsNameFormLineAndFault) {
+    for (const auto& c : badCases()) {
         TTestForm* f = newForm();
         try {
             readForm(*f, "TTESTFORM", c.text);
@@ -236,6 +242,100 @@ TEST_F(FormReader, MalformedDescriptionsNameFormLineAndFault) {
             ADD_FAILURE() << c.what << ": not an EFormError: " << e.what();
         }
     }
+}
+
+Bytes toStream(const std::string& text) {
+    formstream::StreamWriter w;
+    parseFormText(text, "TTESTFORM", w);
+    return w.bytes();
+}
+std::string_view asText(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+
+// The binary form stream of a description builds the same form as its text.
+TEST_F(FormReader, AStreamBuildsWhatItsTextBuilds) {
+    const Bytes stream = toStream(kGood);
+    TTestForm* t = newForm();
+    TTestForm* f = newForm();
+    readForm(*t, "TTESTFORM", kGood);
+    readForm(*f, "TTESTFORM", asText(stream));
+    auto shape = [](TTestForm* g) {
+        std::vector<std::string> out{g->Name + " " + std::to_string(g->Left()) + " " + g->Caption};
+        for (TComponent* c : g->Components()) {
+            std::string line = c->classInfo().name + " " + c->Name;
+            if (auto* ctl = dynamic_cast<TControl*>(c))
+                line += " in " + ctl->Parent()->Name + " at " + std::to_string(ctl->Left());
+            if (auto* item = dynamic_cast<TMenuItem*>(c)) line += " '" + item->Caption + "'";
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(shape(f), shape(t));
+    ASSERT_NE(f->Label1, nullptr);
+    EXPECT_EQ(f->Label1->Caption(), t->Label1->Caption());
+    EXPECT_EQ(f->Label1->PopupMenu, f->PopupMenu1);
+    auto* probe = dynamic_cast<TProbe*>(f->FindComponent("Probe1"));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"gamma parented", "alpha parented", "beta parented"}));
+    f->Label1->OnClick(f->Label1);
+    f->Label1->OnMouseDown(f->Label1, TMouseButton::mbLeft, 0, 3, 4);
+    f->N1->OnClick(f->N1);
+    EXPECT_EQ(f->calls, (std::vector<std::string>{"click Label1", "down 3,4", "N1"}));
+    EXPECT_FALSE(f->ComponentState & csLoading);
+}
+
+// What the text reader refuses after reading the text whole (a class, a
+// property, a handler, a value or a place it does not take), read from the
+// stream, fails the same way, naming the byte where the part begins.
+TEST_F(FormReader, MalformedStreamsNameFormByteAndFault) {
+    int checked = 0;
+    for (const auto& c : badCases()) {
+        Bytes stream;
+        try {
+            stream = toStream(c.text);
+        } catch (const EFormError&) {
+            continue;  // a fault of the text itself: the stream's own are in form_stream_test
+        }
+        ++checked;
+        TTestForm* f = newForm();
+        try {
+            readForm(*f, "TTESTFORM", asText(stream));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EFormError& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("TTESTFORM, byte ", 0), 0u) << c.what << ": " << msg;
+            EXPECT_NE(msg.find(c.fault), std::string::npos) << c.what << ": " << msg;
+        }
+    }
+    EXPECT_GE(checked, 10) << "most of the faults are the builder's, not the text's";
+}
+
+// A picture read from an embedded stream is read again from the stream's own bytes.
+TEST_F(FormReader, APictureFromAStreamIsReadAgainFromItsBytes) {
+    const std::string bmp = [] {
+        std::string b(58, '\0');
+        auto put = [&](std::size_t at, std::uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i)); };
+        b[0] = 'B', b[1] = 'M';
+        put(2, 58), put(10, 54), put(14, 40), put(18, 1), put(22, 1);
+        b[26] = 1, b[28] = 24;
+        b[54] = 7, b[55] = 40, b[56] = 80;  // blue, green, red
+        return b;
+    }();
+    std::string value = std::string(1, char(7)) + "TBitmap";
+    for (int i = 0; i < 4; ++i) value += char(bmp.size() >> (8 * i));
+    value += bmp;
+    std::string hex;
+    for (unsigned char ch : value) hex += "0123456789ABCDEF"[ch >> 4], hex += "0123456789ABCDEF"[ch & 15];
+    const Bytes stream = toStream(form("  object I: TImage\n    Picture.Data = {" + hex + "}\n  end\n"));
+    TTestForm* f = newForm();
+    readForm(*f, "TTESTFORM", asText(stream), {2, 1}, true);  // embedded: it lasts
+    auto* image = dynamic_cast<TImage*>(f->FindComponent("I"));
+    ASSERT_NE(image, nullptr);
+    auto* g = dynamic_cast<TBitmap*>(image->Picture()->Graphic());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Width(), 2);
+    g->SetDensity(3, 1);  // from the bytes again: they have a source
+    EXPECT_EQ(g->Width(), 3);
+    EXPECT_EQ(g->pixels().pixel(2, 2), core::rgb(80, 40, 7));
 }
 
 // A reference to a component the description never declares is found only

@@ -17,11 +17,12 @@ build() {  # target, sources...
 }
 build profile_fuzz "$SRC/core/profile.cpp"  # text only: core needs no file layer to link
 build int_parse_fuzz "$SRC/core/int_parse.cpp"
+build form_stream_fuzz "$SRC/framework/form_binary.cpp" "$SRC/framework/form_stream_writer.cpp"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
-for target in profile int_parse; do
+for target in profile int_parse form_stream; do
     work=$OUT/$target.corpus           # new inputs go here; the seeds stay untouched
     mkdir -p "$work"
     echo "fuzz_test: $target for ${SECONDS_EACH}s"

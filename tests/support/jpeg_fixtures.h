@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/surface.h"
+#include "tests/support/form_stream.h"
 
 namespace test {
 
@@ -58,27 +59,21 @@ inline std::size_t distinctColors(const core::Surface& s) {
     return std::set<core::Color>(s.data().begin(), s.data().end()).size();
 }
 
-// The bytes of the first `Picture.Data` of class TJPEGImage: a length-prefixed
-// class name, a 32-bit little-endian count, then the JPEG file.
+// The bytes of the first `Picture.Data` of class TJPEGImage in an embedded
+// description (a form stream): a length-prefixed class name, a 32-bit
+// little-endian count, then the JPEG file.
 inline Bytes embeddedJpeg(std::span<const std::uint8_t> form) {
-    const std::string text(form.begin(), form.end());
-    for (std::size_t at = text.find("Picture.Data = {"); at != std::string::npos;
-         at = text.find("Picture.Data = {", at + 1)) {
-        Bytes data;
-        const std::size_t end = text.find('}', at);
-        std::string hex;
-        for (std::size_t i = at + 16; i < end && i < text.size(); ++i)
-            if (std::isxdigit(static_cast<unsigned char>(text[i]))) hex += text[i];
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            data.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        if (data.empty() || data.size() < 1u + data[0] + 4) continue;
-        if (std::string(data.begin() + 1, data.begin() + 1 + data[0]) != "TJPEGImage") continue;
-        const std::size_t p = 1 + data[0];
-        const std::size_t count = data[p] | data[p + 1] << 8 | data[p + 2] << 16 | std::size_t(data[p + 3]) << 24;
-        if (data.size() - p - 4 < count) return {};
-        return Bytes(data.begin() + p + 4, data.begin() + p + 4 + count);
-    }
-    return {};
+    Bytes found;
+    forEachStreamProperty(form, [&](const std::string&, const std::string& p, const StreamValue& v) {
+        auto d = v.payload;
+        if (!found.empty() || p != "Picture.Data" || v.type != 10 || d.empty() || d.size() < 1u + d[0] + 4) return;
+        if (std::string(d.begin() + 1, d.begin() + 1 + d[0]) != "TJPEGImage") return;
+        const std::size_t at = 1 + d[0];
+        const std::size_t count = d[at] | d[at + 1] << 8 | d[at + 2] << 16 | std::size_t(d[at + 3]) << 24;
+        if (d.size() - at - 4 < count) return;
+        found.assign(d.begin() + std::ptrdiff_t(at + 4), d.begin() + std::ptrdiff_t(at + 4 + count));
+    });
+    return found;
 }
 
 }  // namespace test
