@@ -1,29 +1,33 @@
 #!/bin/bash
-# bench/profile_handlers.sh BUILD [REV]: the start (X, Y, laugh read) and a
-# drag (X and Y written) against the settings file's size, 1 KB to 100 MB,
-# the clock's keys at the end after other programs' lines (the whole file is
+# bench/profile_handlers.sh [REV]: the start (X, Y, laugh read) and a drag
+# (X and Y written) against the settings file's size, 1 KB to 100 MB, the
+# clock's keys at the end after other programs' lines (the whole file is
 # read). "before" is REV's core (default: the revision before the handlers
 # named their keys together) driven one key a call, as its handlers did;
-# "after" is this tree, one pass to start and one rewrite a drag. Medians of
-# ROUNDS (default 7), on CORES (default 12,13: the cores kept for timing),
-# in a folder on disk (TMPDIR, default /var/tmp), so the flushes are real.
-# Needs BUILD/bench/profile_handlers (cmake --build BUILD --target profile_handlers).
+# "after" is this tree's, one pass to start and one rewrite a drag. Both are
+# built here alike (g++ -O2, bench/profile_handlers.cpp over core and the
+# POSIX file layer). Medians of ROUNDS (default 7), on CORES (default 12,13:
+# the cores kept for timing), in a folder on disk (TMPDIR, default
+# /var/tmp), so the flushes are real.
 set -u
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "${1:?usage: $0 BUILD_DIR [REV]}" && pwd)
-REV=${2:-c056bed}
+REV=${1:-c056bed}
 ROUNDS=${ROUNDS:-7}
 CORES=${CORES:-12,13}
-AFTER=$BUILD/bench/profile_handlers
-[ -x "$AFTER" ] || { echo "no $AFTER: build it first" >&2; exit 2; }
 
 T=$(mktemp -d "${TMPDIR:-/var/tmp}/profile-handlers.XXXXXX")
 trap 'rm -rf "$T"' EXIT
+# handlers TREE OUT [FLAGS]: the driver over TREE's core and file layer.
+handlers() {
+  g++ -std=c++20 -O2 -pthread ${3:-} -I"$1" "$1/core/profile.cpp" \
+    "$1/platform/posix/posix_profile_file.cpp" "$1/platform/posix/posix_trusted_path.cpp" \
+    "$SRC/bench/profile_handlers.cpp" -o "$2"
+}
 mkdir "$T/rev"
 git -C "$SRC" archive "$REV" core platform/posix | tar -x -C "$T/rev" || exit 1
-g++ -std=c++20 -O2 -pthread -DPER_KEY -I"$T/rev" "$T/rev/core/profile.cpp" \
-  "$T/rev/platform/posix/posix_profile_file.cpp" "$T/rev/platform/posix/posix_trusted_path.cpp" \
-  "$SRC/bench/profile_handlers.cpp" -o "$T/before" || { echo "could not build $REV's core" >&2; exit 1; }
+handlers "$T/rev" "$T/before" -DPER_KEY || { echo "could not build $REV's core" >&2; exit 1; }
+handlers "$SRC" "$T/after" || exit 1
+AFTER=$T/after
 
 # settings SIZE_KB FILE: other programs' lines up to about SIZE_KB, then the clock's keys.
 settings() {

@@ -110,6 +110,19 @@ public:
             if (field.equalsName(names_[i])) return static_cast<int>(i);
         return -1;
     }
+    // Whether more bytes could still make the field one of the names: it is
+    // no longer than they are and begins one of them.
+    bool mayBecome(const Field& field) const {
+        if (field.longerThan(longest_)) return false;
+        std::string_view soFar = field.spelling();
+        for (std::string_view name : names_) {
+            if (soFar.size() > name.size()) continue;
+            std::size_t i = 0;
+            while (i < soFar.size() && lowerAscii(soFar[i]) == lowerAscii(name[i])) ++i;
+            if (i == soFar.size()) return true;
+        }
+        return false;
+    }
     std::size_t longest() const { return longest_; }
     std::size_t size() const { return names_.size(); }
 
@@ -239,19 +252,19 @@ private:
     }
 
     // How many of bytes cannot change what the current line is or holds (the
-    // rest of a comment, a name already too long to match, the value of
-    // another key): skipped at memory speed up to the next byte that can.
+    // rest of a comment, a name that begins none of the wanted ones, the value
+    // of another key): skipped at memory speed up to the next byte that can.
     std::size_t idleRun(std::string_view bytes) const {
         char stop = 0;  // one more byte that ends the run, besides the line breaks
         switch (state_) {
         case State::Comment:
         case State::SectionTail: break;
         case State::SectionName:
-            if (!sectionName_.longerThan(sections_.longest())) return 0;
+            if (sections_.mayBecome(sectionName_)) return 0;
             stop = ']';
             break;
         case State::Key:
-            if (!keyName_.longerThan(keys_.longest())) return 0;
+            if (keys_.mayBecome(keyName_)) return 0;
             stop = '=';
             break;
         case State::Value:
