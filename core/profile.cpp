@@ -677,17 +677,28 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
            value.find_first_of("\r\n") == std::string_view::npos;
 }
 
-// Each key once, at the place it is first named, with the value it is last given.
-std::vector<Change> merged(std::span<const Change> changes) {
-    std::vector<Change> out;
-    for (const Change& c : changes) {
-        auto same = std::find_if(out.begin(), out.end(), [&](const Change& o) {
+// The changes of one rewrite: each key once, at the place it is first named,
+// with the value it is last given; and whether every change as asked is
+// UTF-8, which a UTF-16 file needs. Made one after another, a change that
+// cannot be stored stops the rest, even one a later change overrides; so a
+// batch holding one is refused whole.
+struct Batch {
+    std::vector<Change> changes;
+    bool utf8 = true;
+};
+
+std::optional<Batch> prepared(std::span<const Change> asked) {
+    Batch batch;
+    for (const Change& c : asked) {
+        if (!storable(c.section, c.key, c.value)) return std::nullopt;
+        batch.utf8 = batch.utf8 && wellFormedUtf8(c.section) && wellFormedUtf8(c.key) && wellFormedUtf8(c.value);
+        auto same = std::find_if(batch.changes.begin(), batch.changes.end(), [&](const Change& o) {
             return equalsIgnoringCase(o.section, c.section) && equalsIgnoringCase(o.key, c.key);
         });
-        if (same != out.end()) same->value = c.value;
-        else out.push_back(c);
+        if (same != batch.changes.end()) same->value = c.value;
+        else batch.changes.push_back(c);
     }
-    return out;
+    return batch;
 }
 
 // The first pass: where each change goes in old. It stops once every key is
@@ -695,17 +706,16 @@ std::vector<Change> merged(std::span<const Change> changes) {
 // lines end like old's first line, or with none when old has no line break.
 // The edits come sorted by offset, none for a key that reads as its value
 // already, so none at all means nothing to write. Nothing when old cannot be
-// read, or is UTF-16 and the names or a value are no UTF-8. changes are merged().
-std::optional<std::vector<Edit>> planEdits(Decoded& old, std::span<const Change> changes, std::string_view none) {
+// read, or is UTF-16 and the names or a value are no UTF-8.
+std::optional<std::vector<Edit>> planEdits(Decoded& old, const Batch& batch, std::string_view none) {
+    const std::vector<Change>& changes = batch.changes;
     Names sections, keys;
     std::vector<Plan::Target> targets;
     for (const Change& c : changes) targets.push_back({sections.add(c.section), keys.add(c.key), c.value, {}, {}, false});
     LineScanner scanner(sections, keys);
     Plan plan(std::move(targets), sections.size());
     if (!scan(old, scanner, plan)) return std::nullopt;
-    if (old.encoding() != Encoding::Bytes)
-        for (const Change& c : changes)
-            if (!(wellFormedUtf8(c.section) && wellFormedUtf8(c.key) && wellFormedUtf8(c.value))) return std::nullopt;
+    if (old.encoding() != Encoding::Bytes && !batch.utf8) return std::nullopt;
     std::string br(scanner.lineBreak(none));
     std::vector<Edit> edits;
     // Keys new to a section that exists go, in order, after its anchor; keys
@@ -803,18 +813,13 @@ std::vector<std::optional<std::string>> lookUp(file::Source& src, std::span<cons
     return values;
 }
 
-bool allStorable(std::span<const Change> changes) {
-    return std::all_of(changes.begin(), changes.end(),
-                       [](const Change& c) { return storable(c.section, c.key, c.value); });
-}
-
 // Without the lock: whether every key reads as its value already, so that
 // nothing needs writing.
-bool storedAlready(file::Layer& files, const std::string& path, std::span<const Change> changes) {
+bool storedAlready(file::Layer& files, const std::string& path, const Batch& batch) {
     file::Opened current = files.openForReading(path);
     if (current.found != file::Found::file) return false;
     Decoded text(*current.source, Use::Copy);
-    std::optional<std::vector<Edit>> edits = planEdits(text, changes, files.newFileLineEnd());
+    std::optional<std::vector<Edit>> edits = planEdits(text, batch, files.newFileLineEnd());
     return edits && edits->empty();
 }
 
@@ -844,11 +849,11 @@ std::optional<std::string> profileSet(std::string_view text, std::string_view se
 
 std::optional<std::string> profileSet(std::string_view text, std::span<const Change> changes,
                                       std::string_view newLineEnd) {
-    std::vector<Change> batch = merged(changes);
-    if (!allStorable(batch)) return std::nullopt;
+    std::optional<Batch> batch = prepared(changes);
+    if (!batch) return std::nullopt;
     TextSource src(text);
     Decoded old(src, Use::Copy);
-    std::optional<std::vector<Edit>> edits = planEdits(old, batch, newLineEnd);
+    std::optional<std::vector<Edit>> edits = planEdits(old, *batch, newLineEnd);
     if (!edits || !old.rewind()) return std::nullopt;
     std::string out;
     out.reserve(text.size() + 64);
@@ -885,14 +890,14 @@ bool writeString(file::Layer& files, const std::string& path, std::string_view s
 // when the rewrite is refused is the file read without the lock, for a click
 // in a read-only folder that changes nothing must not fail.
 bool writeStrings(file::Layer& files, const std::string& path, std::span<const Change> changes) {
-    std::vector<Change> batch = merged(changes);
-    if (!allStorable(batch)) return false;
-    if (batch.empty()) return true;
+    std::optional<Batch> batch = prepared(changes);
+    if (!batch) return false;
+    if (batch->changes.empty()) return true;
     std::unique_ptr<file::Rewrite> rewrite = files.beginRewrite(path);
-    if (!rewrite) return storedAlready(files, path, batch);
+    if (!rewrite) return storedAlready(files, path, *batch);
     TextSource none("");
     Decoded old(rewrite->old() ? *rewrite->old() : none, Use::Copy);
-    std::optional<std::vector<Edit>> edits = planEdits(old, batch, files.newFileLineEnd());
+    std::optional<std::vector<Edit>> edits = planEdits(old, *batch, files.newFileLineEnd());
     if (!edits) return false;
     if (edits->empty()) return true;  // stored already: the rewrite ends without a commit
     if (!old.rewind()) return false;

@@ -59,6 +59,8 @@ const std::vector<std::vector<Change>> kBatches = {
     {{"New", "a", "1"}, {"Other", "X", "6"}, {"New", "b", "2"}},
     {{"Position", "X", ""}, {"Position", "Y", "\"quoted\""}},
     {{"Position", "X", "1"}, {"Position", "bad=key", "2"}},  // one that cannot be stored: none is
+    {{"Position", "X", "1\r2"}, {"Position", "X", "3"}},      // not even when a later value of its key could be
+    {{"Position", "X", "\xFF"}, {"Position", "X", "3"}},      // no UTF-8: refused by a UTF-16 file
 };
 
 // The batch's result as the single writes make it, one after another.
