@@ -681,9 +681,12 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
 // with the value it is last given; and whether every change as asked is
 // UTF-8, which a UTF-16 file needs. Made one after another, a change that
 // cannot be stored stops the rest, even one a later change overrides; so a
-// batch holding one is refused whole.
+// batch holding one is refused whole. And a key given two different values
+// has been rewritten by the first by the time the second finds it, so it is
+// rewritten even when its last value reads as the file's already.
 struct Batch {
     std::vector<Change> changes;
+    std::vector<char> changedTwice;  // per change
     bool utf8 = true;
 };
 
@@ -695,8 +698,13 @@ std::optional<Batch> prepared(std::span<const Change> asked) {
         auto same = std::find_if(batch.changes.begin(), batch.changes.end(), [&](const Change& o) {
             return equalsIgnoringCase(o.section, c.section) && equalsIgnoringCase(o.key, c.key);
         });
-        if (same != batch.changes.end()) same->value = c.value;
-        else batch.changes.push_back(c);
+        if (same == batch.changes.end()) {
+            batch.changes.push_back(c);
+            batch.changedTwice.push_back(0);
+            continue;
+        }
+        if (same->value != c.value) batch.changedTwice[static_cast<std::size_t>(same - batch.changes.begin())] = 1;
+        same->value = c.value;
     }
     return batch;
 }
@@ -725,7 +733,7 @@ std::optional<std::vector<Edit>> planEdits(Decoded& old, const Batch& batch, std
         const Plan::Target& t = plan.targets[i];
         std::string entry = std::string(changes[i].key) + "=" + std::string(t.value) + br;
         if (t.line) {
-            if (!t.unchanged) edits.push_back({t.line->begin, t.line->end, t.spelling + "=" + std::string(t.value), 0, false});
+            if (!t.unchanged || batch.changedTwice[i]) edits.push_back({t.line->begin, t.line->end, t.spelling + "=" + std::string(t.value), 0, false});
             continue;
         }
         int& at = editOfSection[static_cast<std::size_t>(t.section)];

@@ -61,6 +61,7 @@ const std::vector<std::vector<Change>> kBatches = {
     {{"Position", "X", "1"}, {"Position", "bad=key", "2"}},  // one that cannot be stored: none is
     {{"Position", "X", "1\r2"}, {"Position", "X", "3"}},      // not even when a later value of its key could be
     {{"Position", "X", "\xFF"}, {"Position", "X", "3"}},      // no UTF-8: refused by a UTF-16 file
+    {{"Position", "X", "4"}, {"Position", "X", "3"}},         // changed, and back to what a file holds
 };
 
 // The batch's result as the single writes make it, one after another.
