@@ -51,14 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(profileGet(chunks, section, key) == read);
     check(!read || read->size() <= kMaxValue);
 
-    // Changes in one batch give what the same writes give one after another,
-    // and keys read in one pass what each read alone gives.
+    // Changes in one batch are made or refused as the same writes one after
+    // another, and leave the keys reading as those do. (Byte for byte only
+    // nearly: a lone CR that a first write ends its line with joins a LF
+    // after it into one line break for the second; tests/core/profile_batch_test.cpp
+    // compares whole texts.) Keys read in one pass as each read alone.
     const Change batch[] = {{section, key, value}, {"Options", otherKey, "1"}, {section, otherKey, "2"}};
+    const Key keys[] = {{section, key}, {"Options", otherKey}, {section, otherKey}};
     std::optional<std::string> oneByOne = text;
     for (const Change& c : batch)
         if (oneByOne) oneByOne = profileSet(*oneByOne, c.section, c.key, c.value);
-    check(profileSet(text, batch) == oneByOne);
-    const Key keys[] = {{section, key}, {"Options", otherKey}, {section, otherKey}};
+    std::optional<std::string> together = profileSet(text, batch);
+    check(together.has_value() == oneByOne.has_value());
+    if (together)
+        for (const Key& k : keys) check(profileGet(*together, k.section, k.key) == profileGet(*oneByOne, k.section, k.key));
     test::ChunkedSource again(text);
     auto all = profileGet(again, keys);
     for (std::size_t i = 0; i < 3; ++i) check(all[i] == profileGet(text, keys[i].section, keys[i].key));
