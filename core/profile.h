@@ -40,7 +40,8 @@ std::string readString(file::Layer& files, const std::string& path, std::string_
 // needed; a file made new, or one without a line break yet, gets the
 // layer's line end (files.newFileLineEnd()). False when the write could
 // not be made; the old file is then untouched.
-// When the key already reads as value nothing is locked, created or written.
+// When the key already reads as value the file is left as it is (the lock
+// is taken and given back, and a rewrite refused then still succeeds).
 bool writeString(file::Layer& files, const std::string& path, std::string_view section,
                  std::string_view key, std::string_view value);
 
@@ -55,7 +56,8 @@ std::vector<std::optional<std::string>> readStrings(file::Layer& files, const st
 // commit, so a reader or a kill sees all of them changed or none. Each
 // change replaces only its own key, in the file as it is under the lock;
 // the result is the one of writing them one after another (a key named twice
-// takes its last value). False, and the old file untouched, when the rewrite
+// takes its last value; only in a file whose lines end in lone CRs may the
+// line breaks differ, where a new line's CR would have met a LF). False, and the old file untouched, when the rewrite
 // cannot be made or any change cannot be stored. When every key already reads
 // as its value nothing is written, and nothing is needed of the folder: a
 // refused rewrite then still succeeds.
