@@ -34,9 +34,10 @@ drags_start() {
 }
 drags_stop() { kill -9 "$DRAGS" 2>/dev/null; wait "$DRAGS" 2>/dev/null; xdotool mouseup 1 2>/dev/null; }
 
-apart=0 damaged=0 inside=0 moved=0
+apart=0 damaged=0 inside=0 replaced=0
 for n in $(seq 1 "$KILLS"); do
   read -r x0 y0 <<<"$(e2e_ini_pos "$dir")"
+  inode=$(stat -c %i "$ini")
   e2e_launch "$dir" || { fail "round $n: no window"; break; }
   drags_start
   sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 0.3 + r / 32768 * 0.7 }')"
@@ -47,10 +48,10 @@ for n in $(seq 1 "$KILLS"); do
   if ! shape "$ini" | cmp -s - "$E2E_TMP/shape"; then damaged=$((damaged + 1)); continue; fi
   read -r x1 y1 <<<"$(e2e_ini_pos "$dir")"
   [ $((x1 - x0)) = $((y1 - y0)) ] || { apart=$((apart + 1)); echo "round $n: $x0,$y0 -> $x1,$y1" >&2; }
-  [ "$x1" != "$x0" ] && moved=$((moved + 1))
+  [ "$(stat -c %i "$ini")" != "$inode" ] && replaced=$((replaced + 1))
 done
-echo "$KILLS kills amid drags: $inside inside a rewrite, $moved after a stored move; $damaged damaged files, $apart with X and Y apart"
+echo "$KILLS kills amid drags: $inside inside a rewrite, $replaced after the file was replaced; $damaged damaged files, $apart with X and Y apart"
 check "no kill damaged the file" [ "$damaged" = 0 ]
 check "no kill left X moved without Y" [ "$apart" = 0 ]
-check "some drags were stored before the kills ($moved)" [ "$moved" -gt 0 ]
+check "drags were stored before the kills ($replaced rounds)" [ "$replaced" -gt 0 ]
 e2e_finish
