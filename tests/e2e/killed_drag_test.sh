@@ -24,10 +24,10 @@ drags_start() {
   read -r x y <<<"$(e2e_pos "$WIN")"
   (
     while :; do
-      xdotool mousemove $((x + 85)) $((y + 105)) mousedown 1 mousemove $((x + 95)) $((y + 115)) \
-              mousemove $((x + 105)) $((y + 125)) mouseup 1 sleep 0.01
-      xdotool mousemove $((x + 105)) $((y + 125)) mousedown 1 mousemove $((x + 95)) $((y + 115)) \
-              mousemove $((x + 85)) $((y + 105)) mouseup 1 sleep 0.01
+      xdotool mousemove $((x + 85)) $((y + 105)) sleep 0.02 mousedown 1 sleep 0.02 mousemove $((x + 95)) $((y + 115)) \
+              sleep 0.02 mousemove $((x + 105)) $((y + 125)) sleep 0.02 mouseup 1 sleep 0.02
+      xdotool mousemove $((x + 105)) $((y + 125)) sleep 0.02 mousedown 1 sleep 0.02 mousemove $((x + 95)) $((y + 115)) \
+              sleep 0.02 mousemove $((x + 85)) $((y + 105)) sleep 0.02 mouseup 1 sleep 0.02
     done
   ) &
   DRAGS=$!
