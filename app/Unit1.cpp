@@ -17,8 +17,9 @@ std::string SettingsPath(bool forWriting) { return platform::current().settingsF
 void PlayLaugh() { platform::current().playSound("LAUGH"); }
 
 namespace {
-// X and Y go into one rewrite, so a kill leaves both old or both new; a
-// refusal is raised by Commit, at the end of the handler, as a refused X was.
+// X and Y go into one rewrite, so a kill leaves both old or both new. A
+// refusal is raised by Commit, the handler's last step, so the error box
+// shows when the user saw it before, and neither key is written.
 void SavePosition() {
     TIniFile ini(SettingsPath(true));
     TIniFile::Batch batch(ini);
