@@ -17,16 +17,22 @@ std::string SettingsPath(bool forWriting) { return platform::current().settingsF
 void PlayLaugh() { platform::current().playSound("LAUGH"); }
 
 namespace {
+// X and Y go into one rewrite, so a kill leaves both old or both new. A
+// refusal is raised by Commit, the handler's last step, so the error box
+// shows when the user saw it before, and neither key is written.
 void SavePosition() {
     TIniFile ini(SettingsPath(true));
+    TIniFile::Batch batch(ini);
     ini.WriteInteger("Position", "X", Form1->Left());
     ini.WriteInteger("Position", "Y", Form1->Top());
+    batch.Commit();
 }
 }  // namespace
 
 void TForm1::FormCreate(TObject*) {
     {
         TIniFile ini(SettingsPath());
+        ini.ReadKeys({{"Position", "X"}, {"Position", "Y"}, {"Options", "laugh"}});  // one pass over the file
         int left = ini.ReadInteger("Position", "X", DefaultLeft);
         int top = ini.ReadInteger("Position", "Y", DefaultTop);
         Form1->SetLeft(resetPosition ? DefaultLeft : left);

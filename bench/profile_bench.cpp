@@ -1,6 +1,8 @@
 // Settings file speed: one read of a typical file, a scan through a large
 // hostile file, one locked, synced, atomic write, and one that finds the
-// value already stored.
+// value already stored; the start's three keys and a drag's two, one call a
+// key against one pass and one rewrite (against the file's size:
+// bench/profile_handlers.sh).
 #include "core/profile.h"
 #include "platform/posix/posix_profile_file.h"
 
@@ -54,6 +56,39 @@ void BM_WriteUnchangedValue(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteUnchangedValue)->Unit(benchmark::kMicrosecond);
+
+const core::profile::Key kStartKeys[] = {{"Position", "X"}, {"Position", "Y"}, {"Options", "laugh"}};
+
+// The start's reads: state.range(0) 1 makes one call a key, 0 one pass for all three.
+void BM_StartTypical(benchmark::State& state) {
+    std::string path = tempFile("start.ini", kTypical);
+    for (auto _ : state) {
+        if (state.range(0))
+            for (const auto& k : kStartKeys) benchmark::DoNotOptimize(core::profile::readString(platform::posix::files(), path, k.section, k.key, ""));
+        else
+            benchmark::DoNotOptimize(core::profile::readStrings(platform::posix::files(), path, kStartKeys));
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_StartTypical)->ArgName("per_key")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A drag's writes: X and Y changed, one rewrite each (per_key 1) or one for both (0).
+void BM_DragTypical(benchmark::State& state) {
+    std::string path = tempFile("drag.ini", kTypical);
+    int x = 0;
+    for (auto _ : state) {
+        std::string v = std::to_string(++x);
+        if (state.range(0)) {
+            core::profile::writeString(platform::posix::files(), path, "Position", "X", v);
+            core::profile::writeString(platform::posix::files(), path, "Position", "Y", v);
+        } else {
+            const core::profile::Change move[] = {{"Position", "X", v}, {"Position", "Y", v}};
+            core::profile::writeStrings(platform::posix::files(), path, move);
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DragTypical)->ArgName("per_key")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -92,7 +92,7 @@ writer_of() {  # writer_of REV: the profile_writer built from REV's settings cod
   mkdir -p "$o"
   git -C "$SRC" archive "$1" core platform/posix | tar -x -C "$o" || return 1
   local posix
-  posix=$(ls "$o"/platform/posix/{profile_file,trusted_path,bounded_wait,posix_bounded_child}.cpp 2>/dev/null)
+  posix=$(ls "$o"/platform/posix/{profile_file,trusted_path,bounded_wait,posix_bounded_child,posix_profile_file,posix_trusted_path}.cpp 2>/dev/null)
   g++ -std=c++20 -O2 -pthread -I"$o" "$o/core/profile.cpp" $posix "$SRC/bench/profile_writer.cpp" -o "$T/writer-$1" || return 1
   echo "$T/writer-$1"
 }

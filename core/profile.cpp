@@ -1,9 +1,11 @@
-// INI text: reading one value and rewriting one line, on byte streams.
+// INI text: reading values and rewriting lines, on byte streams.
 // One byte-at-a-time line scanner serves both, so reader and writer agree on
 // every line, and no line is ever held whole: names and values keep only the
-// bytes that can matter, whatever the length of the line. A rewrite reads the
-// old file twice in chunks (once to find where the change goes, once to copy
-// it around the change), so its memory does not grow with the file either.
+// bytes that can matter, whatever the length of the line. The scanner looks
+// for several names at once, so the keys a handler reads come from one pass,
+// and the keys it writes go into one rewrite. A rewrite reads the old file
+// twice in chunks (once to find where the changes go, once to copy it around
+// them), so its memory does not grow with the file either.
 // Files are reached only through the file layer (core/profile_file.h).
 // UTF-16 files are decoded to UTF-8 on the way in and encoded back on the way
 // out, so the scanner sees one kind of text.
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace core::profile {
 namespace {
@@ -89,11 +92,50 @@ private:
     char last_ = 0;
 };
 
+// The section or key names one scan looks for, each once (a name is the
+// same name in any case), so one pass serves every key a caller asks for.
+class Names {
+public:
+    // The name's index in the list; added when it is new.
+    int add(std::string_view name) {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (equalsIgnoringCase(names_[i], name)) return static_cast<int>(i);
+        names_.push_back(name);
+        longest_ = std::max(longest_, name.size());
+        return static_cast<int>(names_.size() - 1);
+    }
+    // The index of the name a field holds, -1 for none.
+    int find(const Field& field) const {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (field.equalsName(names_[i])) return static_cast<int>(i);
+        return -1;
+    }
+    // Whether more bytes could still make the field one of the names: it is
+    // no longer than they are and begins one of them.
+    bool mayBecome(const Field& field) const {
+        if (field.longerThan(longest_)) return false;
+        std::string_view soFar = field.spelling();
+        for (std::string_view name : names_) {
+            if (soFar.size() > name.size()) continue;
+            std::size_t i = 0;
+            while (i < soFar.size() && lowerAscii(soFar[i]) == lowerAscii(name[i])) ++i;
+            if (i == soFar.size()) return true;
+        }
+        return false;
+    }
+    std::size_t longest() const { return longest_; }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    std::vector<std::string_view> names_;
+    std::size_t longest_ = 0;
+};
+
 enum class LineKind { Other, Section, Key };
 
 struct Line {
     LineKind kind;
-    bool matches;      // the wanted section or key
+    int which;         // a section's or key's index among the wanted names, -1 for none
     std::size_t begin;  // offsets in the input: content [begin, end), line break [end, next)
     std::size_t end;
     std::size_t next;
@@ -104,8 +146,8 @@ struct Line {
 // input's offsets, so a rewrite copies it, but hides no section.
 class LineScanner {
 public:
-    LineScanner(std::string_view section, std::string_view key)
-        : section_(section), key_(key), sectionName_(section.size()), keyName_(key.size()),
+    LineScanner(const Names& sections, const Names& keys)
+        : sections_(sections), keys_(keys), sectionName_(sections.longest()), keyName_(keys.longest()),
           value_(kMaxValue + 1) {}
 
     // Feeds the next bytes; onLine(line, scanner) returns false to stop, and so does feed.
@@ -190,7 +232,7 @@ private:
             if (isBlank(c)) break;
             state_ = c == '[' ? State::SectionName : c == ';' ? State::Comment : c == '=' ? State::Value : State::Key;
             if (state_ == State::Key) keyName_.add(c);
-            if (state_ == State::Value) keyMatches_ = keyName_.equalsName(key_);
+            if (state_ == State::Value) keyMatches_ = keys_.find(keyName_) >= 0;
             break;
         case State::SectionName:
             if (c == ']') state_ = State::SectionTail;
@@ -199,7 +241,7 @@ private:
         case State::Key:
             if (c == '=') {
                 state_ = State::Value;
-                keyMatches_ = keyName_.equalsName(key_);
+                keyMatches_ = keys_.find(keyName_) >= 0;
             } else {
                 keyName_.add(c);
             }
@@ -210,19 +252,19 @@ private:
     }
 
     // How many of bytes cannot change what the current line is or holds (the
-    // rest of a comment, a name already too long to match, the value of
-    // another key): skipped at memory speed up to the next byte that can.
+    // rest of a comment, a name that begins none of the wanted ones, the value
+    // of another key): skipped at memory speed up to the next byte that can.
     std::size_t idleRun(std::string_view bytes) const {
         char stop = 0;  // one more byte that ends the run, besides the line breaks
         switch (state_) {
         case State::Comment:
         case State::SectionTail: break;
         case State::SectionName:
-            if (!sectionName_.longerThan(section_.size())) return 0;
+            if (sections_.mayBecome(sectionName_)) return 0;
             stop = ']';
             break;
         case State::Key:
-            if (!keyName_.longerThan(key_.size())) return 0;
+            if (keys_.mayBecome(keyName_)) return 0;
             stop = '=';
             break;
         case State::Value:
@@ -243,13 +285,13 @@ private:
     template <class OnLine>
     bool deliver(std::size_t end, std::size_t next, std::string_view lineBreak, OnLine& onLine) {
         if (firstBreak_.empty()) firstBreak_ = lineBreak;
-        Line line{LineKind::Other, false, lineBegin_, end, next};
+        Line line{LineKind::Other, -1, lineBegin_, end, next};
         if (state_ == State::SectionTail) {
             line.kind = LineKind::Section;
-            line.matches = sectionName_.equalsName(section_);
+            line.which = sections_.find(sectionName_);
         } else if (state_ == State::Value) {
             line.kind = LineKind::Key;
-            line.matches = keyName_.equalsName(key_);
+            line.which = keys_.find(keyName_);
         }
         bool more = onLine(line, *this);
         state_ = State::Start;
@@ -261,13 +303,14 @@ private:
         return more;
     }
 
-    std::string_view section_, key_;
+    const Names& sections_;
+    const Names& keys_;
     Field sectionName_, keyName_, value_;
     State state_ = State::Start;
     std::size_t offset_ = 0;
     std::size_t lineBegin_ = 0;
     bool afterCr_ = false;
-    bool keyMatches_ = false;  // in a value: its key is the wanted one
+    bool keyMatches_ = false;  // in a value: its key is a wanted one
     bool inMark_ = true;  // the bytes so far are the start of a byte-order mark
     bool endsOpen_ = false;
     std::string_view firstBreak_;
@@ -522,46 +565,94 @@ private:
     bool ok_ = true;
 };
 
-// Reading: the first line of key inside the first section of that name.
+// Which wanted section the lines are in: only a section's first occurrence
+// counts (later ones of the same name are kept but unread), and keys before
+// the first section belong to none.
+struct SectionWalk {
+    std::vector<char> seen, ended;  // per wanted section
+    int current = -1;
+
+    explicit SectionWalk(std::size_t sections) : seen(sections, 0), ended(sections, 0) {}
+
+    // At a section's line: false when it is none of the wanted ones' first.
+    bool enter(const Line& line) {
+        if (current >= 0) ended[static_cast<std::size_t>(current)] = 1;
+        current = -1;
+        if (line.which < 0 || seen[static_cast<std::size_t>(line.which)]) return false;
+        seen[static_cast<std::size_t>(line.which)] = 1;
+        current = line.which;
+        return true;
+    }
+    bool hasEnded(int section) const { return ended[static_cast<std::size_t>(section)] != 0; }
+};
+
+// Reading: for each key asked, its first line inside the first section of
+// that name. Stops once every key is found or its section has ended.
 struct Lookup {
-    bool inSection = false;
-    std::optional<std::string> found;
+    struct Query {
+        int section, key;
+        std::optional<std::string> found;
+    };
+    std::vector<Query> queries;
+    SectionWalk walk;
+
+    Lookup(std::vector<Query> asked, std::size_t sections) : queries(std::move(asked)), walk(sections) {}
 
     bool operator()(const Line& line, const LineScanner& scanner) {
         if (line.kind == LineKind::Section) {
-            if (inSection) return false;  // the section ended without the key
-            inSection = line.matches;
-        } else if (line.kind == LineKind::Key && inSection && line.matches) {
-            found = scanner.value();
-            return false;
+            walk.enter(line);
+            return !resolved();
         }
+        if (line.kind != LineKind::Key || walk.current < 0 || line.which < 0) return true;
+        for (Query& q : queries)
+            if (q.section == walk.current && q.key == line.which && !q.found) q.found = scanner.value();
+        return !resolved();
+    }
+
+    bool resolved() const {
+        for (const Query& q : queries)
+            if (!q.found && !walk.hasEnded(q.section)) return false;
         return true;
     }
 };
 
-// Writing: where the key is, or the line after which it goes.
+// Writing: for each key, its line (to be replaced), and for each section the
+// line after which a new key goes (its header or its last key line).
 struct Plan {
-    std::string_view value;
-    bool inSection = false;
-    std::optional<Line> keyLine;  // the key's line, to be replaced
-    std::string keySpelling;      // the key as that line spells it
-    bool unchanged = false;       // that line's value reads as the value already
-    std::optional<Line> anchor;   // the section's header or its last key line
+    struct Target {
+        int section, key;
+        std::string_view value;
+        std::optional<Line> line;  // the key's line
+        std::string spelling;      // the key as that line spells it
+        bool unchanged = false;    // that line's value reads as the value already
+    };
+    std::vector<Target> targets;
+    SectionWalk walk;
+    std::vector<std::optional<Line>> anchors;  // per section
+
+    Plan(std::vector<Target> wanted, std::size_t sections)
+        : targets(std::move(wanted)), walk(sections), anchors(sections) {}
 
     bool operator()(const Line& line, const LineScanner& scanner) {
         if (line.kind == LineKind::Section) {
-            if (inSection) return false;
-            inSection = line.matches;
-            if (inSection) anchor = line;
-        } else if (line.kind == LineKind::Key && inSection) {
-            if (line.matches) {
-                keyLine = line;
-                keySpelling = scanner.keySpelling();
-                unchanged = scanner.valueHolds(value);
-                return false;
-            }
-            anchor = line;
+            if (walk.enter(line)) anchors[static_cast<std::size_t>(line.which)] = line;
+            return !resolved();
         }
+        if (line.kind != LineKind::Key || walk.current < 0) return true;
+        anchors[static_cast<std::size_t>(walk.current)] = line;
+        if (line.which < 0) return true;
+        for (Target& t : targets)
+            if (t.section == walk.current && t.key == line.which && !t.line) {
+                t.line = line;
+                t.spelling = scanner.keySpelling();
+                t.unchanged = scanner.valueHolds(t.value);
+            }
+        return !resolved();
+    }
+
+    bool resolved() const {
+        for (const Target& t : targets)
+            if (!t.line && !walk.hasEnded(t.section)) return false;
         return true;
     }
 };
@@ -571,7 +662,8 @@ struct Edit {
     std::size_t from = 0;
     std::size_t to = 0;
     std::string text;
-    bool unchanged = false;  // the key reads as the value already: nothing to write
+    int kind = 0;               // at one offset: 0 a replaced line, 1 keys after a line, 2 new sections at the end
+    bool leadingBreak = false;  // text begins with a line break that ends the line before it
 };
 
 bool cleanName(std::string_view name) {
@@ -585,149 +677,240 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
            value.find_first_of("\r\n") == std::string_view::npos;
 }
 
-// The first pass: where key goes in old. It stops at the end of the first
-// matching section; a new section needs the whole text. New lines end like
-// old's first line, or with none when old has no line break. Nothing when old
-// cannot be read, or is UTF-16 and the names or the value are no UTF-8.
-std::optional<Edit> planEdit(Decoded& old, std::string_view section, std::string_view key,
-                             std::string_view value, std::string_view none) {
-    LineScanner scanner(section, key);
-    Plan plan;
-    plan.value = value;
-    if (!scan(old, scanner, plan)) return std::nullopt;
-    if (old.encoding() != Encoding::Bytes &&
-        !(wellFormedUtf8(section) && wellFormedUtf8(key) && wellFormedUtf8(value)))
-        return std::nullopt;
-    std::string br(scanner.lineBreak(none));
-    std::string entry = std::string(key) + "=" + std::string(value);
-    Edit edit;
-    if (plan.keyLine) {
-        edit = {plan.keyLine->begin, plan.keyLine->end, plan.keySpelling + "=" + std::string(value), plan.unchanged};
-    } else if (plan.anchor) {
-        const Line& after = *plan.anchor;
-        edit.from = edit.to = after.next;
-        edit.text = (after.next == after.end ? br : "") + entry + br;
-    } else {
-        edit.from = edit.to = scanner.offset();
-        edit.text = (scanner.endsOpen() ? br : "") + "[" + std::string(section) + "]" + br + entry + br;
+// The changes of one rewrite: each key once, at the place it is first named,
+// with the value it is last given; and whether every change as asked is
+// UTF-8, which a UTF-16 file needs. Made one after another, a change that
+// cannot be stored stops the rest, even one a later change overrides; so a
+// batch holding one is refused whole. And a key given two different values
+// has been rewritten by the first by the time the second finds it, so it is
+// rewritten even when its last value reads as the file's already.
+struct Batch {
+    std::vector<Change> changes;
+    std::vector<char> changedTwice;  // per change
+    bool utf8 = true;
+};
+
+std::optional<Batch> prepared(std::span<const Change> asked) {
+    Batch batch;
+    for (const Change& c : asked) {
+        if (!storable(c.section, c.key, c.value)) return std::nullopt;
+        batch.utf8 = batch.utf8 && wellFormedUtf8(c.section) && wellFormedUtf8(c.key) && wellFormedUtf8(c.value);
+        auto same = std::find_if(batch.changes.begin(), batch.changes.end(), [&](const Change& o) {
+            return equalsIgnoringCase(o.section, c.section) && equalsIgnoringCase(o.key, c.key);
+        });
+        if (same == batch.changes.end()) {
+            batch.changes.push_back(c);
+            batch.changedTwice.push_back(0);
+            continue;
+        }
+        if (same->value != c.value) batch.changedTwice[static_cast<std::size_t>(same - batch.changes.begin())] = 1;
+        same->value = c.value;
     }
-    return edit;
+    return batch;
 }
 
-// The second pass: old copied to sink in chunks with edit made. False when old
-// cannot be read, ends before the edit's place, or sink refuses bytes.
-template <class Sink>
-bool applyEdit(file::Source& old, const Edit& edit, Sink&& sink) {
-    std::unique_ptr<char[]> chunk(new char[kChunk]);  // not cleared: only read into
-    std::size_t pos = 0;  // offset in old of chunk's first byte
-    bool placed = false;
-    for (;;) {
-        if (!placed && pos == edit.from) {
-            if (!sink(std::string_view(edit.text))) return false;
-            placed = true;
+// The first pass: where each change goes in old. It stops once every key is
+// found or its section has ended; a new section needs the whole text. New
+// lines end like old's first line, or with none when old has no line break.
+// The edits come sorted by offset, none for a key that reads as its value
+// already, so none at all means nothing to write. Nothing when old cannot be
+// read, or is UTF-16 and the names or a value are no UTF-8.
+std::optional<std::vector<Edit>> planEdits(Decoded& old, const Batch& batch, std::string_view none) {
+    const std::vector<Change>& changes = batch.changes;
+    Names sections, keys;
+    std::vector<Plan::Target> targets;
+    for (const Change& c : changes) targets.push_back({sections.add(c.section), keys.add(c.key), c.value, {}, {}, false});
+    LineScanner scanner(sections, keys);
+    Plan plan(std::move(targets), sections.size());
+    if (!scan(old, scanner, plan)) return std::nullopt;
+    if (old.encoding() != Encoding::Bytes && !batch.utf8) return std::nullopt;
+    std::string br(scanner.lineBreak(none));
+    std::vector<Edit> edits;
+    // Keys new to a section that exists go, in order, after its anchor; keys
+    // of a section that does not, under one new header at the end.
+    std::vector<int> editOfSection(sections.size(), -1);
+    for (std::size_t i = 0; i < plan.targets.size(); ++i) {
+        const Plan::Target& t = plan.targets[i];
+        std::string entry = std::string(changes[i].key) + "=" + std::string(t.value) + br;
+        if (t.line) {
+            if (!t.unchanged || batch.changedTwice[i]) edits.push_back({t.line->begin, t.line->end, t.spelling + "=" + std::string(t.value), 0, false});
+            continue;
         }
+        int& at = editOfSection[static_cast<std::size_t>(t.section)];
+        if (at < 0) {
+            at = static_cast<int>(edits.size());
+            if (const std::optional<Line>& after = plan.anchors[static_cast<std::size_t>(t.section)]) {
+                bool open = after->next == after->end;
+                edits.push_back({after->next, after->next, open ? br : "", 1, open});
+            } else {
+                bool open = scanner.endsOpen();
+                edits.push_back({scanner.offset(), scanner.offset(),
+                                 (open ? br : "") + "[" + std::string(changes[i].section) + "]" + br, 2, open});
+            }
+        }
+        edits[static_cast<std::size_t>(at)].text += entry;
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from < b.from : a.kind < b.kind; });
+    // What is inserted ends with a line break, so text inserted right after
+    // it needs none of its own before it.
+    for (std::size_t i = 1; i < edits.size(); ++i)
+        if (edits[i].leadingBreak && edits[i - 1].kind > 0 && edits[i - 1].from == edits[i].from)
+            edits[i].text.erase(0, br.size());
+    return edits;
+}
+
+// The second pass: old copied to sink in chunks with the edits made (sorted,
+// not overlapping). False when old cannot be read, ends before an edit's
+// place, or sink refuses bytes.
+template <class Sink>
+bool applyEdits(file::Source& old, const std::vector<Edit>& edits, Sink&& sink) {
+    std::unique_ptr<char[]> chunk(new char[kChunk]);  // not cleared: only read into
+    std::size_t pos = 0;   // offset in old of chunk's first byte
+    std::size_t next = 0;  // the first edit not yet done
+    bool placed = false;   // its text is written, the bytes it replaces not yet passed
+    for (;;) {
         std::ptrdiff_t got = old.read(chunk.get(), kChunk);
         if (got < 0) return false;
-        if (got == 0) return placed && pos >= edit.to;
+        if (got == 0) break;
         std::string_view bytes(chunk.get(), static_cast<std::size_t>(got));
         for (std::size_t at = 0; at < bytes.size();) {
             std::size_t here = pos + at;
             std::size_t left = bytes.size() - at;
-            if (here < edit.from) {
-                std::size_t n = std::min(left, edit.from - here);
+            if (next == edits.size() || here < edits[next].from) {
+                std::size_t n = next == edits.size() ? left : std::min(left, edits[next].from - here);
                 if (!sink(bytes.substr(at, n))) return false;
                 at += n;
             } else if (!placed) {
-                if (!sink(std::string_view(edit.text))) return false;
+                if (!sink(std::string_view(edits[next].text))) return false;
                 placed = true;
-            } else if (here < edit.to) {
-                at += std::min(left, edit.to - here);  // the replaced line
+            } else if (here < edits[next].to) {
+                at += std::min(left, edits[next].to - here);  // the replaced line
             } else {
-                if (!sink(bytes.substr(at))) return false;
-                at = bytes.size();
+                ++next;
+                placed = false;
             }
         }
         pos += bytes.size();
     }
+    for (; next < edits.size(); ++next, placed = false) {  // what goes at the very end
+        if (!placed && (edits[next].from != pos || !sink(std::string_view(edits[next].text)))) return false;
+        if (edits[next].to > pos) return false;
+    }
+    return true;
 }
 
 // The second pass in old's encoding: old's bytes, or its UTF-16 encoded back, to sink.
 template <class Sink>
-bool copyWithEdit(Decoded& old, const Edit& edit, Sink& sink) {
-    if (old.encoding() == Encoding::Bytes) return applyEdit(old, edit, sink);
+bool copyWithEdits(Decoded& old, const std::vector<Edit>& edits, Sink& sink) {
+    if (old.encoding() == Encoding::Bytes) return applyEdits(old, edits, sink);
     Utf16Encoder<Sink> encoder(old.encoding(), sink);
-    return applyEdit(old, edit, encoder) && encoder.finish();
+    return applyEdits(old, edits, encoder) && encoder.finish();
 }
 
-std::optional<std::string> lookUp(file::Source& src, std::string_view section, std::string_view key) {
+std::vector<std::optional<std::string>> lookUp(file::Source& src, std::span<const Key> asked) {
+    Names sections, keys;
+    std::vector<Lookup::Query> queries;
+    for (const Key& k : asked) queries.push_back({sections.add(k.section), keys.add(k.key), std::nullopt});
     Decoded text(src, Use::Read);
-    LineScanner scanner(section, key);
-    Lookup lookup;
-    if (!scan(text, scanner, lookup)) return std::nullopt;
-    return lookup.found;
+    LineScanner scanner(sections, keys);
+    Lookup lookup(std::move(queries), sections.size());
+    std::vector<std::optional<std::string>> values(asked.size());
+    if (!scan(text, scanner, lookup)) return values;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::move(lookup.queries[i].found);
+    return values;
+}
+
+// Without the lock: whether every key reads as its value already, so that
+// nothing needs writing.
+bool storedAlready(file::Layer& files, const std::string& path, const Batch& batch) {
+    file::Opened current = files.openForReading(path);
+    if (current.found != file::Found::file) return false;
+    Decoded text(*current.source, Use::Copy);
+    std::optional<std::vector<Edit>> edits = planEdits(text, batch, files.newFileLineEnd());
+    return edits && edits->empty();
 }
 
 }  // namespace
 
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringCase(a, b); }
+
 std::optional<std::string> profileGet(std::string_view text, std::string_view section, std::string_view key) {
     TextSource src(text);
-    return lookUp(src, section, key);
+    return profileGet(src, section, key);
 }
 
 std::optional<std::string> profileGet(file::Source& in, std::string_view section, std::string_view key) {
-    return lookUp(in, section, key);
+    const Key asked[] = {{section, key}};
+    return std::move(lookUp(in, asked)[0]);
+}
+
+std::vector<std::optional<std::string>> profileGet(file::Source& in, std::span<const Key> keys) {
+    return lookUp(in, keys);
 }
 
 std::optional<std::string> profileSet(std::string_view text, std::string_view section, std::string_view key,
                                       std::string_view value, std::string_view newLineEnd) {
-    if (!storable(section, key, value)) return std::nullopt;
+    const Change change[] = {{section, key, value}};
+    return profileSet(text, change, newLineEnd);
+}
+
+std::optional<std::string> profileSet(std::string_view text, std::span<const Change> changes,
+                                      std::string_view newLineEnd) {
+    std::optional<Batch> batch = prepared(changes);
+    if (!batch) return std::nullopt;
     TextSource src(text);
     Decoded old(src, Use::Copy);
-    std::optional<Edit> edit = planEdit(old, section, key, value, newLineEnd);
-    if (!edit || !old.rewind()) return std::nullopt;
+    std::optional<std::vector<Edit>> edits = planEdits(old, *batch, newLineEnd);
+    if (!edits || !old.rewind()) return std::nullopt;
     std::string out;
-    out.reserve(text.size() + 2 * edit->text.size());
+    out.reserve(text.size() + 64);
     auto append = [&out](std::string_view bytes) {
         out += bytes;
         return true;
     };
-    if (!copyWithEdit(old, *edit, append)) return std::nullopt;
+    if (!copyWithEdits(old, *edits, append)) return std::nullopt;
     return out;
 }
 
 std::string readString(file::Layer& files, const std::string& path, std::string_view section,
                        std::string_view key, std::string_view def) {
+    const Key asked[] = {{section, key}};
+    return readStrings(files, path, asked)[0].value_or(std::string(def));
+}
+
+std::vector<std::optional<std::string>> readStrings(file::Layer& files, const std::string& path,
+                                                    std::span<const Key> keys) {
     file::Opened file = files.openForReading(path);
-    if (file.found != file::Found::file) return std::string(def);
-    return lookUp(*file.source, section, key).value_or(std::string(def));
+    if (file.found != file::Found::file) return std::vector<std::optional<std::string>>(keys.size());
+    return lookUp(*file.source, keys);
 }
 
 bool writeString(file::Layer& files, const std::string& path, std::string_view section,
                  std::string_view key, std::string_view value) {
-    if (!storable(section, key, value)) return false;
-    // A value already stored needs no lock and no file: a click in a
-    // read-only folder that changes nothing must not fail.
-    file::Opened current = files.openForReading(path);
-    if (current.found == file::Found::refused) return false;
-    if (current.found == file::Found::file) {
-        Decoded text(*current.source, Use::Copy);
-        std::optional<Edit> edit = planEdit(text, section, key, value, files.newFileLineEnd());
-        if (!edit) return false;
-        if (edit->unchanged) return true;
-    }
-    current.source.reset();
+    const Change change[] = {{section, key, value}};
+    return writeStrings(files, path, change);
+}
 
+// The lock comes first and the file is planned under it: one pass to find
+// the places, one to copy, and no pass before the lock (another writer may
+// change the file meanwhile, so that pass would have to be made again). Only
+// when the rewrite is refused is the file read without the lock, for a click
+// in a read-only folder that changes nothing must not fail.
+bool writeStrings(file::Layer& files, const std::string& path, std::span<const Change> changes) {
+    std::optional<Batch> batch = prepared(changes);
+    if (!batch) return false;
+    if (batch->changes.empty()) return true;
     std::unique_ptr<file::Rewrite> rewrite = files.beginRewrite(path);
-    if (!rewrite) return false;
+    if (!rewrite) return storedAlready(files, path, *batch);
     TextSource none("");
     Decoded old(rewrite->old() ? *rewrite->old() : none, Use::Copy);
-    // Again: another writer may have been first.
-    std::optional<Edit> edit = planEdit(old, section, key, value, files.newFileLineEnd());
-    if (!edit) return false;
-    if (edit->unchanged) return true;
+    std::optional<std::vector<Edit>> edits = planEdits(old, *batch, files.newFileLineEnd());
+    if (!edits) return false;
+    if (edits->empty()) return true;  // stored already: the rewrite ends without a commit
     if (!old.rewind()) return false;
     auto sink = [&rewrite](std::string_view bytes) { return rewrite->write(bytes.data(), bytes.size()); };
-    return copyWithEdit(old, *edit, sink) && rewrite->commit();
+    return copyWithEdits(old, *edits, sink) && rewrite->commit();
 }
 
 bool flush(file::Layer&, const std::string&) { return true; }

@@ -5,14 +5,30 @@
 // core/profile_file.h (the layer each call is given), in chunks: memory stays bounded whatever the file's size.
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/profile_file.h"
 
 namespace core::profile {
 
 constexpr std::size_t kMaxValue = 2047;  // characters of a value returned at most
+
+// A key asked for, and a key to be set. Names match without regard to case.
+struct Key {
+    std::string_view section;
+    std::string_view key;
+};
+struct Change {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Whether two section or key names are the same name (ASCII case folded).
+bool sameName(std::string_view a, std::string_view b);
 
 // The value of key in section, or def when the file, the section or the key
 // is missing, or the file is not one to read (a folder, a FIFO, another
@@ -24,9 +40,28 @@ std::string readString(file::Layer& files, const std::string& path, std::string_
 // needed; a file made new, or one without a line break yet, gets the
 // layer's line end (files.newFileLineEnd()). False when the write could
 // not be made; the old file is then untouched.
-// When the key already reads as value nothing is locked, created or written.
+// When the key already reads as value the file is left as it is (the lock
+// is taken and given back, and a rewrite refused then still succeeds).
 bool writeString(file::Layer& files, const std::string& path, std::string_view section,
                  std::string_view key, std::string_view value);
+
+// The values of keys, in their order, from one open of the file and one pass
+// over it (stopping once every key is found or its section has ended): each
+// the value, or nothing when the file, the section or the key is missing, or
+// the file is not one to read. Never creates the file.
+std::vector<std::optional<std::string>> readStrings(file::Layer& files, const std::string& path,
+                                                    std::span<const Key> keys);
+
+// Sets every key of changes in one rewrite: one lock, one new file, one
+// commit, so a reader or a kill sees all of them changed or none. Each
+// change replaces only its own key, in the file as it is under the lock;
+// the result is the one of writing them one after another (a key named twice
+// takes its last value; only in a file whose lines end in lone CRs may the
+// line breaks differ, where a new line's CR would have met a LF). False, and the old file untouched, when the rewrite
+// cannot be made or any change cannot be stored. When every key already reads
+// as its value nothing is written, and nothing is needed of the folder: a
+// refused rewrite then still succeeds.
+bool writeStrings(file::Layer& files, const std::string& path, std::span<const Change> changes);
 
 // Writes pending changes to disk. Writes are not cached, so this only reports success.
 bool flush(file::Layer& files, const std::string& path);
@@ -65,6 +100,9 @@ std::optional<std::string> profileGet(std::string_view text, std::string_view se
 std::optional<std::string> profileGet(file::Source& in, std::string_view section,
                                       std::string_view key);
 
+// Several keys in one pass over the source: each the value or nothing.
+std::vector<std::optional<std::string>> profileGet(file::Source& in, std::span<const Key> keys);
+
 // text with key in section set to value, every other byte kept: an existing
 // line becomes "key=value" (the key as the line spells it, its line end kept);
 // a new key goes right after the last key line of its section (before blank
@@ -76,6 +114,10 @@ std::optional<std::string> profileGet(file::Source& in, std::string_view section
 // name, "=" in a key or a key beginning with ";" or "[".
 std::optional<std::string> profileSet(std::string_view text, std::string_view section,
                                       std::string_view key, std::string_view value,
+                                      std::string_view newLineEnd = "\n");
+
+// text with every change made, as if made one after another by the call above.
+std::optional<std::string> profileSet(std::string_view text, std::span<const Change> changes,
                                       std::string_view newLineEnd = "\n");
 
 }  // namespace core::profile

@@ -101,4 +101,53 @@ TEST(ProfileWritersTest, WritersOnOneFileLoseNoKeyAndReadersSeeOnlyWholeFiles) {
     }
 }
 
+// Clocks that each move again and again: every reader's file holds each
+// clock's X and Y from the same move (never one without the other), and
+// no clock loses the other's keys, nor a key none of them writes.
+TEST(ProfileWritersTest, XAndYOfOneBatchChangeTogetherWhateverTheOtherWritersDo) {
+    constexpr int kWriters = 3, kMoves = 60;
+    test::TempDir dir;
+    std::string ini = dir.file("Zamtrel.ini");
+    test::spit(ini, "[Options]\r\nlaugh=0\r\n");
+    std::atomic<int> refused{0}, running{kWriters};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            std::string x = "X" + std::to_string(w), y = "Y" + std::to_string(w);
+            for (int i = 1; i <= kMoves; ++i) {
+                std::string at = std::to_string(i), other = std::to_string(i * 1000);
+                const core::profile::Change move[] = {{"Position", x, at}, {"Position", y, other}};
+                if (!core::profile::writeStrings(files(), ini, move)) ++refused;
+            }
+            --running;
+        });
+    // Y is always X times a thousand, or both are missing.
+    auto halves = [](const std::string& text) {
+        int bad = 0;
+        for (int w = 0; w < kWriters; ++w) {
+            auto x = core::profile::profileGet(text, "Position", "X" + std::to_string(w));
+            auto y = core::profile::profileGet(text, "Position", "Y" + std::to_string(w));
+            if (x.has_value() != y.has_value() || (x && *y != std::to_string(std::stoi(*x) * 1000))) ++bad;
+        }
+        return bad;
+    };
+    int halfMoves = 0, reads = 0;
+    while (running > 0) {
+        std::optional<std::string> now = readWhole(ini);
+        ++reads;
+        if (now) halfMoves += halves(*now);
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(refused, 0) << "writes refused";
+    EXPECT_EQ(halfMoves, 0) << "of " << reads << " reads";
+    std::optional<std::string> final = readWhole(ini);
+    ASSERT_TRUE(final);
+    for (int w = 0; w < kWriters; ++w) {
+        EXPECT_EQ(core::profile::profileGet(*final, "Position", "X" + std::to_string(w)), std::to_string(kMoves));
+        EXPECT_EQ(core::profile::profileGet(*final, "Position", "Y" + std::to_string(w)), std::to_string(kMoves * 1000));
+    }
+    EXPECT_EQ(core::profile::profileGet(*final, "Options", "laugh"), "0");
+    EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"Zamtrel.ini"}) << "no lock file, no copy left";
+}
+
 }  // namespace

@@ -115,4 +115,83 @@ TEST_F(IniFileTest, RefusedWriteThrowsWithTheFullPath) {
     EXPECT_FALSE(fs::exists(dir + "/no such folder"));
 }
 
+TEST_F(IniFileTest, ReadKeysAnswersTheirReadsFromOnePass) {
+    spit("[Position]\r\nX=100\r\nY=120\r\n[Options]\r\nlaugh=0\r\n");
+    vcl::TIniFile file(ini);
+    file.ReadKeys({{"Position", "X"}, {"Position", "Y"}, {"Options", "laugh"}, {"Position", "Z"}});
+    spit("[Position]\r\nX=1\r\nY=2\r\nZ=3\r\nW=4\r\n");  // changed behind the object's back
+    EXPECT_EQ(file.ReadInteger("position", "x", 10), 100) << "from the pass, whatever the case";
+    EXPECT_EQ(file.ReadInteger("Position", "Y", 10), 120);
+    EXPECT_FALSE(file.ReadBool("Options", "laugh", true));
+    EXPECT_EQ(file.ReadInteger("Position", "Z", 10), 10) << "missing at the pass: the default";
+    EXPECT_EQ(file.ReadInteger("Position", "W", 10), 4) << "a key not named is read from the file";
+    file.WriteInteger("Position", "X", 7);
+    EXPECT_EQ(file.ReadInteger("Position", "X", 10), 7) << "a write is seen by the reads after it";
+}
+
+TEST_F(IniFileTest, ABatchWritesAllItsKeysAtCommitAndItsReadsSeeThemBefore) {
+    const std::string before = "[Position]\r\nX=1\r\nY=2\r\n";
+    spit(before);
+    {
+        vcl::TIniFile file(ini);
+        vcl::TIniFile::Batch batch(file);
+        file.WriteInteger("Position", "X", 140);
+        file.WriteInteger("Position", "Y", 150);
+        file.WriteBool("Options", "laugh", false);
+        EXPECT_EQ(file.ReadInteger("Position", "X", 10), 140);
+        EXPECT_FALSE(file.ReadBool("Options", "laugh", true));
+        EXPECT_EQ(slurp(), before) << "nothing written before the commit";
+        batch.Commit();
+        EXPECT_EQ(file.ReadInteger("Position", "Y", 10), 150);
+    }
+    EXPECT_EQ(slurp(), "[Position]\r\nX=140\r\nY=150\r\n[Options]\r\nlaugh=0\r\n") << "the file's own line ends";
+}
+
+TEST_F(IniFileTest, ABatchLeftWithoutCommitWritesNothing) {
+    const std::string before = "[Position]\r\nX=1\r\nY=2\r\n";
+    spit(before);
+    try {
+        vcl::TIniFile file(ini);
+        vcl::TIniFile::Batch batch(file);
+        file.WriteInteger("Position", "X", 140);
+        throw std::runtime_error("the handler failed between the writes");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(slurp(), before);
+}
+
+// The message a refused batch raises, and where: "" when nothing was raised.
+struct BatchRefusal {
+    std::string atWrite, atCommit;
+};
+
+BatchRefusal batchRefusal(const std::string& path) {
+    BatchRefusal out;
+    vcl::TIniFile file(path);
+    vcl::TIniFile::Batch batch(file);
+    try {
+        file.WriteInteger("Position", "X", 5);
+        file.WriteInteger("Position", "Y", 6);
+    } catch (const vcl::EIniFileException& e) {
+        out.atWrite = e.what();
+    }
+    try {
+        batch.Commit();
+    } catch (const vcl::EIniFileException& e) {
+        out.atCommit = e.what();
+    }
+    return out;
+}
+
+TEST_F(IniFileTest, ARefusedBatchThrowsWithTheFullPathAtItsCommit) {
+    std::string missing = dir + "/no such folder/Zamtrel.ini";
+    BatchRefusal refused = batchRefusal(missing);
+    EXPECT_EQ(refused.atWrite, "");
+    EXPECT_EQ(refused.atCommit, "Unable to write to " + missing);
+    EXPECT_FALSE(fs::exists(dir + "/no such folder"));
+    BatchRefusal written = batchRefusal(ini);
+    EXPECT_EQ(written.atWrite + written.atCommit, "");
+    EXPECT_EQ(slurp(), asNewFile("[Position]\nX=5\nY=6\n"));
+}
+
 }  // namespace

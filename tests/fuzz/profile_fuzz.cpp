@@ -2,7 +2,9 @@
 // backslash-terminated strings, then the file's bytes. Besides not crashing:
 // the reader in chunks agrees with the one on a string, a stored plain value
 // reads back, a second write of it changes nothing, other keys read as before,
-// and a UTF-16 text stays UTF-16: its mark first, whole units only.
+// and a UTF-16 text stays UTF-16: its mark first, whole units only; a batch
+// of changes gives what its writes give one by one, and several keys read in
+// one pass what each gives alone.
 #include "core/profile.h"
 #include "tests/support/chunked_source.h"
 
@@ -48,6 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::ChunkedSource chunks(text);
     check(profileGet(chunks, section, key) == read);
     check(!read || read->size() <= kMaxValue);
+
+    // Changes in one batch are made or refused as the same writes one after
+    // another, and leave the keys reading as those do. (Byte for byte only
+    // nearly: a lone CR that a first write ends its line with joins a LF
+    // after it into one line break for the second; tests/core/profile_batch_test.cpp
+    // compares whole texts.) Keys read in one pass as each read alone.
+    const Change batch[] = {{section, key, value}, {"Options", otherKey, "1"}, {section, otherKey, "2"}};
+    const Key keys[] = {{section, key}, {"Options", otherKey}, {section, otherKey}};
+    std::optional<std::string> oneByOne = text;
+    for (const Change& c : batch)
+        if (oneByOne) oneByOne = profileSet(*oneByOne, c.section, c.key, c.value);
+    std::optional<std::string> together = profileSet(text, batch);
+    check(together.has_value() == oneByOne.has_value());
+    if (together)
+        for (const Key& k : keys) check(profileGet(*together, k.section, k.key) == profileGet(*oneByOne, k.section, k.key));
+    test::ChunkedSource again(text);
+    auto all = profileGet(again, keys);
+    for (std::size_t i = 0; i < 3; ++i) check(all[i] == profileGet(text, keys[i].section, keys[i].key));
 
     auto after = profileSet(text, section, key, value);
     if (!after) return 0;

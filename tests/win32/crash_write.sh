@@ -11,8 +11,11 @@
 # comment and a foreign section, byte for byte, only the values written
 # differ. The next write leaves no copy of the dead writer's and no file of
 # the system's (rf*.tmp). (Nothing reads the file here, so each write puts
-# its copy in place in one step.) Prints, per scenario, how many kills left no file,
-# a damaged one, a partial or a complete copy. The build runs each scenario
+# its copy in place in one step.) A drag's X and Y are one write: after a
+# kill of the clock they have moved by the same amount since its launch (a
+# drag moves by as much across as down), never one without the other.
+# Prints, per scenario, how many kills left no file,
+# a damaged one, X and Y apart, a partial or a complete copy. The build runs each scenario
 # as a test of its own, side by side: each on its own X server, prefix and
 # Wine server (w32_start), so a kill here reaches no other test's processes.
 . "$(dirname "$0")/lib.sh"
@@ -89,11 +92,16 @@ drags_stop() { kill -9 "$DRAGS" 2>/dev/null; wait "$DRAGS" 2>/dev/null; xdotool 
 pause() { sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 0.05 + r / 32768 * 0.95 }')"; }
 
 declare -A COUNT
-# tally SCENARIO: Zamtrel.ini after a kill, and the copies beside it.
+# position: the file's X and Y.
+position() { tr -d '\r' <"$INI" | awk -F= '$1 == "X" && x == "" { x = $2 } $1 == "Y" && y == "" { y = $2 } END { print x, y }'; }
+# tally SCENARIO BEFORE_X BEFORE_Y: Zamtrel.ini after a kill, and the copies beside it.
 tally() {
-  local s=$1 copy
+  local s=$1 copy x y
   if [ ! -e "$INI" ]; then COUNT[$s.lost]=$((COUNT[$s.lost] + 1))
   elif ! shape "$INI" | cmp -s - "$E2E_TMP/shape.ini"; then COUNT[$s.damaged]=$((COUNT[$s.damaged] + 1))
+  elif [ -n "${2:-}" ]; then
+    read -r x y <<<"$(position)"
+    [ $((x - $2)) = $((y - $3)) ] || COUNT[$s.apart]=$((COUNT[$s.apart] + 1))
   fi
   for copy in "$DIR"/.Zamtrel.ini.*; do
     case $copy in
@@ -114,12 +122,14 @@ next_write() {
 }
 
 for s in "${SCENARIOS[@]}"; do
-  for k in lost damaged partial complete aside left refused; do COUNT[$s.$k]=0; done
+  for k in lost damaged apart partial complete aside left refused; do COUNT[$s.$k]=0; done
   for n in $(seq 1 "$KILLS"); do
     [ -n "$SERVER" ] || server_start
     next_write "$s"
+    before=
     case $s in
       app|appserver)
+        before=$(position)
         w32_launch "$DIR" || { fail "$s: the clock did not appear"; server_kill; break; }
         drags_start
         pause
@@ -138,16 +148,17 @@ for s in "${SCENARIOS[@]}"; do
         wait "$w" 2>/dev/null
         ;;
     esac
-    tally "$s"
+    tally "$s" $before
   done
   [ -n "$SERVER" ] || server_start
   next_write "$s"
   wineserver -k 2>/dev/null; wait "$SERVER" 2>/dev/null; SERVER=
-  echo "$s: $KILLS kills: ${COUNT[$s.lost]} lost, ${COUNT[$s.damaged]} damaged; left by a kill:" \
+  echo "$s: $KILLS kills: ${COUNT[$s.lost]} lost, ${COUNT[$s.damaged]} damaged, ${COUNT[$s.apart]} with X and Y apart; left by a kill:" \
        "${COUNT[$s.partial]} partial and ${COUNT[$s.complete]} complete copies, ${COUNT[$s.aside]} old files aside;" \
        "after the next write: ${COUNT[$s.left]} files left over, ${COUNT[$s.refused]} writes refused"
   check "$s: no kill lost the file" [ "${COUNT[$s.lost]}" = 0 ]
   check "$s: no kill damaged it" [ "${COUNT[$s.damaged]}" = 0 ]
+  check "$s: no kill left X moved without Y" [ "${COUNT[$s.apart]}" = 0 ]
   check "$s: the next write left nothing but the file" [ "${COUNT[$s.left]}" = 0 ]
   check "$s: the next write was made" [ "${COUNT[$s.refused]}" = 0 ]
 done
