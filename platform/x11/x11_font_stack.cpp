@@ -28,6 +28,7 @@
 #include "platform/posix/posix_loaded_symbol.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_glyph_strip.h"
+#include "platform/x11/x11_rare_paths.h"
 #include FT_FREETYPE_H
 
 namespace platform::x11 {
@@ -339,8 +340,12 @@ void unloadFontStack() {
 
 FontStackScope::FontStackScope() { ++made().scopes; }
 
+// The menu's and box's heap holes and the pages of code and data only they
+// touched go back too (x11_rare_paths.h).
 FontStackScope::~FontStackScope() {
-    if (--made().scopes == 0 && !made().kept) unloadFontStack();
+    if (--made().scopes > 0) return;
+    if (!made().kept) unloadFontStack();
+    releaseAfterRarePath();
 }
 
 }  // namespace platform::x11

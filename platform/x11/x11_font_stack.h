@@ -78,7 +78,8 @@ void unloadFontStack();
 // For a menu or message box while it is open: the stack loaded for it (or
 // prefetched at the right-click) is unloaded when the last one closes, after
 // their own drawings are freed (declare the scope first). A stack that text
-// outside them needed (the clock's own) stays for the rest of the run.
+// outside them needed (the clock's own) stays for the rest of the run. Then
+// what the path touched goes back (x11_rare_paths.h).
 class FontStackScope {
 public:
     FontStackScope();
