@@ -101,7 +101,11 @@ public:
         pthread_attr_destroy(&attr);
     }
 
+    // Loaded on the helper thread even when waited for: the deep calls of
+    // fontconfig's configuration dirty a stack that is unmapped afterwards,
+    // not the clock's own.
     const FontStack* get() {
+        if (state_ == Idle) start();
         if (state_ == Loading) {
             pthread_join(thread_, nullptr);
             munmap(stack_, kStack);
