@@ -27,14 +27,20 @@ void TJPEGImage::SetDensity(int scale, int drawnFor) {
 }
 
 const core::Surface& TJPEGImage::Bitmap() {
-    if (!bitmap_) bitmap_ = jpeg::decode(data_, platform::current().screen().depth <= 8, scaled_ ? size_ : core::Size{});
+    auto decode = [&] { return jpeg::decode(data_, platform::current().screen().depth <= 8, scaled_ ? size_ : core::Size{}); };
+    if (!bitmap_) bitmap_ = decode();
+    else if (bitmap_->released()) bitmap_->restorePixels(decode());
     return *bitmap_;
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const core::Rect& r) {
     if (broken_) return;
     try {
-        canvas.DrawSurface(Bitmap(), r);
+        // A window that keeps its own copy draws from it: the decoded pixels
+        // go back, decoded again from the file's bytes when something else needs them.
+        bool fromCopy = bitmap_ && bitmap_->released() && canvas.KeepsImage(*bitmap_, r);
+        canvas.DrawSurface(fromCopy ? *bitmap_ : Bitmap(), r);
+        if (!bitmap_->released() && canvas.KeepsImage(*bitmap_, r)) bitmap_->releasePixels();
     } catch (...) {
         broken_ = true;  // every later paint would raise the same error again
         throw;

@@ -1,5 +1,6 @@
 // TJPEGImage: keeps the JPEG file; reads its header when loaded, decodes it
-// the first time it is drawn and keeps the bitmap from then on.
+// when it is drawn; drawn on a window that keeps its own copy, it gives the
+// decoded pixels back and decodes them again at the next use that needs them.
 #pragma once
 #include <optional>
 #include <vector>

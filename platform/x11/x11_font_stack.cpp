@@ -6,9 +6,12 @@
 // the core protocol on colour-mapped screens, and per character a fallback
 // font for what the first one lacks; Xft colours, the nearest cell
 // of a full colour map; what failed, said once, when the stack cannot be
-// loaded. Lacks: unloading (Xft leaves hooks in the display).
+// loaded; unloading: fonts and colours freed, Xft's close-display hook run
+// and taken out of the display (the library it points into is unmapped),
+// FreeType's library (Xft never frees it) done, FcFini, dlclose, malloc_trim.
 #include "platform/x11/x11_font_stack.h"
 
+#include <X11/Xlibint.h>  // the display's extension hooks, which Xft's unloading must take out
 #include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -24,6 +27,9 @@
 
 #include "platform/posix/posix_loaded_symbol.h"
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_glyph_strip.h"
+#include "platform/x11/x11_rare_paths.h"
+#include FT_FREETYPE_H
 
 namespace platform::x11 {
 
@@ -38,10 +44,17 @@ std::string dlFailure() {
 
 // dlopen, dlsym and fontconfig's configuration: most of what the stack costs.
 // Empty when loaded, else why not (dlerror is per thread: read here).
-std::string load(FontStack& s) {
-    void* xft = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
+std::string load(FontStack& s, void*& xft, void*& fc, bool& shared) {
+    // Libraries the program had before (linked, as the tests link them) are
+    // left as they are when the stack is unloaded: their users' state stays.
+    for (const char* name : {"libXft.so.2", "libfontconfig.so.1"})
+        if (void* before = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+            shared = true;
+            dlclose(before);
+        }
+    xft = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!xft) return dlFailure();
-    void* fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!fc) return dlFailure();
     bool ok = resolve(fc, "FcInit", s.init) && resolve(fc, "FcPatternCreate", s.patternCreate) &&
               resolve(fc, "FcPatternAddString", s.patternAddString) &&
@@ -57,7 +70,9 @@ std::string load(FontStack& s) {
               resolve(xft, "XftDrawDestroy", s.drawDestroy) &&
               resolve(xft, "XftDrawSetClipRectangles", s.drawSetClipRectangles) &&
               resolve(xft, "XftDrawSetClip", s.drawSetClip) &&
-              resolve(xft, "XftDrawStringUtf8", s.drawStringUtf8);
+              resolve(xft, "XftDrawStringUtf8", s.drawStringUtf8) && resolve(xft, "XftFontClose", s.fontClose) &&
+              resolve(xft, "XftColorFree", s.colorFree) && resolve(xft, "XftLockFace", s.lockFace) &&
+              resolve(xft, "XftUnlockFace", s.unlockFace) && resolve(fc, "FcFini", s.fini);
     if (!ok) return dlFailure();
     return s.init() ? "" : "fontconfig's configuration cannot be read";
 }
@@ -76,7 +91,7 @@ public:
         pthread_attr_init(&attr);
         auto body = [](void* self) -> void* {
             auto* l = static_cast<Loader*>(self);
-            l->failure_ = load(l->table_);
+            l->failure_ = load(l->table_, l->xft_, l->fc_, l->shared_);
             return nullptr;
         };
         if (pthread_attr_setstack(&attr, stack_, kStack) == 0 && pthread_create(&thread_, &attr, body, this) == 0)
@@ -86,19 +101,43 @@ public:
         pthread_attr_destroy(&attr);
     }
 
+    // Loaded on the helper thread even when waited for: the deep calls of
+    // fontconfig's configuration dirty a stack that is unmapped afterwards,
+    // not the clock's own.
     const FontStack* get() {
+        if (state_ == Idle) start();
         if (state_ == Loading) {
             pthread_join(thread_, nullptr);
             munmap(stack_, kStack);
         } else if (state_ == Idle) {
-            failure_ = load(table_);
+            failure_ = load(table_, xft_, fc_, shared_);
         }
-        if (state_ != Done && !failure_.empty())
+        if (state_ != Done && !failure_.empty() && !said_) {
             std::fprintf(stderr, "velmora: cannot load the font libraries (%s): text is drawn in the X server's fonts\n",
                          failure_.c_str());
+            said_ = true;
+        }
         state_ = Done;
         return failure_.empty() ? &table_ : nullptr;
     }
+
+    bool loaded() const { return state_ != Idle && failure_.empty(); }
+    bool started() const { return state_ != Idle; }
+
+    // After the caches are emptied: the libraries go, the next use loads them again.
+    void unload() {
+        if (state_ == Loading) get();
+        if (!failure_.empty()) return;  // a stack that failed is not tried again
+        if (!shared_) table_.fini();
+        dlclose(xft_);
+        dlclose(fc_);
+        xft_ = fc_ = nullptr;
+        table_ = {};
+        failure_ = "not loaded";
+        state_ = Idle;
+    }
+    void* xft() const { return xft_; }
+    bool shared() const { return shared_; }
 
 private:
     static constexpr std::size_t kStack = 1 << 20;
@@ -106,7 +145,11 @@ private:
     pthread_t thread_{};
     void* stack_ = nullptr;
     FontStack table_;
+    void* xft_ = nullptr;
+    void* fc_ = nullptr;
+    bool shared_ = false;
     std::string failure_ = "not loaded";
+    bool said_ = false;
 };
 
 Loader& loader() {
@@ -116,12 +159,13 @@ Loader& loader() {
 
 }  // namespace
 
-void prefetchFontStack() { loader().start(); }
-
-const FontStack* fontStack() {
-    static const FontStack* s = loader().get();
-    return s;
+// The menu's captions come from its glyphs when the program carries them:
+// then the stack is loaded only if a caption needs it.
+void prefetchFontStack() {
+    if (!menuGlyphs(context().scale).valid()) loader().start();
 }
+
+const FontStack* fontStack() { return loader().get(); }
 
 namespace {
 
@@ -160,10 +204,32 @@ XftFont* openFont(const FontStack& s, Context& c, const Font& f, char32_t needed
 
 }  // namespace
 
+namespace {
+using FontKey = std::tuple<std::string, int, bool>;
+struct Fallbacks {
+    std::vector<XftFont*> fonts;  // found so far, in order
+    std::set<char32_t> missing;   // characters no installed font has
+};
+// What the stack made, freed when it is unloaded.
+struct Made {
+    std::map<FontKey, XftFont*> fonts;
+    std::map<FontKey, Fallbacks> fallbacks;
+    std::unordered_map<core::Color, std::pair<XftColor, bool>> colors;  // bool: Xft allocated it
+    int draws = 0;
+    int scopes = 0;       // menus and boxes open
+    bool kept = false;    // text outside them needed the stack
+};
+Made& made() {
+    static Made m;
+    return m;
+}
+}  // namespace
+
 XftFont* stackFont(const Font& f) {
-    static std::map<std::tuple<std::string, int, bool>, XftFont*> fonts;
+    auto& fonts = made().fonts;
     const FontStack* s = fontStack();
     if (!s) return nullptr;
+    if (made().scopes == 0) made().kept = true;
     auto key = std::make_tuple(f.family, f.pixelHeight, f.bold);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
@@ -177,17 +243,13 @@ XftFont* stackFontFor(const Font& f, char32_t c) {
     const FontStack* s = fontStack();
     Context& cx = context();
     if (!first || s->charExists(cx.dpy, first, c)) return first;
-    struct Fallbacks {
-        std::vector<XftFont*> fonts;            // found so far, in order
-        std::set<char32_t> missing;             // characters no installed font has
-    };
-    static std::map<std::tuple<std::string, int, bool>, Fallbacks> all;
-    Fallbacks& fb = all[std::make_tuple(f.family, f.pixelHeight, f.bold)];
+    Fallbacks& fb = made().fallbacks[std::make_tuple(f.family, f.pixelHeight, f.bold)];
     for (XftFont* font : fb.fonts)
         if (s->charExists(cx.dpy, font, c)) return font;
     if (fb.missing.count(c)) return first;
     XftFont* font = openFont(*s, cx, f, c);
     if (!font || !s->charExists(cx.dpy, font, c)) {  // the first font's missing glyph shows it
+        if (font) s->fontClose(cx.dpy, font);
         fb.missing.insert(c);
         return first;
     }
@@ -196,20 +258,97 @@ XftFont* stackFontFor(const Font& f, char32_t c) {
 }
 
 const XftColor* stackColor(core::Color c) {
-    static std::unordered_map<core::Color, XftColor> colors;
+    auto& colors = made().colors;
     const FontStack* s = fontStack();
     if (!s) return nullptr;
     auto it = colors.find(c);
-    if (it != colors.end()) return &it->second;
+    if (it != colors.end()) return &it->second.first;
     Context& cx = context();
     XRenderColor rc{static_cast<unsigned short>(core::red(c) * 257), static_cast<unsigned short>(core::green(c) * 257),
                     static_cast<unsigned short>(core::blue(c) * 257), 0xffff};
     XftColor xc{};
-    if (!s->colorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &xc)) {
+    bool allocated = s->colorAllocValue(cx.dpy, cx.visual, cx.colormap, &rc, &xc);
+    if (!allocated) {
         xc.pixel = cx.pixel(c);  // a full colour map: the nearest cell
         xc.color = rc;
     }
-    return &colors.emplace(c, xc).first->second;
+    return &colors.emplace(c, std::make_pair(xc, allocated)).first->second.first;
+}
+
+XftDraw* stackDrawCreate(Drawable d, Visual* visual, Colormap colormap) {
+    const FontStack* s = fontStack();
+    XftDraw* draw = s ? s->drawCreate(context().dpy, d, visual, colormap) : nullptr;
+    if (draw) ++made().draws;
+    return draw;
+}
+
+void stackDrawDestroy(XftDraw* draw) {
+    fontStack()->drawDestroy(draw);
+    --made().draws;
+}
+
+bool fontStackLoaded() { return loader().started(); }
+
+namespace {
+// Runs and takes out the close-display hooks that point into libXft, as
+// XCloseDisplay would run them: Xft's state of the display goes, and no hook
+// is left to code that dlclose unmaps.
+void closeXftOnDisplay(Display* d, void* xft) {
+    Dl_info lib{};
+    void* any = dlsym(xft, "XftFontOpen");
+    if (!any || !dladdr(any, &lib)) return;
+    for (_XExten* e = d->ext_procs; e; e = e->next) {
+        Dl_info at{};
+        if (!e->close_display || !dladdr(reinterpret_cast<void*>(e->close_display), &at) ||
+            at.dli_fbase != lib.dli_fbase)
+            continue;
+        e->close_display(d, &e->codes);
+        XESetCloseDisplay(d, e->codes.extension, nullptr);
+    }
+}
+}  // namespace
+
+void unloadFontStack() {
+    Made& m = made();
+    if (!loader().loaded() || m.draws > 0) return;
+    const FontStack* s = fontStack();
+    Context& cx = context();
+    // FreeType's library, which Xft makes once and never frees: read from a face before the fonts go.
+    FT_Library library = nullptr;
+    auto done = reinterpret_cast<FT_Error (*)(FT_Library)>(dlsym(loader().xft(), "FT_Done_FreeType"));
+    for (auto& [key, font] : m.fonts) {
+        if (!font) continue;
+        if (!library)
+            if (FT_Face face = s->lockFace(font)) {
+                library = face->glyph ? face->glyph->library : nullptr;
+                s->unlockFace(font);
+            }
+    }
+    for (auto& [key, font] : m.fonts)
+        if (font) s->fontClose(cx.dpy, font);
+    for (auto& [key, fb] : m.fallbacks)
+        for (XftFont* font : fb.fonts) s->fontClose(cx.dpy, font);
+    for (auto& [color, xc] : m.colors)
+        if (xc.second) s->colorFree(cx.dpy, cx.visual, cx.colormap, &xc.first);
+    m.fonts.clear();
+    m.fallbacks.clear();
+    m.colors.clear();
+    if (!loader().shared()) {
+        closeXftOnDisplay(cx.dpy, loader().xft());
+        if (library && done) done(library);
+    }
+    loader().unload();
+    malloc_trim(0);
+}
+
+FontStackScope::FontStackScope() { ++made().scopes; }
+
+// The menu's and box's heap holes and the pages of code and data only they
+// touched go back too (x11_rare_paths.h).
+FontStackScope::~FontStackScope() {
+    if (--made().scopes > 0) return;
+    if (!made().kept) unloadFontStack();
+    releaseAfterRarePath();
 }
 
 }  // namespace platform::x11

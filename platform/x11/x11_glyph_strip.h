@@ -1,7 +1,9 @@
-// The readout's characters, pre-rendered from its font by the resource
-// generator (resources/gen/readout_glyphs.c), a strip for each density factor
-// the program is drawn for: text in that font made only of those characters
-// is measured and drawn from them, with no font library.
+// Pre-rendered glyphs the program carries (core/glyph_strip.h), drawn on X:
+// the readout's characters (resources/gen/readout_glyphs.c) and the menu's
+// and message box's (every character of the shipped catalogs, generated at
+// build time), a strip for each density factor the program is drawn for.
+// Text in a strip's font made only of its characters is measured and drawn
+// from it, with no font library.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -9,43 +11,48 @@
 #include <span>
 #include <string_view>
 
+#include "core/glyph_strip.h"
 #include "platform/platform.h"
 
 namespace platform::x11 {
 
+using core::nextCodePoint;
+
 class GlyphStrip {
 public:
-    // Reads the generator's layout; a strip that does not follow it is
-    // invalid and covers nothing.
-    explicit GlyphStrip(std::span<const std::uint8_t> bytes);
+    explicit GlyphStrip(std::span<const std::uint8_t> bytes) : data_(bytes) {}
     GlyphStrip(const GlyphStrip&) = delete;
     GlyphStrip& operator=(const GlyphStrip&) = delete;
 
-    bool valid() const { return count_ > 0; }
+    bool valid() const { return data_.valid(); }
     // True when f is the strip's font and every character of utf8 is in it.
-    bool covers(const Font& f, std::string_view utf8) const;
+    bool covers(const Font& f, std::string_view utf8) const {
+        return data_.covers(f.family, f.pixelHeight, f.bold, utf8);
+    }
     // The width of utf8 (its advances) and the font's height, as Xft gives them.
-    core::Size extent(std::string_view utf8) const;
-    int ascent() const { return ascent_; }
+    core::Size extent(std::string_view utf8) const { return data_.extent(utf8); }
+    int ascent() const { return data_.ascent(); }
+    const core::GlyphStrip& data() const { return data_; }
+
     // Draws covered text with its cell's top-left at (x, y) in `pixel`, through
-    // gc and its clip; only the glyphs' set pixels are touched. The strip goes
-    // to the server once, at the first draw on this display.
+    // gc and its clip, as a stippled fill per glyph from a 1-bit server pixmap
+    // uploaded at the first draw: only the glyphs' set pixels are touched.
     void draw(Display* d, Drawable target, GC gc, int x, int y, std::string_view utf8, unsigned long pixel);
+    // The same through the RENDER extension, as Xft draws: the strip's glyphs
+    // in a glyph set of one bit per pixel (sent at the first draw), composited
+    // with `source` onto `target`, clipped as the picture is. False when the
+    // display has no RENDER.
+    bool render(Display* d, unsigned long target, unsigned long source, int x, int y, std::string_view utf8);
 
 private:
-    struct Glyph {
-        int x, width, height, left, top, advance;
-    };
-    std::span<const std::uint8_t> records_;  // 12 bytes a glyph, by rising code point
-    std::span<const std::uint8_t> bits_;     // the strip's rows
-    std::string_view family_;
-    int pixelHeight_ = 0, ascent_ = 0, descent_ = 0, count_ = 0, width_ = 0, height_ = 0;
-    bool bold_ = false;
+    core::GlyphStrip data_;
     Display* uploadedTo_ = nullptr;
     Pixmap pixmap_ = 0;
+    Display* glyphSetOn_ = nullptr;
+    unsigned long glyphSet_ = 0;
 
-    bool find(char32_t c, Glyph& g) const;
     void upload(Display* d, Drawable target);
+    bool uploadGlyphSet(Display* d);
 };
 
 // The strip the program carries for a screen of `scale` times the density:
@@ -53,8 +60,11 @@ private:
 // READOUT_GLYPHS at 1); invalid when there is none for that factor, so its
 // readout goes through the font stack. Each is read at its first use only.
 GlyphStrip& readoutGlyphs(int scale);
+// The menu's and the message box's font at scale times its height (MENU_GLYPHS@scale).
+GlyphStrip& menuGlyphs(int scale);
 
-// The code points of utf8 one by one; false at the end or at a malformed sequence.
-bool nextCodePoint(std::string_view utf8, std::size_t& i, char32_t& c);
+// True when the display can composite the strips' glyph sets (RENDER on a
+// TrueColor visual, where Xft composites too).
+bool canRenderGlyphs(Display* d, Visual* v);
 
 }  // namespace platform::x11

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_font_stack.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_widget_draw.h"
@@ -450,6 +451,7 @@ int PopupMenu::run(const std::vector<MenuItem>& items, core::Point at, OpenedBy 
 }  // namespace
 
 int runPopupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) {
+    FontStackScope fonts;  // outlives the menu's drawings
     PopupMenu menu(context());
     return menu.run(items, at, by);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/x11/x11_context.h"
+#include "platform/x11/x11_font_stack.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_widget_draw.h"
@@ -302,6 +303,7 @@ void MessageBox::run(const std::string& title, const std::string& text) {
 }  // namespace
 
 void runMessageBox(const std::string& title, const std::string& text, MessageIcon icon, ::Window owner) {
+    FontStackScope fonts;  // outlives the box's drawings
     MessageBox box(context(), icon, owner);
     box.run(title, text);
 }

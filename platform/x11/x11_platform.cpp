@@ -21,6 +21,7 @@
 #include "platform/x11/x11_message_box.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_pointer.h"
+#include "platform/x11/x11_rare_paths.h"
 #include "platform/x11/x11_window.h"
 
 namespace platform {
@@ -68,6 +69,7 @@ public:
         XFlush(c.dpy);  // what the tick drew shows while the sound holds the loop
         sound.watch(ConnectionNumber(c.dpy));
         core::playBounded(resourceName, posix::findResource("WAVE", resourceName), sound);
+        x11::releaseAfterRarePath();
     }
     LocalTime localTime() override { return posix::readLocalTime(); }
     // Nothing announces a change of the locale here: the one read at the start.

@@ -1,10 +1,13 @@
-// Text through the glyph strip, the font stack or the core fonts; see x11_text.h.
-// Implements: the choice per text (the strip of the display's density when
-// it covers the font and every character, else the font stack, else the X
+// Text through the glyph strips, the font stack or the core fonts; see x11_text.h.
+// Implements: the choice per text (a strip of the display's density when it
+// covers the font and every character, else the font stack, else the X
 // server's core font), extents and metrics from the one that draws, the
-// stack's text cut into runs by the font that has each character, Xft draws
-// made on demand with the GC's clip.
+// menu's strip composited by RENDER as Xft composites (stippled where RENDER
+// cannot), the stack's text cut into runs by the font that has each
+// character, Xft draws and RENDER pictures made on demand with the GC's clip.
 #include "platform/x11/x11_text.h"
+
+#include <X11/extensions/Xrender.h>
 
 #include <vector>
 
@@ -16,8 +19,22 @@
 namespace platform::x11 {
 
 namespace {
-// The strip for the display's density, read when the display was opened.
-GlyphStrip& strip() { return readoutGlyphs(context().scale); }
+// The strip of the display's density that covers f and every character of
+// utf8: the readout's, then the menu's and box's; nullptr when none does.
+GlyphStrip* stripFor(const Font& f, std::string_view utf8) {
+    const int scale = context().scale;
+    for (GlyphStrip* s : {&readoutGlyphs(scale), &menuGlyphs(scale)})
+        if (s->covers(f, utf8)) return s;
+    return nullptr;
+}
+
+bool rendersGlyphs() {
+    Context& cx = context();
+    static Display* checked = nullptr;
+    static bool can = false;
+    if (checked != cx.dpy) can = canRenderGlyphs(cx.dpy, cx.visual), checked = cx.dpy;
+    return can;
+}
 
 struct Run {
     XftFont* font;
@@ -52,17 +69,14 @@ int runWidth(const Run& r) {
 }  // namespace
 
 FontMetrics fontMetrics(const Font& f) {
-    if (strip().covers(f, "")) {
-        core::Size s = strip().extent("");
-        return {strip().ascent(), s.height - strip().ascent()};
-    }
+    if (GlyphStrip* s = stripFor(f, "")) return {s->ascent(), s->extent("").height - s->ascent()};
     if (XftFont* font = stackFont(f)) return {font->ascent, font->descent};
     XFontStruct* core = coreFont(f);
     return core ? FontMetrics{core->ascent, core->descent} : FontMetrics{};
 }
 
 core::Size textExtent(const Font& f, std::string_view utf8) {
-    if (strip().covers(f, utf8)) return strip().extent(utf8);
+    if (GlyphStrip* s = stripFor(f, utf8)) return s->extent(utf8);
     XftFont* font = stackFont(f);
     if (!font) {
         XFontStruct* core = coreFont(f);
@@ -76,13 +90,27 @@ core::Size textExtent(const Font& f, std::string_view utf8) {
 TextTarget::~TextTarget() { release(); }
 
 void TextTarget::release() {
-    if (xft_) fontStack()->drawDestroy(xft_);
+    if (xft_) stackDrawDestroy(xft_);
     xft_ = nullptr;
+    if (picture_) XRenderFreePicture(context().dpy, picture_);
+    picture_ = 0;
+}
+
+void TextTarget::renderClip() {
+    Display* d = context().dpy;
+    if (clip_) {
+        XRenderSetPictureClipRectangles(d, picture_, 0, 0, &*clip_, 1);
+    } else {
+        XRenderPictureAttributes a{};
+        a.clip_mask = None;
+        XRenderChangePicture(d, picture_, CPClipMask, &a);
+    }
 }
 
 void TextTarget::setClip(const XRectangle* r) {
     if (r) clip_ = *r;
     else clip_.reset();
+    if (picture_) renderClip();
     if (!xft_) return;
     if (clip_) fontStack()->drawSetClipRectangles(xft_, 0, 0, &*clip_, 1);
     else fontStack()->drawSetClip(xft_, nullptr);  // no rectangles at all would clip everything
@@ -91,7 +119,23 @@ void TextTarget::setClip(const XRectangle* r) {
 void TextTarget::draw(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     if (utf8.empty()) return;
     Context& cx = context();
-    if (strip().covers(f, utf8)) return strip().draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c, format_));
+    if (GlyphStrip* s = stripFor(f, utf8)) {
+        // The readout's strip is stippled, as it always was: a tick makes no picture.
+        if (s != &readoutGlyphs(cx.scale) && rendersGlyphs()) {
+            if (!picture_) {
+                picture_ = XRenderCreatePicture(cx.dpy, drawable_, XRenderFindVisualFormat(cx.dpy, format_.visual), 0, nullptr);
+                renderClip();
+            }
+            XRenderColor rc{static_cast<unsigned short>(core::red(c) * 257),
+                            static_cast<unsigned short>(core::green(c) * 257),
+                            static_cast<unsigned short>(core::blue(c) * 257), 0xFFFF};
+            Picture source = XRenderCreateSolidFill(cx.dpy, &rc);
+            bool drawn = s->render(cx.dpy, picture_, source, x, y, utf8);
+            XRenderFreePicture(cx.dpy, source);
+            if (drawn) return;
+        }
+        return s->draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c, format_));
+    }
     XftFont* font = stackFont(f);
     const XftColor* color = font ? stackColor(c) : nullptr;
     if (!font || !color) {
@@ -104,7 +148,7 @@ void TextTarget::draw(const Font& f, int x, int y, std::string_view utf8, core::
     if (!xft_) {
         // Xft draws through RENDER in the drawable's visual: on an ARGB one its
         // glyphs are blended over opaque pixels and stay opaque
-        xft_ = fontStack()->drawCreate(cx.dpy, drawable_, format_.visual, format_.colormap);
+        xft_ = stackDrawCreate(drawable_, format_.visual, format_.colormap);
         setClip(clip_ ? &*clip_ : nullptr);
     }
     // One baseline, the first font's: a fallback's glyphs sit on it.

@@ -1,8 +1,9 @@
 // Text for every drawing of the backend, the program's paints and its own
 // menu and message box alike: placed by the top-left of its cell, measured
-// by what draws it. The readout's glyph strip serves the text it covers; the
-// font stack, loaded at the first text that needs it, serves the rest; when
-// the stack cannot be loaded, the X server's core fonts do.
+// by what draws it. The glyph strips the program carries (the readout's, the
+// menu's and box's) serve the text they cover; the font stack, loaded at the
+// first text that needs it, serves the rest; when the stack cannot be
+// loaded, the X server's core fonts do.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -35,8 +36,8 @@ public:
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
 
-    // The clip just given to the GC (nullptr: none), for text drawn by Xft
-    // (the strip and the core fonts draw through the GC itself).
+    // The clip just given to the GC (nullptr: none), for text drawn by Xft or
+    // RENDER (the readout's strip and the core fonts draw through the GC itself).
     void setClip(const XRectangle* r);
     void draw(const Font& f, int x, int y, std::string_view utf8, core::Color c);
     // Frees what drawing made, before the drawable goes.
@@ -47,7 +48,10 @@ private:
     GC gc_;
     PixelFormat format_;
     _XftDraw* xft_ = nullptr;
+    unsigned long picture_ = 0;  // RENDER's picture of the drawable, for the menu's glyphs
     std::optional<XRectangle> clip_;
+
+    void renderClip();
 };
 
 }  // namespace platform::x11

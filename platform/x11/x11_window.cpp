@@ -30,6 +30,7 @@
 
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_painter.h"
+#include "platform/x11/x11_rare_paths.h"
 #include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
@@ -306,6 +307,7 @@ void X11Window::setVisible(bool visible) {
         invalidate({0, 0, size_.width, size_.height});
     } else {
         XUnmapWindow(d, win_);
+        releaseAfterRarePath();  // a window hidden (the about window) ends a rare path
         // ICCCM: a withdrawn window tells the WM by a synthetic UnmapNotify.
         XEvent e{};
         e.xunmap = {UnmapNotify, 0, True, d, context().root, win_, False};

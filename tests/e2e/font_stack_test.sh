@@ -1,13 +1,16 @@
 #!/bin/bash
 # The clock that only ticks maps no font library: its readout comes from the
-# glyphs it carries, in the C, en_US (AM/PM) and de_DE locales. The first
-# right-click loads the font stack for the menu, whose captions are drawn,
-# and the clock ticks on; so does the first message box (a settings file
-# that cannot be written), without a right-click before it. A locale whose readout has characters the glyphs
-# lack (el_GR's "μμ") draws it through the font stack. Without the font
-# libraries (their dlopen fails, as when they are not installed) the menu's
-# captions and the box's text and OK are drawn in the X server's core fonts,
-# and one line on stderr says why.
+# glyphs it carries, in the C, en_US (AM/PM) and de_DE locales. The menu's
+# captions and the message box's text (a settings file that cannot be
+# written) come from the menu's glyphs: neither maps a font library. A box
+# whose path has a character the glyphs lack (Ω), and the Japanese menu
+# (CJK is not pre-rendered), load the font stack, and it leaves the clock's
+# memory map when they close; the clock ticks on. A locale whose readout has
+# characters the glyphs lack (el_GR's "μμ") draws it through the font stack.
+# Without the font libraries (their dlopen fails, as when they are not
+# installed) the menu is drawn from its glyphs and nothing is said; the box
+# with the Ω path has its text and OK in the X server's core fonts, and one
+# line on stderr says why.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 . "$(dirname "$0")/lib_sound.sh"
@@ -29,6 +32,8 @@ ink_bands() {
 }
 # said_once WHAT: the clock's stderr has exactly one line on the font libraries, naming WHAT.
 said_once() { [ "$(grep -c 'cannot load the font libraries' "$E2E_TMP/app.err")" -eq 1 ] && grep -q "$1" "$E2E_TMP/app.err"; }
+# gone_within_5s: the font libraries leave the clock's memory map within 5 s.
+gone_within_5s() { local i; for i in $(seq 50); do no_fonts_mapped && return 0; sleep 0.1; done; return 1; }
 # error_box: a drag of the clock $WIN whose position cannot be stored (the
 # settings file's name is a folder) shows the error box; sets BOX and BX BY BW BH.
 error_box() {
@@ -56,41 +61,70 @@ for loc in C en_US de_DE; do
     check "the right-click opens the menu" open_menu
     check "the menu has drawn captions: dark pixels on its face" \
       [ "$(dark_in "$(shot menu)" "${MW}x${MH}+${MX}+${MY}")" -gt 20 ]
-    check "the menu loaded the font stack" fonts_mapped
+    check "the menu's captions come from its glyphs: no font library is mapped" no_fonts_mapped
     close_menu
     check "the clock ticks on after the menu" e2e_ticks
+    check "no font library is mapped after the menu" no_fonts_mapped
   fi
   e2e_stop
 done
 
 # A drag whose position cannot be stored (the settings file's name is taken by
-# a folder) shows the error box: its text, drawn through the font stack, which
-# nothing loaded before.
-dir=$(e2e_app_dir box)
-mkdir "$dir/Zamtrel.ini"
-if e2e_launch "$dir"; then
+# a folder) shows the error box with the file's path: from the glyphs when
+# they have every character (box), through the font stack, which nothing
+# loaded before and which goes when the box closes, when the path has one
+# they lack (box-Ω).
+for name in box box-Ω; do
+  dir=$(e2e_app_dir "$name")
+  mkdir "$dir/Zamtrel.ini"
+  if ! e2e_launch "$dir"; then fail "$name: the clock did not start"; continue; fi
   sleep 1.2
-  check "box: no font library is mapped before the box" no_fonts_mapped
+  check "$name: no font library is mapped before the box" no_fonts_mapped
   if error_box; then
-    pass "box: the drag that cannot be stored shows the error box"
+    pass "$name: the drag that cannot be stored shows the error box"
     # The text's rows, right of the icon and above the button (both of which have dark pixels of their own).
-    dark=$(dark_in "$(shot box)" "$((BW - 68))x46+$((BX + 56))+$((BY + 12))")
-    check "box: its text is drawn ($dark dark pixels)" [ "$dark" -gt 50 ]
-    check "box: the box loaded the font stack" fonts_mapped
+    dark=$(dark_in "$(shot "$name")" "$((BW - 68))x46+$((BX + 56))+$((BY + 12))")
+    check "$name: its text is drawn ($dark dark pixels)" [ "$dark" -gt 50 ]
+    if [ "$name" = box ]; then
+      check "$name: the text comes from the glyphs: no font library is mapped" no_fonts_mapped
+    else
+      check "$name: the path's Ω loaded the font stack" fonts_mapped
+    fi
     xdotool key Return
-    check "box: the box closes" e2e_wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
-    check "box: the clock ticks on after the box" e2e_ticks
+    check "$name: the box closes" e2e_wait_for eval '[ -z "$(xdotool search --onlyvisible --name "^Velmora\$" 2>/dev/null)" ]'
+    check "$name: the clock ticks on after the box" e2e_ticks
+    check "$name: no font library is mapped within 5 s of the box" gone_within_5s
   else
-    fail "box: the drag that cannot be stored shows no box"
+    fail "$name: the drag that cannot be stored shows no box"
   fi
   e2e_stop
+done
+
+# The Japanese menu takes its CJK captions from the font stack, which goes
+# when the menu closes; it is loaded again for the next one.
+dir=$(e2e_app_dir menu-ja)
+if e2e_launch "$dir" LANGUAGE= LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8; then
+  sleep 1.2
+  for round in first second; do
+    if open_menu; then
+      check "ja, $round menu: its captions are drawn" [ "$(dark_in "$(shot "menu-ja-$round")" "${MW}x${MH}+${MX}+${MY}")" -gt 20 ]
+      check "ja, $round menu: it loaded the font stack" fonts_mapped
+      close_menu
+      check "ja, $round menu: no font library is mapped within 5 s of its closing" gone_within_5s
+      check "ja, $round menu: the clock ticks on" e2e_ticks
+    else
+      fail "ja, $round menu: the right-click opens no menu"
+    fi
+  done
+  e2e_stop
 else
-  fail "box: the clock did not start"
+  fail "ja: the clock did not start"
 fi
 
-# The font libraries hidden: the menu's three captions (Cyrillic) are drawn in
-# the server's core fonts, each a band of ink between the gutter and the arrow
-# column, and the error box has its text and OK.
+# The font libraries hidden: the menu's three captions (Cyrillic) are drawn
+# from its glyphs, each a band of ink between the gutter and the arrow column,
+# with nothing said; the error box whose path the glyphs do not cover has its
+# text and OK in the server's core fonts, and one line says why.
 dir=$(e2e_app_dir core-menu)
 if e2e_launch "$dir" "${HIDDEN[@]}"; then
   sleep 1.2
@@ -102,14 +136,14 @@ if e2e_launch "$dir" "${HIDDEN[@]}"; then
   else
     fail "core fonts: the right-click opens no menu"
   fi
-  check "core fonts: one line on stderr says why: $(head -1 "$E2E_TMP/app.err")" said_once libXft
+  check "core fonts: the menu needs no font library: nothing said" [ "$(grep -c 'cannot load the font libraries' "$E2E_TMP/app.err")" -eq 0 ]
   check "core fonts: no font library is mapped" no_fonts_mapped
   check "core fonts: the clock ticks on" e2e_ticks
   e2e_stop
 else
   fail "core fonts: the clock did not start"
 fi
-dir=$(e2e_app_dir core-box)
+dir=$(e2e_app_dir core-box-Ω)
 mkdir "$dir/Zamtrel.ini"
 if e2e_launch "$dir" "${HIDDEN[@]}"; then
   sleep 1.2

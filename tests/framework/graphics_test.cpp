@@ -209,6 +209,31 @@ TEST(JpegImage, ReadsTheSizeAtLoadAndDecodesOnTheFirstDrawOnly) {
     EXPECT_EQ(target.pixel(100, 100), j.Bitmap().pixel(100, 100));
 }
 
+// The about window's greeting: drawn on a window that keeps its own copy,
+// its decoded pixels go back (the window draws from the copy since), and
+// the next use that needs them decodes the same pixels again; a window
+// that keeps nothing draws from the pixels every time.
+TEST(JpegImage, DrawnOnATargetThatKeepsItTheDecodedPixelsGoBackUntilNeeded) {
+    const Bytes file = fixture("colour_444_restart.jpg");
+    for (bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "a window that keeps its copy" : "a window that keeps nothing");
+        vcl::TJPEGImage j;
+        j.LoadFromBytes(file);
+        const std::vector<core::Color> decoded = vcl::TJPEGImage(j).Bitmap().data();
+        KeepingPainter window;
+        window.keeps = keeps;
+        vcl::TCanvas canvas;
+        canvas.setPainter(&window, {0, 0});
+        const core::Rect all{0, 0, 215, 192};
+        j.Draw(canvas, all);
+        j.Draw(canvas, all);
+        EXPECT_EQ(window.drewWithPixels, (std::vector<bool>{true, !keeps}));
+        auto id = j.Bitmap().id();
+        EXPECT_EQ(j.Bitmap().data(), decoded) << "decoded again, the same pixels";
+        EXPECT_EQ(j.Bitmap().id(), id);
+    }
+}
+
 TEST(JpegImage, ABrokenScanIsReportedOnceThenDrawsNothing) {
     Bytes b = fixture("colour_444_restart.jpg");
     b.resize(b.size() / 2);  // the header is whole, the scan is not
