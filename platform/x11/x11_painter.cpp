@@ -62,11 +62,13 @@ void fillImage(XImage* img, const core::Surface& src, const PixelFormat& f) {
     const auto& px = scaled.data();
     bool native = img->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     if (native && img->bits_per_pixel == 32 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF) {
-        // The usual 24-bit visual: a row at a time, red and blue swapped, no per-pixel choice.
+        // The usual 24-bit visual (or the ARGB one): a row at a time, red and
+        // blue swapped, the format's opaque alpha added, no per-pixel choice.
+        const auto opaque = static_cast<std::uint32_t>(f.opaque);
         for (int y = 0; y < img->height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(img->data + y * img->bytes_per_line);
             const core::Color* in = px.data() + std::size_t(y) * img->width;
-            for (int x = 0; x < img->width; ++x) row[x] = __builtin_bswap32(in[x]) >> 8;  // 0BGR -> 0RGB
+            for (int x = 0; x < img->width; ++x) row[x] = (__builtin_bswap32(in[x]) >> 8) | opaque;  // 0BGR -> ARGB
         }
         return;
     }
