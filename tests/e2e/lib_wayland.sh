@@ -51,11 +51,11 @@ wl_shows_at() {
     $((x + WL_PIC[0] - ax)) $((y + WL_PIC[1] - ay)) "${WL_LABEL[@]}"
 }
 
-# wl_launch DIR [ARG...]: starts DIR/velmora on the compositor (no X display
+# wl_launch DIR [VAR=VALUE...]: starts DIR/velmora on the compositor (no X display
 # named), sets APP_PID and waits until the watch shows.
 wl_launch() {
   local d=$1; shift
-  env -u DISPLAY "$d/velmora" "$@" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  env -u DISPLAY "$@" "$d/velmora" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   APP_PID=$!
   E2E_PIDS+=($APP_PID)
   e2e_wait_for wl_watch_at >/dev/null ||
