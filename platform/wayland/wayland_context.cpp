@@ -7,7 +7,7 @@
 // Lacks: more than one seat (the first is used).
 #include "platform/wayland/wayland_context.h"
 
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,6 +137,7 @@ void Context::lost() const {
 
 bool open(std::string& why) {
     if (ctx.display) return true;
+    if (!loadClientLibrary(why)) return false;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     std::string shown = name && *name ? name : "wayland-0";
     ctx.display = wl_display_connect(nullptr);

@@ -16,7 +16,7 @@
 // icons and task-list entries (layer surfaces have none), decorated windows.
 #include "platform/wayland/wayland_window.h"
 
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <algorithm>
 #include <vector>
