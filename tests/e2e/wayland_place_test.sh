@@ -24,15 +24,10 @@ fi
 # The choice with Xwayland's display named too: the native backend (a layer
 # surface, which is no window in sway's tree), unless --backend=x11 asks for
 # the X window through Xwayland.
-# sway names Xwayland's display in its environment only once Xwayland is up:
-# asked before, it answers an empty name, which is asked again.
-x_named() {
-  local f=$XDG_RUNTIME_DIR/xdisplay
-  rm -f "$f"
-  swaymsg exec 'echo $DISPLAY > $XDG_RUNTIME_DIR/xdisplay' >/dev/null
-  e2e_wait_for test -s "$f" && [ -n "$(cat "$f")" ]
-}
-e2e_wait_for --within 20 x_named || fail "sway named no Xwayland display"
+# What sway's exec writes of Xwayland's display may first be an empty line,
+# and the name only after it: the file is read until it holds one.
+swaymsg exec 'echo $DISPLAY > $XDG_RUNTIME_DIR/xdisplay' >/dev/null
+e2e_wait_for eval '[ -n "$(cat "$XDG_RUNTIME_DIR/xdisplay" 2>/dev/null)" ]' || fail "sway named no Xwayland display"
 xd=$(sway_xdisplay)
 in_tree() { swaymsg -t get_tree | grep -q '"instance": "velmora"'; }
 DISPLAY=$xd "$dir/velmora" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
