@@ -25,25 +25,32 @@ fi
 # surface, which is no window in sway's tree), unless --backend=x11 asks for
 # the X window through Xwayland.
 # What sway's exec writes of Xwayland's display may first be an empty line,
-# and the name only after it: the file is read until it holds one.
+# and the name only after it: the file is read until it holds one. Xwayland
+# itself needs a free X display number among the first 33 (wlroots' limit):
+# on a machine whose X servers hold them all these checks cannot run, and say so.
 swaymsg exec 'echo $DISPLAY > $XDG_RUNTIME_DIR/xdisplay' >/dev/null
-e2e_wait_for eval '[ -n "$(cat "$XDG_RUNTIME_DIR/xdisplay" 2>/dev/null)" ]' || fail "sway named no Xwayland display"
-xd=$(sway_xdisplay)
-in_tree() { swaymsg -t get_tree | grep -q '"instance": "velmora"'; }
-DISPLAY=$xd "$dir/velmora" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
-if e2e_wait_for wl_watch_at >/dev/null; then
-  check "DISPLAY and WAYLAND_DISPLAY both set: the native backend (no X window in the tree)" eval '! in_tree'
-  e2e_stop
+if grep -q "Failed to start Xwayland" "$E2E_TMP/sway.log"; then
+  echo "not checked: sway could not start Xwayland here ($(grep -m1 'No display available' "$E2E_TMP/sway.log"))"
+elif ! e2e_wait_for eval '[ -n "$(cat "$XDG_RUNTIME_DIR/xdisplay" 2>/dev/null)" ]'; then
+  fail "sway named no Xwayland display"
 else
-  fail "the watch did not show with DISPLAY=$xd"
+  xd=$(sway_xdisplay)
+  in_tree() { swaymsg -t get_tree | grep -q '"instance": "velmora"'; }
+  DISPLAY=$xd "$dir/velmora" >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+  if e2e_wait_for wl_watch_at >/dev/null; then
+    check "DISPLAY and WAYLAND_DISPLAY both set: the native backend (no X window in the tree)" eval '! in_tree'
+    e2e_stop
+  else
+    fail "the watch did not show with DISPLAY=$xd"
+  fi
+  DISPLAY=$xd "$dir/velmora" --backend=x11 >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+  APP_PID=$!
+  E2E_PIDS+=($APP_PID)
+  check "--backend=x11: the clock's X window through Xwayland" e2e_wait_for in_tree
+  e2e_stop
 fi
-DISPLAY=$xd "$dir/velmora" --backend=x11 >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
-check "--backend=x11: the clock's X window through Xwayland" e2e_wait_for in_tree
-e2e_stop
 
 # Forced: --backend=wayland where no compositor answers says so and exits 1.
 env -u DISPLAY WAYLAND_DISPLAY=velmora-none "$dir/velmora" --backend=wayland >"$E2E_TMP/out" 2>"$E2E_TMP/err"
