@@ -75,6 +75,10 @@ WaylandWindow* WaylandWindow::firstShown() {
     return nullptr;
 }
 
+void WaylandWindow::outputsChangedAll() {
+    for (WaylandWindow* w : liveWindows()) w->outputsChanged();
+}
+
 WaylandWindow::WaylandWindow(const WindowParams& p, WindowEvents& events)
     : events_(events), pos_{p.bounds.left, p.bounds.top},
       size_{std::max(1, p.bounds.width()), std::max(1, p.bounds.height())} {

@@ -8,7 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_wayland.sh"
 
-wl_e2e_start
+WL_XWAYLAND_WAIT=30 wl_e2e_start  # Xwayland for the choice's checks below
 
 dir=$(e2e_app_dir place)
 wl_settings "$dir" 300 200
@@ -18,6 +18,24 @@ if wl_launch "$dir"; then
   swaymsg workspace 2 >/dev/null
   check "on workspace 2 it still shows: $(wl_shows_at 300 200)" wl_shows_at 300 200
   swaymsg workspace 1 >/dev/null
+  e2e_stop
+fi
+
+# The output's scale set to 2 while the clock runs: it draws itself again at
+# density 2 with the pictures and glyphs made for it, at the same place in
+# the layout (100,50 of the output's 512x384 units: 200,100 of its pixels).
+wl_settings "$dir" 100 50
+if wl_launch "$dir"; then
+  swaymsg output HEADLESS-1 scale 2 >/dev/null
+  shows_at_2x() {
+    grim -t ppm -g "0,0 512x384" "$E2E_TMP/2x.ppm" &&
+      python3 "$WL_SHOT_PY" check "$E2E_TMP/2x.ppm" "$WL_SRC/resources/watch-2x.bmp" $WL_BG 210 110 106 258 202 284
+  }
+  check "at scale 2 the watch drawn for density 2, exactly cut, at 100,50: $(e2e_wait_for shows_at_2x)" \
+    e2e_wait_for shows_at_2x
+  swaymsg output HEADLESS-1 scale 1 >/dev/null
+  check "back at scale 1 the watch drawn for density 1 again: $(e2e_wait_for wl_shows_at 100 50)" \
+    e2e_wait_for wl_shows_at 100 50
   e2e_stop
 fi
 
