@@ -13,7 +13,6 @@
 #include <linux/input-event-codes.h>
 #include "platform/wayland/wayland_client.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/wayland/wayland_context.h"
@@ -92,6 +91,9 @@ void capabilities(void*, wl_seat* seat, uint32_t caps) {
 void seatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {capabilities, seatName};
 
+// Halves away from zero, without the maths library the program does not link.
+int nearest(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+
 unsigned buttonBit(Button b) {
     switch (b) {
     case Button::Left: return LeftDown;
@@ -117,7 +119,7 @@ MouseEvent WaylandWindow::mouseEvent(MouseEvent::Kind k) const {
 }
 
 core::Point WaylandWindow::root() const {
-    if (held_) return {static_cast<int>(std::lround(held_->x)), static_cast<int>(std::lround(held_->y))};
+    if (held_) return {nearest(held_->x), nearest(held_->y)};
     return {applied_.x + pointer_.x, applied_.y + pointer_.y};
 }
 
