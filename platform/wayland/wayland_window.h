@@ -85,6 +85,7 @@ private:
     zwlr_layer_surface_v1* layer_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     int output_ = -1;               // the output the layer surface is on
+    core::Point origin_;            // that output's top-left when the margins were set
     bool configured_ = false;
     core::Surface picture_;
     core::Rect damage_;
@@ -113,6 +114,7 @@ private:
     void createSurface();
     void destroySurface();
     void applyPlace();              // margins, with a commit
+    core::Point outputOrigin() const;
     void applyInputRegion();
     void applyDensity();
     void commitMoved();
