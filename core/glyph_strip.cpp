@@ -104,4 +104,21 @@ Size GlyphStrip::extent(std::string_view utf8) const {
     return {width, ascent_ + descent_};
 }
 
+void GlyphStrip::draw(Surface& target, const Rect& clip, int x, int y, std::string_view utf8, Color col) const {
+    if (!valid()) return;
+    Rect area = intersect(clip, target.bounds());
+    int pen = x, baseline = y + ascent_;
+    Glyph g;
+    char32_t c;
+    for (std::size_t i = 0; nextCodePoint(utf8, i, c);) {
+        if (!find(c, g)) continue;
+        int left = pen + g.left, top = baseline - g.top;
+        for (int row = 0; row < g.height; ++row)
+            for (int col0 = 0; col0 < g.width; ++col0)
+                if (area.contains({left + col0, top + row}) && bit(g.x + col0, row))
+                    target.setPixel(left + col0, top + row, col);
+        pen += g.advance;
+    }
+}
+
 }  // namespace core

@@ -7,7 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/color.h"
 #include "core/geometry.h"
+#include "core/surface.h"
 
 namespace core {
 
@@ -46,6 +48,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int rowBytes() const { return (width_ + 7) / 8; }
+    bool bit(int x, int y) const { return (bits_[std::size_t(y) * rowBytes() + std::size_t(x) / 8] >> (7 - x % 8)) & 1; }
+
+    // Covered text with its cell's top-left at (x, y) in colour c, inside
+    // clip, for a backend that draws into its own buffer: only the glyphs'
+    // set pixels are written, as Xft's unantialiased glyphs do.
+    void draw(Surface& target, const Rect& clip, int x, int y, std::string_view utf8, Color c) const;
 
 private:
     std::span<const std::uint8_t> records_;  // 12 bytes a glyph, by rising code point
