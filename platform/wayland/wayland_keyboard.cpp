@@ -1,0 +1,142 @@
+// The seat's keyboard through libxkbcommon; see wayland_keyboard.h.
+// Implements: the keymap taken from the compositor's descriptor (xkb v1
+// only) and compiled at the first key, modifiers by the compositor's mask,
+// the level-one symbol of each pressed key, the focus surface's target,
+// Escape to a move loop's watch first. Lacks: key repeat (the menu moves one
+// row a press, as a click does), compose sequences, mnemonics (the X11 menu
+// has none either).
+#include "platform/wayland/wayland_keyboard.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "platform/wayland/wayland_layer_shell.h"
+
+namespace platform::wayland {
+namespace {
+
+Keyboard& self(void* data) { return *static_cast<Keyboard*>(data); }
+
+const wl_keyboard_listener kListener = {
+    [](void* d, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) { self(d).onKeymap(format, fd, size); },
+    [](void* d, wl_keyboard*, std::uint32_t serial, wl_surface* s, wl_array*) { self(d).onEnter(serial, s); },
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface* s) { self(d).onLeave(s); },
+    [](void* d, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        self(d).onKey(serial, key, state);
+    },
+    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t dep, std::uint32_t lat, std::uint32_t lock,
+       std::uint32_t group) { self(d).onModifiers(dep, lat, lock, group); },
+    [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},  // repeat info: keys do not repeat here
+};
+
+// The evdev code of a key is its xkb code less this.
+constexpr std::uint32_t kEvdevOffset = 8;
+
+}  // namespace
+
+void deliverToWindow(const KeyPress& k, WindowEvents& events) {
+    if (k.action == KeyAction::ContextMenu) return events.onContextKey();
+    if (unsigned key = seamKeyCode(k.action)) events.onKey({key, k.shift & (ShiftKey | CtrlKey | AltKey)});
+}
+
+Keyboard::Keyboard() = default;
+
+Keyboard::~Keyboard() {
+    if (state_) xkb_state_unref(state_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (xkb_) xkb_context_unref(xkb_);
+    if (keymapFd_ >= 0) close(keymapFd_);
+    if (keyboard_) wl_keyboard_release(keyboard_);
+}
+
+void Keyboard::seatCapabilities(wl_seat* seat, std::uint32_t caps) {
+    bool has = caps & WL_SEAT_CAPABILITY_KEYBOARD;
+    if (has && !keyboard_) {
+        keyboard_ = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(keyboard_, &kListener, this);
+    } else if (!has && keyboard_) {
+        wl_keyboard_release(keyboard_);
+        keyboard_ = nullptr;
+        focus_ = nullptr;
+    }
+}
+
+void Keyboard::onKeymap(std::uint32_t format, int fd, std::uint32_t size) {
+    if (keymapFd_ >= 0) close(keymapFd_);
+    keymapFd_ = -1;
+    if (state_) xkb_state_unref(state_), state_ = nullptr;
+    if (keymap_) xkb_keymap_unref(keymap_), keymap_ = nullptr;
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) { close(fd); return; }
+    keymapFd_ = fd;
+    keymapSize_ = size;
+}
+
+bool Keyboard::compileKeymap() {
+    if (state_) return true;
+    if (keymapFd_ < 0) return false;
+    void* text = mmap(nullptr, keymapSize_, PROT_READ, MAP_PRIVATE, keymapFd_, 0);
+    if (text == MAP_FAILED) return false;
+    if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    // The map ends with a NUL the size counts.
+    keymap_ = xkb_ ? xkb_keymap_new_from_string(xkb_, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                 XKB_KEYMAP_COMPILE_NO_FLAGS)
+                   : nullptr;
+    munmap(text, keymapSize_);
+    close(keymapFd_);
+    keymapFd_ = -1;
+    if (!keymap_) return false;
+    state_ = xkb_state_new(keymap_);
+    if (state_) xkb_state_update_mask(state_, mods_[0], mods_[1], mods_[2], 0, 0, mods_[3]);
+    return state_ != nullptr;
+}
+
+void Keyboard::onEnter(std::uint32_t serial, wl_surface* s) {
+    focus_ = s;
+    serial_ = serial;
+}
+
+void Keyboard::onLeave(wl_surface* s) {
+    if (focus_ == s) focus_ = nullptr;
+}
+
+void Keyboard::onModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+    mods_[0] = depressed, mods_[1] = latched, mods_[2] = locked, mods_[3] = group;
+    if (state_) xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
+}
+
+unsigned Keyboard::modifiers() const {
+    auto on = [this](const char* name) {
+        return xkb_state_mod_name_is_active(state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    };
+    return (on(XKB_MOD_NAME_SHIFT) ? unsigned(ShiftKey) : 0u) | (on(XKB_MOD_NAME_CTRL) ? unsigned(CtrlKey) : 0u) |
+           (on(XKB_MOD_NAME_ALT) ? unsigned(AltKey) : 0u) | (on(XKB_MOD_NAME_LOGO) ? SuperKey : 0u);
+}
+
+void Keyboard::onKey(std::uint32_t serial, std::uint32_t key, std::uint32_t state) {
+    serial_ = serial;
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !compileKeymap()) return;
+    const xkb_keycode_t code = key + kEvdevOffset;
+    const xkb_keysym_t* syms = nullptr;
+    xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
+    if (xkb_keymap_key_get_syms_by_level(keymap_, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms) < 1)
+        return;
+    KeyPress k{keyAction(syms[0], modifiers()), syms[0], modifiers(), serial};
+    if (escapeWatch_ && k.action == KeyAction::Escape) return escapeWatch_();
+    auto it = targets_.find(focus_);
+    if (it != targets_.end() && it->second) it->second->onKeyPress(k);
+}
+
+Keyboard::EscapeWatch::EscapeWatch(Keyboard& k, zwlr_layer_surface_v1* layer, std::function<void()> onEscape)
+    : keyboard_(k), layer_(layer), previous_(std::move(k.escapeWatch_)) {
+    keyboard_.escapeWatch_ = std::move(onEscape);
+    if (layer_) zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+}
+
+Keyboard::EscapeWatch::~EscapeWatch() {
+    keyboard_.escapeWatch_ = std::move(previous_);
+    if (layer_) zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND);
+}
+
+}  // namespace platform::wayland
