@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/wayland/wayland_text.h"
+#include "platform/wayland/wayland_font_stack.h"
 
 namespace platform::wayland::widget {
 namespace {

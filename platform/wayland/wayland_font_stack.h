@@ -5,6 +5,7 @@
 #pragma once
 #include <string_view>
 
+#include "core/surface.h"
 #include "platform/platform.h"
 #include "platform/wayland/wayland_pixels.h"
 
@@ -33,6 +34,9 @@ TextMetrics textMetrics(const Font& f);
 core::Size measureText(const Font& f, std::string_view utf8);
 // utf8 with its cell's top-left at (x, y), in colour c, inside clip only.
 void drawText(const PixelBuffer& b, int x, int y, const Font& f, std::string_view utf8, core::Color c,
+              const core::Rect& clip);
+// The same into a window's picture (its colours have no alpha).
+void drawText(core::Surface& target, int x, int y, const Font& f, std::string_view utf8, core::Color c,
               const core::Rect& clip);
 
 // Whether the libraries are mapped now (for the tests of loading and unloading).

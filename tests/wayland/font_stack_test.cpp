@@ -1,6 +1,6 @@
 // The Wayland backend's text: FreeType and fontconfig loaded at the first
 // text, unloaded when the last use ends; antialiased glyphs in the colour.
-#include "platform/wayland/wayland_text.h"
+#include "platform/wayland/wayland_font_stack.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct Buffer {
 
 }  // namespace
 
-TEST(WaylandText, LoadedByTheFirstUseUnloadedAfterTheLast) {
+TEST(WaylandFontStack, LoadedByTheFirstUseUnloadedAfterTheLast) {
     ASSERT_FALSE(pw::textLoaded());
     ASSERT_FALSE(mapped("libfreetype.so.6")) << "the test program must not link FreeType itself";
     {
@@ -46,7 +46,7 @@ TEST(WaylandText, LoadedByTheFirstUseUnloadedAfterTheLast) {
     EXPECT_FALSE(mapped("libfontconfig.so.1"));
 }
 
-TEST(WaylandText, MeasuresByAdvancesAndTheFontsHeight) {
+TEST(WaylandFontStack, MeasuresByAdvancesAndTheFontsHeight) {
     pw::TextUse use;
     pw::TextMetrics m = pw::textMetrics(kFont);
     ASSERT_GT(m.ascent, 0);
@@ -62,7 +62,7 @@ TEST(WaylandText, MeasuresByAdvancesAndTheFontsHeight) {
     EXPECT_GT(pw::measureText(kFont, "\xF3\xA0\x80\x81").width, 0);  // U+E0001, a tag no face draws
 }
 
-TEST(WaylandText, DrawsAntialiasedInTheColourInsideTheClip) {
+TEST(WaylandFontStack, DrawsAntialiasedInTheColourInsideTheClip) {
     pw::TextUse use;
     const std::uint32_t white = 0xFFFFFFFFu;
     Buffer buf(80, 30, white);
@@ -84,4 +84,23 @@ TEST(WaylandText, DrawsAntialiasedInTheColourInsideTheClip) {
     EXPECT_GT(inked, 20);
     EXPECT_TRUE(seen.count(0xFF0000FFu)) << "no fully covered pixel";
     EXPECT_GT(seen.size(), 2u) << "no antialiased edge";
+}
+
+TEST(WaylandFontStack, DrawsIntoAPictureAsIntoABuffer) {
+    pw::TextUse use;
+    const platform::Font font{"MS Sans Serif", 24};
+    Buffer buf(80, 30, 0xFFFFFFFFu);
+    core::Surface picture(80, 30, core::PixelFormat::Rgb24, core::rgb(0xFF, 0xFF, 0xFF));
+    pw::drawText(buf.b, 2, 2, font, "Velmora", core::rgb(0x20, 0x40, 0x80), {0, 0, 80, 30});
+    pw::drawText(picture, 2, 2, font, "Velmora", core::rgb(0x20, 0x40, 0x80), {0, 0, 80, 30});
+    int differ = 0, inked = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) {
+            std::uint32_t p = buf.px[std::size_t(y) * 80 + x];
+            core::Color want = core::rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            differ += picture.pixel(x, y) != want;
+            inked += want != core::rgb(0xFF, 0xFF, 0xFF);
+        }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(differ, 0);
 }

@@ -1,4 +1,4 @@
-// Text by FreeType and fontconfig, loaded on demand; see wayland_text.h.
+// Text by FreeType and fontconfig, loaded on demand; see wayland_font_stack.h.
 // Implements: the function table resolved by dlopen, a fontconfig
 // configuration of our own (destroyed at the unload, with every face and
 // glyph), the face of a font's families matched once, per character a
@@ -6,7 +6,7 @@
 // a Japanese menu takes its kana from a font that has them), antialiased
 // glyphs rendered once and kept, blended into the buffer in the text's colour.
 // Lacks: kerning, shaping of complex scripts (each character is one glyph).
-#include "platform/wayland/wayland_text.h"
+#include "platform/wayland/wayland_font_stack.h"
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
@@ -238,15 +238,33 @@ void forEachGlyph(Stack& s, const Font& f, std::string_view utf8, Each each) {
     }
 }
 
-void blit(const PixelBuffer& b, int x, int y, const Glyph& g, std::uint32_t colour, const core::Rect& clip) {
+// Each pixel of g's coverage at pen (x, baseline y) inside `in`: put(px, py, coverage).
+template <class Put>
+void blit(int x, int y, const Glyph& g, const core::Rect& in, Put put) {
     core::Rect at{x + g.left, y - g.top, x + g.left + g.width, y - g.top + g.rows};
-    core::Rect in = core::intersect(core::intersect(at, clip), b.bounds());
-    for (int py = in.top; py < in.bottom; ++py) {
+    core::Rect r = core::intersect(at, in);
+    for (int py = r.top; py < r.bottom; ++py) {
         const unsigned char* src = g.coverage.data() + std::size_t(py - at.top) * g.width - at.left;
-        std::uint32_t* dst = b.row(py);
-        for (int px = in.left; px < in.right; ++px)
-            if (unsigned a = src[px]) dst[px] = a == 255 ? colour : blend(dst[px], colour, a);
+        for (int px = r.left; px < r.right; ++px)
+            if (unsigned a = src[px]) put(px, py, a);
     }
+}
+
+template <class Put>
+void drawGlyphs(int x, int y, const Font& f, std::string_view utf8, const core::Rect& in, Put put) {
+    Stack* s = loaded();
+    if (!s) return;
+    const int baseline = y + textMetrics(f).ascent;
+    forEachGlyph(*s, f, utf8, [&](const Glyph& g) {
+        blit(x, baseline, g, in, put);
+        x += g.advance;
+    });
+}
+
+// c over d to coverage a, per channel (core's colours: no alpha).
+core::Color mix(core::Color d, core::Color c, unsigned a) {
+    auto ch = [&](unsigned dc, unsigned cc) { return (cc * a + dc * (255 - a) + 127) / 255; };
+    return core::rgb(ch(core::red(d), core::red(c)), ch(core::green(d), core::green(c)), ch(core::blue(d), core::blue(c)));
 }
 
 }  // namespace
@@ -277,13 +295,17 @@ core::Size measureText(const Font& f, std::string_view utf8) {
 
 void drawText(const PixelBuffer& b, int x, int y, const Font& f, std::string_view utf8, core::Color c,
               const core::Rect& clip) {
-    Stack* s = loaded();
-    if (!s) return;
-    const int baseline = y + textMetrics(f).ascent;
     const std::uint32_t colour = opaque(c);
-    forEachGlyph(*s, f, utf8, [&](const Glyph& g) {
-        blit(b, x, baseline, g, colour, clip);
-        x += g.advance;
+    drawGlyphs(x, y, f, utf8, core::intersect(clip, b.bounds()), [&](int px, int py, unsigned a) {
+        std::uint32_t& d = b.row(py)[px];
+        d = a == 255 ? colour : blend(d, colour, a);
+    });
+}
+
+void drawText(core::Surface& target, int x, int y, const Font& f, std::string_view utf8, core::Color c,
+              const core::Rect& clip) {
+    drawGlyphs(x, y, f, utf8, core::intersect(clip, target.bounds()), [&](int px, int py, unsigned a) {
+        target.setPixel(px, py, a == 255 ? c : mix(target.pixel(px, py), c, a));
     });
 }
 
