@@ -23,6 +23,12 @@ KeyAction keyAction(std::uint32_t sym, unsigned mods) {
     }
 }
 
+bool isModifierKey(std::uint32_t sym) {
+    return (sym >= XKB_KEY_Shift_L && sym <= XKB_KEY_Hyper_R) ||
+           (sym >= XKB_KEY_ISO_Lock && sym <= XKB_KEY_ISO_Level5_Lock) || sym == XKB_KEY_Mode_switch ||
+           sym == XKB_KEY_Num_Lock;
+}
+
 unsigned seamKeyCode(KeyAction a) {
     switch (a) {
     case KeyAction::Escape: return KeyEscape;

@@ -21,6 +21,10 @@ constexpr unsigned SuperKey = 0x100;
 // mods: ShiftKey | CtrlKey | AltKey | SuperKey held.
 KeyAction keyAction(std::uint32_t sym, unsigned mods);
 
+// Whether sym is a modifier alone (Shift, Ctrl, Alt, Super, the level and
+// group shifts, Num Lock): pressing one is no key of its own.
+bool isModifierKey(std::uint32_t sym);
+
 // The seam's KeyCode for an action a window hears as onKey (Escape, Return,
 // Space), 0 for the others.
 unsigned seamKeyCode(KeyAction a);

@@ -1,8 +1,8 @@
 // The seat's keyboard through libxkbcommon; see wayland_keyboard.h.
 // Implements: the keymap taken from the compositor's descriptor (xkb v1
 // only) and compiled at the first key, modifiers by the compositor's mask,
-// the level-one symbol of each pressed key, the focus surface's target,
-// Escape to a move loop's watch first. Lacks: key repeat (the menu moves one
+// the level-one symbol of each pressed key, to a grab's target or the
+// focused window. Lacks: key repeat (the menu moves one
 // row a press, as a click does), compose sequences, mnemonics (the X11 menu
 // has none either).
 #include "platform/wayland/wayland_keyboard.h"
@@ -13,6 +13,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "platform/wayland/wayland_layer_shell.h"
+#include "platform/wayland/wayland_pointer_grab.h"
+#include "platform/wayland/wayland_window.h"
 
 namespace platform::wayland {
 namespace {
@@ -21,7 +23,7 @@ Keyboard& self(void* data) { return *static_cast<Keyboard*>(data); }
 
 const wl_keyboard_listener kListener = {
     [](void* d, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) { self(d).onKeymap(format, fd, size); },
-    [](void* d, wl_keyboard*, std::uint32_t serial, wl_surface* s, wl_array*) { self(d).onEnter(serial, s); },
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface* s, wl_array*) { self(d).onEnter(s); },
     [](void* d, wl_keyboard*, std::uint32_t, wl_surface* s) { self(d).onLeave(s); },
     [](void* d, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
         self(d).onKey(serial, key, state);
@@ -34,14 +36,19 @@ const wl_keyboard_listener kListener = {
 // The evdev code of a key is its xkb code less this.
 constexpr std::uint32_t kEvdevOffset = 8;
 
-}  // namespace
-
-void deliverToWindow(const KeyPress& k, WindowEvents& events) {
-    if (k.action == KeyAction::ContextMenu) return events.onContextKey();
-    if (unsigned key = seamKeyCode(k.action)) events.onKey({key, k.shift & (ShiftKey | CtrlKey | AltKey)});
+// A window's keys as the seam tells them: the context key, or Escape, Return
+// and Space with Shift, Ctrl and Alt (what X11Window::onKey gives).
+void deliverToWindow(const KeyPress& k, WaylandWindow& w) {
+    if (k.action == KeyAction::ContextMenu) return w.contextKey();
+    if (unsigned key = seamKeyCode(k.action)) w.key({key, k.shift & (ShiftKey | CtrlKey | AltKey)});
 }
 
-Keyboard::Keyboard() = default;
+}  // namespace
+
+Keyboard& keyboard() {
+    static Keyboard* k = new Keyboard;  // never destroyed: the connection may be gone at exit
+    return *k;
+}
 
 Keyboard::~Keyboard() {
     if (state_) xkb_state_unref(state_);
@@ -92,15 +99,6 @@ bool Keyboard::compileKeymap() {
     return state_ != nullptr;
 }
 
-void Keyboard::onEnter(std::uint32_t serial, wl_surface* s) {
-    focus_ = s;
-    serial_ = serial;
-}
-
-void Keyboard::onLeave(wl_surface* s) {
-    if (focus_ == s) focus_ = nullptr;
-}
-
 void Keyboard::onModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
     mods_[0] = depressed, mods_[1] = latched, mods_[2] = locked, mods_[3] = group;
     if (state_) xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
@@ -115,28 +113,17 @@ unsigned Keyboard::modifiers() const {
 }
 
 void Keyboard::onKey(std::uint32_t serial, std::uint32_t key, std::uint32_t state) {
-    serial_ = serial;
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) noteInputSerial(serial);
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !compileKeymap()) return;
     const xkb_keycode_t code = key + kEvdevOffset;
     const xkb_keysym_t* syms = nullptr;
     xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
     if (xkb_keymap_key_get_syms_by_level(keymap_, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms) < 1)
         return;
-    KeyPress k{keyAction(syms[0], modifiers()), syms[0], modifiers(), serial};
-    if (escapeWatch_ && k.action == KeyAction::Escape) return escapeWatch_();
-    auto it = targets_.find(focus_);
-    if (it != targets_.end() && it->second) it->second->onKeyPress(k);
-}
-
-Keyboard::EscapeWatch::EscapeWatch(Keyboard& k, zwlr_layer_surface_v1* layer, std::function<void()> onEscape)
-    : keyboard_(k), layer_(layer), previous_(std::move(k.escapeWatch_)) {
-    keyboard_.escapeWatch_ = std::move(onEscape);
-    if (layer_) zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-}
-
-Keyboard::EscapeWatch::~EscapeWatch() {
-    keyboard_.escapeWatch_ = std::move(previous_);
-    if (layer_) zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND);
+    const unsigned mods = modifiers();
+    KeyPress k{keyAction(syms[0], mods), syms[0], mods};
+    if (grab_) return grab_->onKeyPress(k);
+    if (WaylandWindow* w = WaylandWindow::of(focus_)) deliverToWindow(k, *w);
 }
 
 }  // namespace platform::wayland

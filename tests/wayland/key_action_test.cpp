@@ -46,3 +46,11 @@ TEST(WaylandKeyAction, WindowsHearEscapeReturnAndSpaceOnly) {
     for (KeyAction a : {KeyAction::None, KeyAction::ContextMenu, KeyAction::Up, KeyAction::Home})
         EXPECT_EQ(pw::seamKeyCode(a), 0u);
 }
+
+TEST(WaylandKeyAction, ModifiersAloneAreNoKeys) {
+    for (std::uint32_t sym : {XKB_KEY_Shift_L, XKB_KEY_Control_R, XKB_KEY_Alt_L, XKB_KEY_Super_L,
+                              XKB_KEY_ISO_Level3_Shift, XKB_KEY_Num_Lock, XKB_KEY_Caps_Lock})
+        EXPECT_TRUE(pw::isModifierKey(sym)) << std::hex << sym;
+    for (std::uint32_t sym : {XKB_KEY_Return, XKB_KEY_Escape, XKB_KEY_a, XKB_KEY_F10, XKB_KEY_Menu})
+        EXPECT_FALSE(pw::isModifierKey(sym)) << std::hex << sym;
+}

@@ -1,0 +1,248 @@
+// Message box of the Wayland backend, drawn in the classic grey 3D look as
+// the X11 backend's is.
+// Implements: a centred surface of its own (wayland_centred_surface) with a
+// raised frame and a caption bar that shows the title; error and
+// information icons; text split at newlines and wrapped at word boundaries;
+// a default OK button with a focus frame, pressed with the mouse (press and
+// release on it) or closed by any key but a lone modifier (Return, Escape,
+// Space...); the keyboard and the pointer taken from the windows while it
+// is shown; the font stack held meanwhile; on an output of s times the
+// density everything at s times its size.
+// Lacks: buttons other than OK, a beep, a move by its caption.
+#include "platform/wayland/wayland_message_box.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/wayland/wayland_centred_surface.h"
+#include "platform/wayland/wayland_event_loop.h"
+#include "platform/wayland/wayland_font_stack.h"
+#include "platform/wayland/wayland_keyboard.h"
+#include "platform/wayland/wayland_pointer_grab.h"
+#include "platform/wayland/wayland_widget_draw.h"
+
+namespace platform::wayland {
+namespace {
+
+using namespace widget;
+
+// The look at the base density; an output of s times it multiplies every length.
+const Font BoxFont{"MS Sans Serif", 12};
+constexpr int Border = 3;        // the raised frame and a pixel of face
+constexpr int CaptionH = 18;     // the caption bar that holds the title
+constexpr int CaptionInset = 4;  // the title's distance from the bar's left
+constexpr int Margin = 12;
+constexpr int IconSize = 32;
+constexpr int WrapWidth = 400;   // longer lines are wrapped
+constexpr int MinWidth = 200;
+constexpr int ButtonW = 75, ButtonH = 23;
+constexpr int FocusInset = 4;  // the focus frame, inside the button's edge
+constexpr core::Color ErrorRed = core::rgb(0xFF, 0x00, 0x00);
+constexpr core::Color ErrorEdge = core::rgb(0x80, 0x00, 0x00);
+constexpr core::Color InfoBlue = core::rgb(0x10, 0x40, 0xE0);
+constexpr core::Color InfoEdge = core::rgb(0x00, 0x00, 0x80);
+
+// Bytes of the UTF-8 sequence that starts with b.
+std::size_t utf8Length(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
+
+class MessageBox final : public PointerGrab, public KeyTarget {
+public:
+    MessageBox(const std::string& title, MessageIcon icon, int density)
+        : s_(std::max(1, density)), font_{BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold},
+          titleFont_{BoxFont.family, BoxFont.pixelHeight * s_, true}, lineH_(textMetrics(font_).height()),
+          title_(title), icon_(icon) {}
+    void run(const std::string& text);
+
+    void pointerEvent(const PointerEvent& e) override;
+    void onKeyPress(const KeyPress& k) override {
+        if (!isModifierKey(k.sym)) done_ = true;
+    }
+
+private:
+    void wrap(const std::string& text);
+    void wrapParagraph(const std::string& para);
+    void breakWord(std::string& line, const std::string& word);
+    void layout();
+    void paint(const PixelBuffer& b);
+    void paintIcon(Canvas& c);
+    void paintButton(Canvas& c);
+    bool fits(const std::string& t) const { return measureText(font_, t).width <= WrapWidth * s_; }
+
+    TextUse text_;  // first, so the font is there for the layout
+    const int s_;
+    const Font font_, titleFont_;
+    const int lineH_;
+    const std::string title_;
+    MessageIcon icon_;
+    std::vector<std::string> lines_;
+    core::Size size_;
+    core::Point body_;  // the top-left of what X11's box has in its client area
+    core::Point textAt_;
+    core::Rect button_;
+    std::unique_ptr<CentredSurface> surface_;
+    bool over_ = false;      // the pointer is on the box
+    core::Point pointer_;    // there, in pixels
+    bool pressed_ = false;   // left button went down on OK and is still down
+    bool done_ = false;
+};
+
+// ---- text and layout -----------------------------------------------------
+
+void MessageBox::wrap(const std::string& text) {
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        wrapParagraph(para);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+}
+
+void MessageBox::wrapParagraph(const std::string& para) {
+    std::string line;
+    std::size_t pos = 0;
+    while (pos <= para.size()) {
+        std::size_t sp = para.find(' ', pos);
+        std::string word = para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+        std::string joined = line.empty() ? word : line + " " + word;
+        if (fits(joined)) line = joined;
+        else if (!line.empty() && fits(word)) { lines_.push_back(line); line = word; }
+        else breakWord(line, line.empty() ? word : " " + word);
+        if (sp == std::string::npos) break;
+        pos = sp + 1;
+    }
+    lines_.push_back(line);
+}
+
+void MessageBox::breakWord(std::string& line, const std::string& word) {
+    // A word wider than the box goes on character by character.
+    for (std::size_t i = 0; i < word.size();) {
+        std::size_t n = utf8Length(static_cast<unsigned char>(word[i]));
+        std::string ch = word.substr(i, n);
+        if (!line.empty() && !fits(line + ch)) { lines_.push_back(line); line.clear(); }
+        if (!(line.empty() && ch == " ")) line += ch;
+        i += n;
+    }
+}
+
+void MessageBox::layout() {
+    const int s = s_, margin = Margin * s, icon = IconSize * s, border = Border * s;
+    const int buttonW = std::max(ButtonW * s, measureText(font_, "OK").width + 4 * FocusInset * s),
+              buttonH = std::max(ButtonH * s, lineH_ + 2 * FocusInset * s);
+    int textW = 0;
+    for (const std::string& l : lines_) textW = std::max(textW, measureText(font_, l).width);
+    int textH = int(lines_.size()) * lineH_;
+    body_ = {border, border + CaptionH * s};
+    int textX = margin + icon + margin;
+    int textY = margin + std::max(0, (icon - textH) / 2);  // short texts sit level with the icon
+    int contentBottom = std::max(margin + icon, textY + textH);
+    int titleW = measureText(titleFont_, title_).width + 2 * CaptionInset * s;
+    int width = std::max({textX + textW + margin + 4 * s, MinWidth * s, buttonW + 2 * margin, titleW});
+    textAt_ = {body_.x + textX, body_.y + textY};
+    int buttonTop = body_.y + contentBottom + margin + 2 * s;
+    int buttonLeft = body_.x + (width - buttonW) / 2;
+    button_ = {buttonLeft, buttonTop, buttonLeft + buttonW, buttonTop + buttonH};
+    size_ = {width + 2 * border, button_.bottom + margin + border};
+}
+
+// ---- painting ------------------------------------------------------------
+
+void MessageBox::paint(const PixelBuffer& b) {
+    Canvas c(b, s_);
+    const core::Rect all = b.bounds();
+    c.fill(all, Face);
+    c.raisedEdge(all, Face, Light);
+    const int border = Border * s_;
+    const core::Rect caption{border, border, all.right - border, border + CaptionH * s_};
+    c.fill(caption, Highlight);
+    c.text(titleFont_, caption.left + CaptionInset * s_, caption.top + (caption.height() - lineH_) / 2, title_,
+           HighlightText);
+    paintIcon(c);
+    for (std::size_t i = 0; i < lines_.size(); ++i) c.text(font_, textAt_.x, textAt_.y + int(i) * lineH_, lines_[i], Text);
+    paintButton(c);
+}
+
+void MessageBox::paintIcon(Canvas& c) {
+    // Drawn at the density's size, in units of the 32-pixel design.
+    const int s = s_, x = body_.x + Margin * s, y = body_.y + Margin * s;
+    auto at = [&](int l, int t, int r, int b) { return core::Rect{x + l * s, y + t * s, x + r * s, y + b * s}; };
+    bool error = icon_ == MessageIcon::Error;
+    core::Rect face = at(0, 0, IconSize - 2, IconSize - 2);
+    c.disc(face.offset(2 * s, 2 * s), Shadow);
+    c.disc(face, error ? ErrorRed : InfoBlue);
+    c.ring(face, error ? ErrorEdge : InfoEdge);
+    if (error) {
+        c.line(x + 9 * s, y + 9 * s, x + 20 * s, y + 20 * s, 4 * s, Light);
+        c.line(x + 20 * s, y + 9 * s, x + 9 * s, y + 20 * s, 4 * s, Light);
+        return;
+    }
+    c.disc(at(12, 5, 17, 10), Light);   // the dot of the i
+    c.fill(at(12, 12, 17, 23), Light);  // its stem
+    c.fill(at(10, 12, 12, 14), Light);  // upper serif
+    c.fill(at(10, 22, 19, 24), Light);  // foot
+}
+
+void MessageBox::paintButton(Canvas& c) {
+    const core::Rect& r = button_;
+    bool down = pressed_ && over_ && r.contains(pointer_);
+    c.bevel(r, Text, Text);  // the default button's dark frame
+    const int s = s_;
+    core::Rect in{r.left + s, r.top + s, r.right - s, r.bottom - s};
+    if (down) c.bevel(in, Shadow, Shadow);
+    else c.raisedEdge(in, Light, Face);
+    int shift = down ? s : 0;
+    int tw = measureText(font_, "OK").width;
+    int textY = r.top + (r.height() - lineH_) / 2;
+    c.text(font_, r.left + (r.width() - tw) / 2 + shift, textY + shift, "OK", Text);
+    const int f = FocusInset * s;
+    c.dottedFrame({r.left + f, r.top + f, r.right - f, r.bottom - f}, Text);
+}
+
+// ---- input ---------------------------------------------------------------
+
+void MessageBox::pointerEvent(const PointerEvent& e) {
+    // Only the box's own surface counts: the program's other windows wait.
+    const bool ours = surface_ && e.surface == surface_->surface();
+    const bool wasDown = pressed_ && over_ && button_.contains(pointer_);
+    switch (e.kind) {
+    case PointerEvent::Enter:
+    case PointerEvent::Motion:
+        over_ = ours;
+        if (ours) pointer_ = {int(std::floor(e.x * s_)), int(std::floor(e.y * s_))};
+        break;
+    case PointerEvent::Leave: if (ours) over_ = false; break;
+    case PointerEvent::Press:
+        if (e.button == Button::Left) pressed_ = over_ && button_.contains(pointer_);
+        break;
+    case PointerEvent::Release:
+        if (e.button != Button::Left) break;
+        if (pressed_ && over_ && button_.contains(pointer_)) done_ = true;
+        pressed_ = false;
+        break;
+    }
+    if (surface_ && wasDown != (pressed_ && over_ && button_.contains(pointer_))) surface_->repaint();
+}
+
+void MessageBox::run(const std::string& text) {
+    wrap(text);
+    layout();
+    ScopedPointerGrab pointer(this);
+    Keyboard::Grab keys(keyboard(), this);
+    surface_ = std::make_unique<CentredSurface>(
+        size_, s_, "velmora-message", [this](const PixelBuffer& b) { paint(b); }, [this] { done_ = true; });
+    eventLoop().modalLoop([this] { return done_; });
+    surface_.reset();
+}
+
+}  // namespace
+
+void runMessageBox(const std::string& title, const std::string& text, MessageIcon icon, int density) {
+    MessageBox box(title, icon, density);
+    box.run(text);
+}
+
+}  // namespace platform::wayland
