@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/options.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     options::CommandLine cmd = options::parse(std::vector<std::string>(argv + (argc > 0), argv + argc));
     if (!cmd.run) return answer(cmd);
     vcl::resetPosition = cmd.resetPosition;
+    std::string why;
+    if (!platform::selectBackend(cmd.backend, why)) {
+        std::fprintf(stderr, "velmora: %s\n", why.c_str());
+        return 1;
+    }
 
     vcl::TApplication app;
     app.Initialize();

@@ -105,17 +105,19 @@ CommandLine print(const std::string& text) {
 // In the user's language; the program's name and the options stay as typed.
 std::string usage() {
     auto line = [](std::string_view text) { return std::string(vcl::Tr(text)) + "\n"; };
-    return vcl::FormatMessage("Usage: %s", "velmora [--reset-position | --help | --version]") + "\n" +
+    return vcl::FormatMessage("Usage: %s", "velmora [--reset-position] [--backend=NAME] | --help | --version") + "\n" +
            line("A wristwatch on the desktop: drag it to move it, right-click it for its menu.") + "\n" +
            "  -h, --help        " + line("show this help and exit") +
            "  --version         " + line("show the version and exit") +
-           "  --reset-position  " + line("open at the default place (10, 10) this time");
+           "  --reset-position  " + line("open at the default place (10, 10) this time") +
+           "  --backend=NAME    " + line("use this window system: x11, or wayland (a compositor with a layer shell)");
 }
 
 std::string version() { return std::string("velmora ") + VELMORA_VERSION + "\n"; }
 
 CommandLine parse(const std::vector<std::string>& args) {
     bool help = false, showVersion = false, reset = false, optionsEnded = false;
+    std::string backend;
     for (const std::string& a : args) {
         if (optionsEnded || a.size() < 2 || a[0] != '-')
             return fault(vcl::FormatMessage("unexpected argument %s", quoted(a)));
@@ -123,12 +125,14 @@ CommandLine parse(const std::vector<std::string>& args) {
         else if (a == "-h" || a == "--help") help = true;
         else if (a == "--version") showVersion = true;
         else if (a == "--reset-position") reset = true;
+        else if (a == "--backend=x11" || a == "--backend=wayland") backend = a.substr(10);
         else return fault(unknown(a));
     }
     if (help) return print(usage());
     if (showVersion) return print(version());
     CommandLine c;
     c.resetPosition = reset;
+    c.backend = backend;
     return c;
 }
 

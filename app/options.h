@@ -10,6 +10,7 @@ namespace options {
 struct CommandLine {
     bool run = true;             // false: print `out` and `err`, exit with `status`
     bool resetPosition = false;  // open at the default place this time
+    std::string backend;         // --backend's window system ("x11", "wayland"); "": the system's choice
     std::string out;             // for standard output
     std::string err;             // for standard error
     int status = 0;

@@ -2,12 +2,13 @@
 // the event loop, menus and boxes, and the system's services the portable
 // layers need (settings files, embedded resources, clock, locale, sound).
 // Everything above it (framework/, controls/, app/) is standard C++ and
-// includes no other platform header. Each backend implements every member
-// and defines platform::current(): x11/ (the Linux program, over the POSIX
-// services of posix/), win32/ (the Windows program, over the services of windows/) and
-// headless/ (the in-process tests on either system, over that system's
-// services). The backend is chosen at link time: each program links exactly
-// one backend library (CMakeLists.txt, cmake/windows.cmake).
+// includes no other platform header. Each backend implements every member:
+// x11/ and wayland/ (the Linux program, over the POSIX services of posix/),
+// win32/ (the Windows program, over the services of windows/) and headless/
+// (the in-process tests on either system, over that system's services).
+// The Windows program and the tests link one backend, which defines
+// platform::current(); the Linux program links X11 and Wayland, and linux/
+// defines current() as the one selectBackend() chose.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -233,5 +234,13 @@ public:
 };
 
 Platform& current();
+
+// Chooses the window system the program talks to, before the first
+// current(): `forced` names one (the command line's --backend: "x11" or
+// "wayland"), "" leaves it to the system's rules (on Linux the native
+// Wayland backend where the compositor offers a layer shell, else X11).
+// False, with the reason, when the forced one cannot start here. A program
+// made with one backend starts it for "" and refuses any other name.
+bool selectBackend(std::string_view forced, std::string& why);
 
 }  // namespace platform

@@ -254,7 +254,7 @@ template <class Put>
 void drawGlyphs(int x, int y, const Font& f, std::string_view utf8, const core::Rect& in, Put put) {
     Stack* s = loaded();
     if (!s) return;
-    const int baseline = y + textMetrics(f).ascent;
+    const int baseline = y + stackMetrics(f).ascent;
     forEachGlyph(*s, f, utf8, [&](const Glyph& g) {
         blit(x, baseline, g, in, put);
         x += g.advance;
@@ -277,7 +277,7 @@ TextUse::~TextUse() {
 
 bool textLoaded() { return stack != nullptr; }
 
-TextMetrics textMetrics(const Font& f) {
+StackMetrics stackMetrics(const Font& f) {
     Stack* s = loaded();
     Faces* fc = s ? facesFor(*s, f) : nullptr;
     if (!fc) return {};
@@ -285,15 +285,15 @@ TextMetrics textMetrics(const Font& f) {
     return {int((m.ascender + 63) >> 6), int((-m.descender + 63) >> 6)};
 }
 
-core::Size measureText(const Font& f, std::string_view utf8) {
+core::Size stackMeasure(const Font& f, std::string_view utf8) {
     Stack* s = loaded();
     if (!s) return {};
     int width = 0;
     forEachGlyph(*s, f, utf8, [&](const Glyph& g) { width += g.advance; });
-    return {width, textMetrics(f).height()};
+    return {width, stackMetrics(f).height()};
 }
 
-void drawText(const PixelBuffer& b, int x, int y, const Font& f, std::string_view utf8, core::Color c,
+void stackDraw(const PixelBuffer& b, int x, int y, const Font& f, std::string_view utf8, core::Color c,
               const core::Rect& clip) {
     const std::uint32_t colour = opaque(c);
     drawGlyphs(x, y, f, utf8, core::intersect(clip, b.bounds()), [&](int px, int py, unsigned a) {
@@ -302,7 +302,7 @@ void drawText(const PixelBuffer& b, int x, int y, const Font& f, std::string_vie
     });
 }
 
-void drawText(core::Surface& target, int x, int y, const Font& f, std::string_view utf8, core::Color c,
+void stackDraw(core::Surface& target, int x, int y, const Font& f, std::string_view utf8, core::Color c,
               const core::Rect& clip) {
     drawGlyphs(x, y, f, utf8, core::intersect(clip, target.bounds()), [&](int px, int py, unsigned a) {
         target.setPixel(px, py, a == 255 ? c : mix(target.pixel(px, py), c, a));

@@ -22,21 +22,21 @@ public:
     TextUse& operator=(const TextUse&) = delete;
 };
 
-struct TextMetrics {
+struct StackMetrics {
     int ascent = 0, descent = 0;
     int height() const { return ascent + descent; }
 };
 
 // f's family first, then a sans with Cyrillic; 11 pixels when f gives none.
 // All zero when the libraries cannot be loaded (said once on stderr).
-TextMetrics textMetrics(const Font& f);
+StackMetrics stackMetrics(const Font& f);
 // The advances of utf8 and the font's height.
-core::Size measureText(const Font& f, std::string_view utf8);
+core::Size stackMeasure(const Font& f, std::string_view utf8);
 // utf8 with its cell's top-left at (x, y), in colour c, inside clip only.
-void drawText(const PixelBuffer& b, int x, int y, const Font& f, std::string_view utf8, core::Color c,
+void stackDraw(const PixelBuffer& b, int x, int y, const Font& f, std::string_view utf8, core::Color c,
               const core::Rect& clip);
 // The same into a window's picture (its colours have no alpha).
-void drawText(core::Surface& target, int x, int y, const Font& f, std::string_view utf8, core::Color c,
+void stackDraw(core::Surface& target, int x, int y, const Font& f, std::string_view utf8, core::Color c,
               const core::Rect& clip);
 
 // Whether the libraries are mapped now (for the tests of loading and unloading).

@@ -1,9 +1,8 @@
-// The layer-shell protocol's generated client header, for C++: one of its
-// requests names a parameter `namespace`, a C++ keyword.
+// The layer shell's generated client code, made usable from C++: the
+// protocol names a request's argument `namespace`, a C++ keyword.
 #pragma once
 #include <wayland-client.h>
 
-#include "xdg-shell-client-protocol.h"
-#define namespace name_space
+#define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace

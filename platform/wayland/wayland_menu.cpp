@@ -65,8 +65,8 @@ PopupMenu::PopupMenu(const std::vector<MenuItem>& items, WaylandWindow& parent, 
     : parent_(parent), s_(std::max(1, parent.density())),
       font_{menu::MenuFont.family, menu::MenuFont.pixelHeight * s_, menu::MenuFont.bold},
       at_{at.x - parent.bounds().left, at.y - parent.bounds().top},
-      model_(items, menu::Metrics{s_, textMetrics(font_).height()},
-             [this](std::string_view t) { return measureText(font_, t).width; }, *this) {}
+      model_(items, menu::Metrics{s_, stackMetrics(font_).height()},
+             [this](std::string_view t) { return stackMeasure(font_, t).width; }, *this) {}
 
 void PopupMenu::opened(std::size_t level) {
     const Level& l = model_.levels()[level];

@@ -22,6 +22,7 @@
 #include "platform/wayland/wayland_keyboard.h"
 #include "platform/wayland/wayland_pointer_grab.h"
 #include "platform/wayland/wayland_widget_draw.h"
+#include "platform/wayland/wayland_window.h"
 
 namespace platform::wayland {
 namespace {
@@ -51,7 +52,7 @@ class MessageBox final : public PointerGrab, public KeyTarget {
 public:
     MessageBox(const std::string& title, MessageIcon icon, int density)
         : s_(std::max(1, density)), font_{BoxFont.family, BoxFont.pixelHeight * s_, BoxFont.bold},
-          titleFont_{BoxFont.family, BoxFont.pixelHeight * s_, true}, lineH_(textMetrics(font_).height()),
+          titleFont_{BoxFont.family, BoxFont.pixelHeight * s_, true}, lineH_(stackMetrics(font_).height()),
           title_(title), icon_(icon) {}
     void run(const std::string& text);
 
@@ -68,7 +69,7 @@ private:
     void paint(const PixelBuffer& b);
     void paintIcon(Canvas& c);
     void paintButton(Canvas& c);
-    bool fits(const std::string& t) const { return measureText(font_, t).width <= WrapWidth * s_; }
+    bool fits(const std::string& t) const { return stackMeasure(font_, t).width <= WrapWidth * s_; }
 
     TextUse text_;  // first, so the font is there for the layout
     const int s_;
@@ -131,16 +132,16 @@ void MessageBox::breakWord(std::string& line, const std::string& word) {
 
 void MessageBox::layout() {
     const int s = s_, margin = Margin * s, icon = IconSize * s, border = Border * s;
-    const int buttonW = std::max(ButtonW * s, measureText(font_, "OK").width + 4 * FocusInset * s),
+    const int buttonW = std::max(ButtonW * s, stackMeasure(font_, "OK").width + 4 * FocusInset * s),
               buttonH = std::max(ButtonH * s, lineH_ + 2 * FocusInset * s);
     int textW = 0;
-    for (const std::string& l : lines_) textW = std::max(textW, measureText(font_, l).width);
+    for (const std::string& l : lines_) textW = std::max(textW, stackMeasure(font_, l).width);
     int textH = int(lines_.size()) * lineH_;
     body_ = {border, border + CaptionH * s};
     int textX = margin + icon + margin;
     int textY = margin + std::max(0, (icon - textH) / 2);  // short texts sit level with the icon
     int contentBottom = std::max(margin + icon, textY + textH);
-    int titleW = measureText(titleFont_, title_).width + 2 * CaptionInset * s;
+    int titleW = stackMeasure(titleFont_, title_).width + 2 * CaptionInset * s;
     int width = std::max({textX + textW + margin + 4 * s, MinWidth * s, buttonW + 2 * margin, titleW});
     textAt_ = {body_.x + textX, body_.y + textY};
     int buttonTop = body_.y + contentBottom + margin + 2 * s;
@@ -195,7 +196,7 @@ void MessageBox::paintButton(Canvas& c) {
     if (down) c.bevel(in, Shadow, Shadow);
     else c.raisedEdge(in, Light, Face);
     int shift = down ? s : 0;
-    int tw = measureText(font_, "OK").width;
+    int tw = stackMeasure(font_, "OK").width;
     int textY = r.top + (r.height() - lineH_) / 2;
     c.text(font_, r.left + (r.width() - tw) / 2 + shift, textY + shift, "OK", Text);
     const int f = FocusInset * s;
@@ -240,8 +241,9 @@ void MessageBox::run(const std::string& text) {
 
 }  // namespace
 
-void runMessageBox(const std::string& title, const std::string& text, MessageIcon icon, int density) {
-    MessageBox box(title, icon, density);
+void runMessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
+    WaylandWindow* clock = WaylandWindow::firstShown();
+    MessageBox box(title, icon, clock ? clock->density() : 1);
     box.run(text);
 }
 

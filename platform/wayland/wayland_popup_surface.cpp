@@ -7,6 +7,7 @@
 
 #include "platform/wayland/wayland_context.h"
 #include "platform/wayland/wayland_layer_shell.h"
+#include "xdg-shell-client-protocol.h"
 #include "platform/wayland/wayland_pointer_grab.h"
 
 namespace platform::wayland {

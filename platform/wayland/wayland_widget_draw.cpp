@@ -89,7 +89,7 @@ void Canvas::line(int x0, int y0, int x1, int y1, int width, core::Color c) {
 }
 
 void Canvas::text(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
-    drawText(b_, x, y, f, utf8, c, b_.bounds());
+    stackDraw(b_, x, y, f, utf8, c, b_.bounds());
 }
 
 void Canvas::embossedText(const Font& f, int x, int y, std::string_view utf8) {

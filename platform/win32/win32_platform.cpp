@@ -90,4 +90,11 @@ Platform& current() {
     return instance;
 }
 
+// The one backend of this program.
+bool selectBackend(std::string_view forced, std::string& why) {
+    if (forced.empty()) return true;
+    why = "this program has no backend " + std::string(forced);
+    return false;
+}
+
 }  // namespace platform

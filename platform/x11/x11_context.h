@@ -43,5 +43,8 @@ protected:
 
 Context& context();
 
+// The X11 backend's Platform (x11_platform.cpp); platform::current() when chosen.
+Platform& backend();
+
 
 }  // namespace platform::x11

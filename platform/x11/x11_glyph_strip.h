@@ -1,7 +1,5 @@
-// The readout's characters, pre-rendered from its font by the resource
-// generator (resources/gen/readout_glyphs.c), a strip for each density factor
-// the program is drawn for: text in that font made only of those characters
-// is measured and drawn from them, with no font library.
+// The readout's glyph strip (core/glyph_strip.h) drawn on the X server: the
+// strip's bits go there once, as a 1-bit pixmap each glyph is stippled from.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -9,42 +7,37 @@
 #include <span>
 #include <string_view>
 
+#include "core/glyph_strip.h"
 #include "platform/platform.h"
 
 namespace platform::x11 {
 
 class GlyphStrip {
 public:
-    // Reads the generator's layout; a strip that does not follow it is
-    // invalid and covers nothing.
-    explicit GlyphStrip(std::span<const std::uint8_t> bytes);
+    // Reads the generator's layout (core/glyph_strip.h); a strip that does
+    // not follow it is invalid and covers nothing.
+    explicit GlyphStrip(std::span<const std::uint8_t> bytes) : strip_(bytes) {}
     GlyphStrip(const GlyphStrip&) = delete;
     GlyphStrip& operator=(const GlyphStrip&) = delete;
 
-    bool valid() const { return count_ > 0; }
+    bool valid() const { return strip_.valid(); }
     // True when f is the strip's font and every character of utf8 is in it.
-    bool covers(const Font& f, std::string_view utf8) const;
+    bool covers(const Font& f, std::string_view utf8) const {
+        return strip_.covers(f.family, f.pixelHeight, f.bold, utf8);
+    }
     // The width of utf8 (its advances) and the font's height, as Xft gives them.
-    core::Size extent(std::string_view utf8) const;
-    int ascent() const { return ascent_; }
+    core::Size extent(std::string_view utf8) const { return strip_.extent(utf8); }
+    int ascent() const { return strip_.ascent(); }
     // Draws covered text with its cell's top-left at (x, y) in `pixel`, through
     // gc and its clip; only the glyphs' set pixels are touched. The strip goes
     // to the server once, at the first draw on this display.
     void draw(Display* d, Drawable target, GC gc, int x, int y, std::string_view utf8, unsigned long pixel);
 
 private:
-    struct Glyph {
-        int x, width, height, left, top, advance;
-    };
-    std::span<const std::uint8_t> records_;  // 12 bytes a glyph, by rising code point
-    std::span<const std::uint8_t> bits_;     // the strip's rows
-    std::string_view family_;
-    int pixelHeight_ = 0, ascent_ = 0, descent_ = 0, count_ = 0, width_ = 0, height_ = 0;
-    bool bold_ = false;
+    core::GlyphStrip strip_;
     Display* uploadedTo_ = nullptr;
     Pixmap pixmap_ = 0;
 
-    bool find(char32_t c, Glyph& g) const;
     void upload(Display* d, Drawable target);
 };
 
@@ -54,7 +47,6 @@ private:
 // readout goes through the font stack. Each is read at its first use only.
 GlyphStrip& readoutGlyphs(int scale);
 
-// The code points of utf8 one by one; false at the end or at a malformed sequence.
-bool nextCodePoint(std::string_view utf8, std::size_t& i, char32_t& c);
+using core::nextCodePoint;
 
 }  // namespace platform::x11

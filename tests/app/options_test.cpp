@@ -105,7 +105,7 @@ TEST(OptionsTest, EchoedArgumentsAreQuotedWithTheirControlBytesEscaped) {
 TEST(OptionsTest, TheUsageHasOneLineForEachOptionItAccepts) {
     std::string u = options::usage();
     EXPECT_EQ(u.rfind("Usage: velmora ", 0), 0u);
-    for (const char* option : {"-h, --help ", "  --version ", "  --reset-position "}) {
+    for (const char* option : {"-h, --help ", "  --version ", "  --reset-position ", "  --backend=NAME "}) {
         std::size_t at = u.find(option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_EQ(u.find(option, at + 1), std::string::npos) << option << " once";
@@ -113,6 +113,37 @@ TEST(OptionsTest, TheUsageHasOneLineForEachOptionItAccepts) {
     for (std::string name : {"--help", "--version", "--reset-position", "-h"}) {
         CommandLine c = options::parse({name});
         EXPECT_EQ(c.status, 0) << name << " is accepted";
+    }
+}
+
+// --backend names one of the two window systems, exactly; anything else is
+// an unknown option, and the last one given counts.
+TEST(OptionsTest, TheBackendOptionNamesX11OrWayland) {
+    struct Case {
+        std::vector<std::string> args;
+        bool run;
+        const char* backend;
+        int status;
+    } cases[] = {
+        {{}, true, "", 0},
+        {{"--backend=x11"}, true, "x11", 0},
+        {{"--backend=wayland"}, true, "wayland", 0},
+        {{"--reset-position", "--backend=wayland"}, true, "wayland", 0},
+        {{"--backend=x11", "--backend=wayland"}, true, "wayland", 0},
+        {{"--backend=X11"}, false, "", 2},
+        {{"--backend="}, false, "", 2},
+        {{"--backend"}, false, "", 2},
+        {{"--backend", "x11"}, false, "", 2},
+        {{"--backend=gtk"}, false, "", 2},
+        {{"--backend=wayland", "--help"}, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        CommandLine got = options::parse(c.args);
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.front());
+        EXPECT_EQ(got.run, c.run);
+        EXPECT_EQ(got.backend, c.backend);
+        EXPECT_EQ(got.status, c.status);
+        if (c.status == 2) EXPECT_EQ(got.err.rfind("velmora: unknown option '--backend", 0), 0u) << got.err;
     }
 }
 
@@ -138,30 +169,33 @@ TEST(OptionsTest, HelpAndUsageErrorsAreInTheUsersLanguageWithTheArgumentsQuotedA
         const char* valueLine;    // for --version=2
     } cases[] = {
         {"LANGUAGE", "de",
-         "Aufruf: velmora [--reset-position | --help | --version]\n"
+         "Aufruf: velmora [--reset-position] [--backend=NAME] | --help | --version\n"
          "Eine Armbanduhr auf dem Schreibtisch: zum Verschieben ziehen, mit Rechtsklick ihr Menü öffnen.\n"
          "\n"
          "  -h, --help        diese Hilfe anzeigen und beenden\n"
          "  --version         die Version anzeigen und beenden\n"
-         "  --reset-position  diesmal an der Standardposition (10, 10) öffnen\n",
+         "  --reset-position  diesmal an der Standardposition (10, 10) öffnen\n"
+         "  --backend=NAME    dieses Fenstersystem verwenden: x11 oder wayland (ein Compositor mit Layer-Shell)\n",
          "velmora: unbekannte Option '--bogus'", "velmora: unbekannte Option $'--\\x1b[2J'",
          "velmora: die Option '--version' erlaubt keinen Wert"},
         {"LANG", "fr_FR.UTF-8",
-         "Utilisation\u00a0: velmora [--reset-position | --help | --version]\n"
+         "Utilisation\u00a0: velmora [--reset-position] [--backend=NAME] | --help | --version\n"
          "Une montre-bracelet sur le bureau\u00a0: faites-la glisser pour la déplacer, clic droit pour son menu.\n"
          "\n"
          "  -h, --help        afficher cette aide et quitter\n"
          "  --version         afficher la version et quitter\n"
-         "  --reset-position  ouvrir cette fois à l’emplacement par défaut (10, 10)\n",
+         "  --reset-position  ouvrir cette fois à l’emplacement par défaut (10, 10)\n"
+         "  --backend=NAME    utiliser ce système de fenêtres\u00a0: x11, ou wayland (un compositeur avec layer shell)\n",
          "velmora: option inconnue '--bogus'", "velmora: option inconnue $'--\\x1b[2J'",
          "velmora: l’option '--version' n’accepte pas de valeur"},
         {"LANG", "sv_SE.UTF-8",
-         "Usage: velmora [--reset-position | --help | --version]\n"
+         "Usage: velmora [--reset-position] [--backend=NAME] | --help | --version\n"
          "A wristwatch on the desktop: drag it to move it, right-click it for its menu.\n"
          "\n"
          "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
-         "  --reset-position  open at the default place (10, 10) this time\n",
+         "  --reset-position  open at the default place (10, 10) this time\n"
+         "  --backend=NAME    use this window system: x11, or wayland (a compositor with a layer shell)\n",
          "velmora: unknown option '--bogus'", "velmora: unknown option $'--\\x1b[2J'",
          "velmora: option '--version' takes no value"},
     };

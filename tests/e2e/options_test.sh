@@ -87,7 +87,7 @@ launch_with() { e2e_launch "$1" sh -c "exec \"\$0\" $2"; }
 # quoted argument as typed.
 fr_help=$(env -u DISPLAY LC_ALL= LANG=en_US.UTF-8 LANGUAGE=fr "$E2E_BIN" --help)
 check "LANGUAGE=fr: the help in French ($(head -1 <<<"$fr_help"))" \
-  [ "$(head -1 <<<"$fr_help")" = "Utilisation$(printf '\302\240'): velmora [--reset-position | --help | --version]" ]
+  [ "$(head -1 <<<"$fr_help")" = "Utilisation$(printf '\302\240'): velmora [--reset-position] [--backend=NAME] | --help | --version" ]
 check "LANGUAGE=fr: --version's line in French" grep -qx "  --version         afficher la version et quitter" <<<"$fr_help"
 env -u DISPLAY LC_ALL=de_DE.UTF-8 "$E2E_BIN" --bogus >"$out" 2>"$err"
 rc=$?

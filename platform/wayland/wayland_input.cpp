@@ -1,0 +1,146 @@
+// Mouse input of our windows.
+// Implements: the seat's wl_pointer (taken and dropped as the seat's
+// abilities change); enter, leave, motion and buttons to the window under
+// the pointer (the compositor's implicit grab keeps a held button's events
+// on the surface it was pressed on); WindowEvents::onMouse with window
+// positions in the picture's pixels and layout positions for the root,
+// button state after the event, double-click from the events' times; the
+// right button's press and release as the program's (its context menu).
+// Lacks: the wheel and axis events, modifier keys in the mouse's state
+// (they come with the keyboard part), cursor shapes.
+#include "platform/wayland/wayland_input.h"
+
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include <cstdlib>
+
+#include "platform/wayland/wayland_context.h"
+#include "platform/wayland/wayland_keyboard.h"
+#include "platform/wayland/wayland_pointer_grab.h"
+#include "platform/wayland/wayland_window.h"
+
+namespace platform::wayland {
+
+namespace {
+
+constexpr std::uint32_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 4;  // pixels either way
+
+core::Point lastRoot;
+wl_surface* focusSurface = nullptr;  // under the pointer, or holding its grab
+
+WaylandWindow* target() {
+    // A window destroyed since its enter is no longer ours.
+    return focusSurface ? WaylandWindow::of(focusSurface) : nullptr;
+}
+
+void enter(void*, wl_pointer*, uint32_t, wl_surface* s, wl_fixed_t x, wl_fixed_t y) {
+    focusSurface = s;
+    if (PointerGrab* g = pointerGrab()) return g->pointerEvent({PointerEvent::Enter, s, wl_fixed_to_double(x), wl_fixed_to_double(y)});
+    if (WaylandWindow* w = target()) w->pointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y), 0);
+}
+void leave(void*, wl_pointer*, uint32_t, wl_surface* s) {
+    if (PointerGrab* g = pointerGrab()) g->pointerEvent({PointerEvent::Leave, s});
+    else if (WaylandWindow* w = target()) w->pointerLeft();
+    focusSurface = nullptr;
+}
+void motion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
+    if (PointerGrab* g = pointerGrab()) return g->pointerEvent({PointerEvent::Motion, focusSurface, wl_fixed_to_double(x), wl_fixed_to_double(y)});
+    if (WaylandWindow* w = target()) w->pointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y), time);
+}
+void button(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t code, uint32_t state) {
+    noteInputSerial(serial);
+    Button b;
+    switch (code) {
+    case BTN_LEFT: b = Button::Left; break;
+    case BTN_RIGHT: b = Button::Right; break;
+    case BTN_MIDDLE: b = Button::Middle; break;
+    default: return;  // extra buttons
+    }
+    bool press = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (PointerGrab* g = pointerGrab()) return g->pointerEvent({press ? PointerEvent::Press : PointerEvent::Release, focusSurface, 0, 0, b});
+    if (WaylandWindow* w = target()) w->pointerButton(b, state == WL_POINTER_BUTTON_STATE_PRESSED, time);
+}
+void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void frame(void*, wl_pointer*) {}
+void axisSource(void*, wl_pointer*, uint32_t) {}
+void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+const wl_pointer_listener kPointerListener = {enter, leave, motion, button, axis, frame, axisSource, axisStop,
+                                              axisDiscrete, axisValue120};
+
+void capabilities(void*, wl_seat* seat, uint32_t caps) {
+    keyboard().seatCapabilities(seat, caps);
+    Context& c = context();
+    bool has = caps & WL_SEAT_CAPABILITY_POINTER;
+    if (has && !c.pointer) {
+        c.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(c.pointer, &kPointerListener, nullptr);
+    } else if (!has && c.pointer) {
+        wl_pointer_destroy(c.pointer);
+        c.pointer = nullptr;
+        focusSurface = nullptr;
+    }
+}
+void seatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener = {capabilities, seatName};
+
+unsigned buttonBit(Button b) {
+    switch (b) {
+    case Button::Left: return LeftDown;
+    case Button::Right: return RightDown;
+    case Button::Middle: return MiddleDown;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void watchSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
+core::Point lastPointerRoot() { return lastRoot; }
+void notePointerRoot(core::Point p) { lastRoot = p; }
+
+MouseEvent WaylandWindow::mouseEvent(MouseEvent::Kind k) const {
+    MouseEvent m;
+    m.kind = k;
+    m.shift = buttons_;
+    m.pos = {pointer_.x * density_, pointer_.y * density_};
+    m.root = root();
+    return m;
+}
+
+void WaylandWindow::pointerMotion(double x, double y, std::uint32_t) {
+    pointer_ = {static_cast<int>(x), static_cast<int>(y)};
+    notePointerRoot(root());
+    if (move_) return moveFollow();
+    events_.onMouse(mouseEvent(MouseEvent::Motion));
+}
+
+void WaylandWindow::pointerButton(Button b, bool press, std::uint32_t timeMs) {
+    notePointerRoot(root());
+    unsigned bit = buttonBit(b);
+    if (press) buttons_ |= bit;
+    else buttons_ &= ~bit;
+    if (move_) {
+        if (!press && buttons_ == 0) move_->ended = true;
+        return;
+    }
+    MouseEvent m = mouseEvent(press ? MouseEvent::Press : MouseEvent::Release);
+    m.button = b;
+    if (press) {
+        bool dbl = lastPress_.any && lastPress_.button == b && !lastPress_.second &&
+                   timeMs - lastPress_.time <= kDoubleClickMs &&
+                   std::abs(m.root.x - lastPress_.root.x) <= kDoubleClickSlop &&
+                   std::abs(m.root.y - lastPress_.root.y) <= kDoubleClickSlop;
+        if (dbl) m.shift |= DoubleClick;
+        lastPress_ = {timeMs, b, m.root, dbl, true};
+    }
+    events_.onMouse(m);
+    // A place outside the output the surface is on, reached with the button
+    // held, moves the surface to the output that holds it once all are up.
+    if (!press && buttons_ == 0) rehome();
+}
+
+}  // namespace platform::wayland
