@@ -24,6 +24,9 @@ DEB_PKGS := debhelper dpkg-dev libjpeg-dev
 TEST_PKGS += $(DEB_PKGS) lintian desktop-file-utils appstream man-db
 # The check that the seam and core compile beside the Windows headers.
 TEST_PKGS += g++-mingw-w64-x86-64-posix
+# Wayland desktops, headless (tests/support/wayland.sh) and the test client that drives them
+TEST_PKGS += sway grim kwin-wayland xwayland dbus python3-dbus libwayland-dev libwayland-bin \
+  libxkbcommon-dev wayland-protocols plasma-wayland-protocols
 
 .PHONY: all run test sanitize deps-build deps-test build bench deb clean windows windows-dist test-windows
 

@@ -6,9 +6,15 @@
 // colour map (8-bit screens) a colour gets the nearest cell the map holds;
 // the desktop colours of menus and boxes are allocated first, so they never do.
 // The nested loop and event times are the event loop's (x11_event_loop.cpp).
-// Lacks: private colormaps.
+// Where a compositing manager runs, the 32-bit ARGB visual and a colormap of
+// its own for the program's windows.
+// Lacks: private colormaps for the default visual; following a compositing
+// manager that starts or stops later (a window's visual is fixed when it is
+// made: the windows keep the one chosen at start, and their SHAPE bounding
+// region still cuts them should the compositor go).
 #include "platform/x11/x11_context.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
@@ -55,6 +61,7 @@ public:
         if (!shape) std::fprintf(stderr, "velmora: the X server has no SHAPE extension: the clock shows its whole rectangle\n");
         if (visual->c_class != TrueColor)
             for (core::Color c : widget::Palette) pixel(c);
+        blended = blendedFormat();
         // The root window's RESOURCE_MANAGER as it was at the connection: read once.
         // The factor is held to what lets the whole clock fit on a monitor.
         const char* db = XResourceManagerString(dpy);
@@ -68,8 +75,7 @@ public:
     unsigned long pixel(core::Color c) override {
         auto it = pixels_.find(c);
         if (it != pixels_.end()) return it->second;
-        if (visual->c_class == TrueColor && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-            visual->blue_mask == 0xFF) {
+        if (rgb888(visual)) {
             // A true-colour 8-8-8 visual holds every colour exactly: no round trip to allocate it.
             unsigned long p = core::red(c) << 16 | core::green(c) << 8 | core::blue(c);
             return pixels_.emplace(c, p).first->second;
@@ -92,6 +98,29 @@ public:
 
 private:
     std::unordered_map<core::Color, unsigned long> pixels_;
+
+    bool rgb888(const Visual* v) const {
+        return v->c_class == TrueColor && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
+    }
+
+    // The ARGB format, when a compositing manager blends windows by their
+    // alpha. Only beside a 24-bit 8-8-8 default visual: a pixel of it is then
+    // the ARGB pixel without alpha, so one colour cache serves both; 16- and
+    // 8-bit screens keep their own paths.
+    std::optional<PixelFormat> blendedFormat() {
+        char name[32];
+        std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
+        if (XGetSelectionOwner(dpy, XInternAtom(dpy, name, False)) == None) return std::nullopt;
+        if (depth != 24 || !rgb888(visual)) return std::nullopt;
+        XVisualInfo want{};
+        if (!XMatchVisualInfo(dpy, screen, 32, TrueColor, &want) || !rgb888(want.visual)) return std::nullopt;
+        PixelFormat f;
+        f.visual = want.visual;
+        f.depth = 32;
+        f.colormap = XCreateColormap(dpy, root, want.visual, AllocNone);
+        f.opaque = 0xFF000000UL;
+        return f;
+    }
 
     // The cell of a full colour map nearest to c, shared (counted as ours) when
     // it is a read-only one, so its owner cannot change it under us.

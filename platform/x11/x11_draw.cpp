@@ -20,7 +20,7 @@ void Drawing::clip(const core::Rect* r) {
 
 GC Drawing::ink(core::Color c) {
     Context& cx = context();
-    XSetForeground(cx.dpy, gc_, cx.pixel(c));
+    XSetForeground(cx.dpy, gc_, cx.pixel(c, format_));
     return gc_;
 }
 

@@ -3,8 +3,9 @@
 // them (Surface::stretchFrom) and converted once into server pixmaps for the
 // visual's masks (16 and 24/32 bits per pixel written directly, other layouts
 // through XPutPixel) and copied; on colour-mapped screens (8 bits and fewer)
-// each picture reduced to 236 colours, allocated in the colour map, text with
-// the cell's top-left at (x, y), dashed frames.
+// each picture reduced to 236 colours, allocated in the colour map; in a
+// blended window's ARGB format, opaque pixels in 32-bit pixmaps of their own;
+// text with the cell's top-left at (x, y), dashed frames.
 // Lacks: dithering on colour-mapped screens.
 #include "platform/x11/x11_painter.h"
 
@@ -48,14 +49,14 @@ void fillMappedImage(XImage* img, const core::Surface& src, const core::Surface&
 }
 
 // Fills img with src at img's size, scaled as core scales (nearest source pixel).
-void fillImage(XImage* img, const core::Surface& src) {
+void fillImage(XImage* img, const core::Surface& src, const PixelFormat& f) {
     std::optional<core::Surface> resized;
     if (src.width() != img->width || src.height() != img->height) {
         resized.emplace(img->width, img->height, src.format());
         resized->stretchFrom(src, src.bounds(), resized->bounds());
     }
     const core::Surface& scaled = resized ? *resized : src;
-    Visual* v = context().visual;
+    Visual* v = f.visual;
     if (v->c_class != TrueColor) return fillMappedImage(img, src, scaled);
     Channel r(v->red_mask), g(v->green_mask), b(v->blue_mask);
     const auto& px = scaled.data();
@@ -63,7 +64,7 @@ void fillImage(XImage* img, const core::Surface& src) {
     for (int y = 0; y < img->height; ++y) {
         char* row = img->data + y * img->bytes_per_line;
         for (int x = 0; x < img->width; ++x) {
-            unsigned long p = visualPixel(px[y * img->width + x], r, g, b);
+            unsigned long p = visualPixel(px[y * img->width + x], r, g, b) | f.opaque;
             if (native && img->bits_per_pixel == 32) reinterpret_cast<std::uint32_t*>(row)[x] = p;
             else if (native && img->bits_per_pixel == 16) reinterpret_cast<std::uint16_t*>(row)[x] = p;
             else XPutPixel(img, x, y, p);
@@ -71,12 +72,12 @@ void fillImage(XImage* img, const core::Surface& src) {
     }
 }
 
-Pixmap convert(const core::Surface& src, core::Size size) {
+Pixmap convert(const core::Surface& src, core::Size size, const PixelFormat& f) {
     Context& c = context();
-    XImage* img = XCreateImage(c.dpy, c.visual, c.depth, ZPixmap, 0, nullptr, size.width, size.height, 32, 0);
+    XImage* img = XCreateImage(c.dpy, f.visual, f.depth, ZPixmap, 0, nullptr, size.width, size.height, 32, 0);
     img->data = static_cast<char*>(std::calloc(img->bytes_per_line, size.height));
-    fillImage(img, src);
-    Pixmap pm = XCreatePixmap(c.dpy, c.root, size.width, size.height, c.depth);
+    fillImage(img, src, f);
+    Pixmap pm = XCreatePixmap(c.dpy, c.root, size.width, size.height, f.depth);
     GC gc = XCreateGC(c.dpy, pm, 0, nullptr);
     XPutImage(c.dpy, pm, gc, img, 0, 0, 0, 0, size.width, size.height);
     XFreeGC(c.dpy, gc);
@@ -87,6 +88,7 @@ Pixmap convert(const core::Surface& src, core::Size size) {
 struct CachedImage {
     std::uint64_t id, generation;
     core::Size size;
+    int depth;  // a picture may be shown in a window of each format
     Pixmap pixmap;
     bool kept;  // promised to its surface, which may have released its pixels
 };
@@ -98,10 +100,10 @@ std::list<CachedImage>& cache() {
     return images;
 }
 
-CachedImage* cached(const core::Surface& src, core::Size size) {
+CachedImage* cached(const core::Surface& src, core::Size size, int depth) {
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it)
-        if (it->id == src.id() && it->generation == src.generation() && it->size == size) {
+        if (it->id == src.id() && it->generation == src.generation() && it->size == size && it->depth == depth) {
             c.splice(c.begin(), c, it);
             return &c.front();
         }
@@ -120,23 +122,23 @@ void evictOne() {
 
 }  // namespace
 
-Pixmap surfacePixmap(const core::Surface& src, core::Size size) {
-    if (CachedImage* hit = cached(src, size)) return hit->pixmap;
+Pixmap surfacePixmap(const core::Surface& src, core::Size size, const PixelFormat& f) {
+    if (CachedImage* hit = cached(src, size, f.depth)) return hit->pixmap;
     if (src.released()) return None;  // no pixels to convert
     auto& c = cache();
     for (auto it = c.begin(); it != c.end(); ++it)
-        if (it->id == src.id()) {  // an older picture of this surface
+        if (it->id == src.id() && it->depth == f.depth) {  // an older picture of this surface
             XFreePixmap(context().dpy, it->pixmap);
             c.erase(it);
             break;
         }
-    c.push_front({src.id(), src.generation(), size, convert(src, size), false});
+    c.push_front({src.id(), src.generation(), size, f.depth, convert(src, size, f), false});
     if (c.size() > kCacheSize) evictOne();
     return c.front().pixmap;
 }
 
-bool keepSurfacePixmap(const core::Surface& src, core::Size size) {
-    CachedImage* hit = cached(src, size);
+bool keepSurfacePixmap(const core::Surface& src, core::Size size, const PixelFormat& f) {
+    CachedImage* hit = cached(src, size, f.depth);
     if (hit) hit->kept = true;
     return hit != nullptr;
 }
@@ -145,12 +147,14 @@ void X11Painter::fillRect(const core::Rect& r, core::Color c) { draw_.fill(r, c)
 
 void X11Painter::drawImage(const core::Surface& src, const core::Rect& dst) {
     if (dst.empty() || src.width() <= 0 || src.height() <= 0) return;
-    Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()});
+    Pixmap pm = surfacePixmap(src, {dst.width(), dst.height()}, draw_.format());
     if (!pm) return;
     XCopyArea(context().dpy, pm, draw_.drawable(), draw_.gc(), 0, 0, dst.width(), dst.height(), dst.left, dst.top);
 }
 
-bool X11Painter::keepsImage(const core::Surface& src, core::Size size) { return keepSurfacePixmap(src, size); }
+bool X11Painter::keepsImage(const core::Surface& src, core::Size size) {
+    return keepSurfacePixmap(src, size, draw_.format());
+}
 
 void X11Painter::drawText(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     texts_.emplace_back(utf8);

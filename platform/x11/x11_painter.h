@@ -27,11 +27,11 @@ private:
     std::vector<std::string> texts_;
 };
 
-// A server pixmap holding src scaled (nearest pixel) to `size`, made once
-// per surface identity, generation and size; None for a released surface
-// that has no copy at that size.
-Pixmap surfacePixmap(const core::Surface& src, core::Size size);
+// A server pixmap holding src scaled (nearest pixel) to `size` in format f,
+// made once per surface identity, generation, size and depth; None for a
+// released surface that has no copy at that size.
+Pixmap surfacePixmap(const core::Surface& src, core::Size size, const PixelFormat& f);
 // Whether that pixmap exists; it then stays while the surface is as it is.
-bool keepSurfacePixmap(const core::Surface& src, core::Size size);
+bool keepSurfacePixmap(const core::Surface& src, core::Size size, const PixelFormat& f);
 
 }  // namespace platform::x11

@@ -91,18 +91,20 @@ void TextTarget::setClip(const XRectangle* r) {
 void TextTarget::draw(const Font& f, int x, int y, std::string_view utf8, core::Color c) {
     if (utf8.empty()) return;
     Context& cx = context();
-    if (strip().covers(f, utf8)) return strip().draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c));
+    if (strip().covers(f, utf8)) return strip().draw(cx.dpy, drawable_, gc_, x, y, utf8, cx.pixel(c, format_));
     XftFont* font = stackFont(f);
     const XftColor* color = font ? stackColor(c) : nullptr;
     if (!font || !color) {
         if (XFontStruct* core = coreFont(f)) {
-            XSetForeground(cx.dpy, gc_, cx.pixel(c));
+            XSetForeground(cx.dpy, gc_, cx.pixel(c, format_));
             coreDraw(cx.dpy, drawable_, gc_, core, x, y, utf8);
         }
         return;
     }
     if (!xft_) {
-        xft_ = fontStack()->drawCreate(cx.dpy, drawable_, cx.visual, cx.colormap);
+        // Xft draws through RENDER in the drawable's visual: on an ARGB one its
+        // glyphs are blended over opaque pixels and stay opaque
+        xft_ = fontStack()->drawCreate(cx.dpy, drawable_, format_.visual, format_.colormap);
         setClip(clip_ ? &*clip_ : nullptr);
     }
     // One baseline, the first font's: a fallback's glyphs sit on it.

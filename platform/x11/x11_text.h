@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_context.h"
 
 struct _XftDraw;  // Xft's; made only for text the strip does not cover
 
@@ -24,10 +25,11 @@ FontMetrics fontMetrics(const Font& f);
 // The advances of utf8 and the font's height; zero width when nothing can draw it.
 core::Size textExtent(const Font& f, std::string_view utf8);
 
-// Text on one drawable through one GC, clipped as the GC is.
+// Text on one drawable through one GC, clipped as the GC is, in the
+// drawable's pixel format (which the caller keeps while this lives).
 class TextTarget {
 public:
-    TextTarget(Drawable d, GC gc) : drawable_(d), gc_(gc) {}
+    TextTarget(Drawable d, GC gc, const PixelFormat& format) : drawable_(d), gc_(gc), format_(format) {}
     ~TextTarget();
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
@@ -42,6 +44,7 @@ public:
 private:
     Drawable drawable_;
     GC gc_;
+    const PixelFormat& format_;
     _XftDraw* xft_ = nullptr;
     std::optional<XRectangle> clip_;
 };

@@ -7,6 +7,10 @@
 // back from the server when the program asks where the window really is, focus,
 // cursors, paints through a back-buffer pixmap, the _VELMORA_TEXT property;
 // the oldest shown window, which the program's dialogs belong to.
+// Where a compositing manager runs (Context::blended), windows in the 32-bit
+// ARGB visual: a region's outside is painted clear (alpha 0), so the
+// compositor shows the desktop there, and a window with a region is typed a
+// utility window (see setWindowType) for shells that ignore the state hints.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
 // Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
@@ -80,12 +84,20 @@ X11Window::X11Window(const WindowParams& p, WindowEvents& events)
     : events_(events), decorated_(p.decorated), skipTaskbar_(p.skipTaskbar), size_(sizeOf(p.bounds)) {
     pos_ = limitPosition({p.bounds.left, p.bounds.top}, size_);
     Context& c = context();
+    format_ = c.blended ? *c.blended : c.format();
     XSetWindowAttributes a{};
     a.background_pixmap = None;      // nothing cleared before our paint: no flicker
     a.bit_gravity = NorthWestGravity;
     a.event_mask = kEventMask;
-    win_ = XCreateWindow(c.dpy, c.root, pos_.x, pos_.y, size_.width, size_.height, 0, c.depth, InputOutput,
-                         c.visual, CWBackPixmap | CWBitGravity | CWEventMask, &a);
+    unsigned long mask = CWBackPixmap | CWBitGravity | CWEventMask;
+    if (c.blended) {
+        // a visual other than the root's needs its own colormap and a border pixel
+        a.colormap = format_.colormap;
+        a.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    win_ = XCreateWindow(c.dpy, c.root, pos_.x, pos_.y, size_.width, size_.height, 0, format_.depth, InputOutput,
+                         format_.visual, mask, &a);
     parent_ = c.root;
     XGCValues gv{};
     gv.graphics_exposures = False;   // no NoExpose event (and wake-up) per copy
@@ -107,6 +119,7 @@ X11Window::~X11Window() {
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     draw_.reset();
     if (buffer_) XFreePixmap(c.dpy, buffer_);
+    if (clearMask_) XFreePixmap(c.dpy, clearMask_);
     XFreeGC(c.dpy, gc_);
     XDestroyWindow(c.dpy, win_);
     XFlush(c.dpy);
@@ -247,7 +260,13 @@ void X11Window::setRegion(const core::Region* r) {
     setDecorations();
 }
 
+// The SHAPE regions. In a blended window the input region is what keeps
+// clicks outside the watch for the windows below: its clear pixels alone
+// would still take them. The bounding region is kept there too: the X server
+// then still cuts the window if the compositing manager goes away (the
+// window's visual stays ARGB), and a compositor spares the pixels outside it.
 void X11Window::applyShape() {
+    clearMaskSize_ = {};  // the clear outside follows the region (paint makes it again)
     if (!context().shape) return;  // the server said so once at start
     Display* d = context().dpy;
     if (!region_) {
@@ -264,12 +283,22 @@ void X11Window::applyShape() {
                                 YXBanded);
 }
 
+// The window type, read by the WM at the map, of a window with a region (the
+// watch): UTILITY, a small tool window the user keeps at hand and moves. Shells
+// that ignore the state hints (skip taskbar, sticky) still float it and keep it
+// out of their task lists by its type, and the nine window managers that honour
+// the hints treat it as before: they float it already (fixed size), and a
+// utility window of its own group is never hidden with another program. Not
+// DESKTOP (kept under every window, never moved nor focused, so no drag, menu
+// keys or readout move), nor DOCK (above the windows, reserving room) nor
+// NOTIFICATION or SPLASH (shown for a while, taking no input).
 void X11Window::setVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     Display* d = context().dpy;
     if (visible) {
         setStateProperty();  // a WM drops the state of a withdrawn window: it is ours to give again
+        if (region_) setWindowType(win_, "_NET_WM_WINDOW_TYPE_UTILITY");
         placeAt_ = pos_;
         XMapWindow(d, win_);
         everMapped_ = true;
@@ -324,9 +353,45 @@ void X11Window::ensureBuffer() {
     Context& c = context();
     draw_.reset();
     if (buffer_) XFreePixmap(c.dpy, buffer_);
-    buffer_ = XCreatePixmap(c.dpy, win_, size_.width, size_.height, c.depth);
+    buffer_ = XCreatePixmap(c.dpy, win_, size_.width, size_.height, format_.depth);
     bufferSize_ = size_;
-    draw_ = std::make_unique<Drawing>(buffer_, gc_);
+    draw_ = std::make_unique<Drawing>(buffer_, gc_, format_);
+    if (format_.opaque) {
+        // what a paint leaves undrawn shows opaque, as in a window without
+        // alpha, not as a hole of whatever the new pixmap held
+        XSetForeground(c.dpy, gc_, format_.opaque);
+        XFillRectangle(c.dpy, buffer_, gc_, 0, 0, size_.width, size_.height);
+    }
+}
+
+// A blended window's outside of its region, as a bitmap of the window's
+// size (1 outside the region); None without a region.
+Pixmap X11Window::clearMask() {
+    if (!region_) return None;
+    if (clearMask_ && clearMaskSize_ == size_) return clearMask_;
+    Display* d = context().dpy;
+    if (clearMask_) XFreePixmap(d, clearMask_);
+    clearMask_ = XCreatePixmap(d, win_, size_.width, size_.height, 1);
+    clearMaskSize_ = size_;
+    GC g = XCreateGC(d, clearMask_, 0, nullptr);
+    XSetForeground(d, g, 1);
+    XFillRectangle(d, clearMask_, g, 0, 0, size_.width, size_.height);
+    XSetForeground(d, g, 0);
+    for (const core::Rect& r : region_->rects()) XFillRectangle(d, clearMask_, g, r.left, r.top, r.width(), r.height());
+    XFreeGC(d, g);
+    return clearMask_;
+}
+
+// In a blended window the pixels outside the region become clear (alpha 0,
+// premultiplied: black), whatever the paint drew there (the key colour).
+void X11Window::clearOutside(const core::Rect& dirty) {
+    Pixmap mask = format_.opaque ? clearMask() : None;
+    if (!mask) return;
+    Display* d = context().dpy;
+    XSetClipMask(d, gc_, mask);
+    XSetForeground(d, gc_, 0);
+    XFillRectangle(d, buffer_, gc_, dirty.left, dirty.top, dirty.width(), dirty.height());
+    XSetClipMask(d, gc_, None);
 }
 
 // The program draws the damage into the back buffer; one copy shows it.
@@ -337,6 +402,7 @@ void X11Window::paint(const core::Rect& dirty) {
     X11Painter painter(*draw_);
     events_.onPaint(painter, dirty);
     draw_->clip(nullptr);
+    clearOutside(dirty);
     XCopyArea(d, buffer_, win_, gc_, dirty.left, dirty.top, dirty.width(), dirty.height(), dirty.left, dirty.top);
     publishTexts(painter.texts());
 }

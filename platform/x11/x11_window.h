@@ -60,8 +60,11 @@ private:
     core::Point placeAt_;              // where the window was shown or last moved by us
     std::optional<core::Region> region_;
     core::Rect damage_;
+    PixelFormat format_;               // the screen's, or the blended ARGB one
     Pixmap buffer_ = 0;
     core::Size bufferSize_;
+    Pixmap clearMask_ = 0;             // blended: 1 outside the region
+    core::Size clearMaskSize_;         // empty when the region changed since
     GC gc_ = nullptr;
     std::unique_ptr<Drawing> draw_;    // on the buffer
     std::string shownText_;            // last _VELMORA_TEXT
@@ -75,6 +78,8 @@ private:
     void applyShape();
     void paint(const core::Rect& dirty);
     void ensureBuffer();
+    Pixmap clearMask();
+    void clearOutside(const core::Rect& dirty);
     void publishTexts(const std::vector<std::string>& texts);
     void moveTo(core::Point p, bool report);   // our own move, remembered as asked
     void seePosition(core::Point p);           // a position the server reported

@@ -143,7 +143,9 @@ TEST(OptionsTest, TheBackendOptionNamesX11OrWayland) {
         EXPECT_EQ(got.run, c.run);
         EXPECT_EQ(got.backend, c.backend);
         EXPECT_EQ(got.status, c.status);
-        if (c.status == 2) EXPECT_EQ(got.err.rfind("velmora: unknown option '--backend", 0), 0u) << got.err;
+        if (c.status == 2) {
+            EXPECT_EQ(got.err.rfind("velmora: unknown option '--backend", 0), 0u) << got.err;
+        }
     }
 }
 
