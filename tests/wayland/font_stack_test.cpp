@@ -35,7 +35,7 @@ TEST(WaylandFontStack, LoadedByTheFirstUseUnloadedAfterTheLast) {
         pw::TextUse menu;
         {
             pw::TextUse box;
-            EXPECT_GT(pw::measureText(kFont, "About").width, 0);
+            EXPECT_GT(pw::stackMeasure(kFont, "About").width, 0);
             EXPECT_TRUE(pw::textLoaded());
             EXPECT_TRUE(mapped("libfreetype.so.6"));
         }
@@ -48,18 +48,18 @@ TEST(WaylandFontStack, LoadedByTheFirstUseUnloadedAfterTheLast) {
 
 TEST(WaylandFontStack, MeasuresByAdvancesAndTheFontsHeight) {
     pw::TextUse use;
-    pw::TextMetrics m = pw::textMetrics(kFont);
+    pw::StackMetrics m = pw::stackMetrics(kFont);
     ASSERT_GT(m.ascent, 0);
     EXPECT_GE(m.height(), 12);
-    core::Size one = pw::measureText(kFont, "W"), three = pw::measureText(kFont, "WWW");
+    core::Size one = pw::stackMeasure(kFont, "W"), three = pw::stackMeasure(kFont, "WWW");
     EXPECT_EQ(three.width, 3 * one.width);
     EXPECT_EQ(one.height, m.height());
-    EXPECT_EQ(pw::measureText(kFont, "").width, 0);
+    EXPECT_EQ(pw::stackMeasure(kFont, "").width, 0);
     platform::Font big{"MS Sans Serif", 24};
-    EXPECT_GT(pw::measureText(big, "Velmora").width, pw::measureText(kFont, "Velmora").width * 3 / 2);
+    EXPECT_GT(pw::stackMeasure(big, "Velmora").width, pw::stackMeasure(kFont, "Velmora").width * 3 / 2);
     // Cyrillic and a character in no font at all both advance.
-    EXPECT_GT(pw::measureText(kFont, "Выход").width, 0);
-    EXPECT_GT(pw::measureText(kFont, "\xF3\xA0\x80\x81").width, 0);  // U+E0001, a tag no face draws
+    EXPECT_GT(pw::stackMeasure(kFont, "Выход").width, 0);
+    EXPECT_GT(pw::stackMeasure(kFont, "\xF3\xA0\x80\x81").width, 0);  // U+E0001, a tag no face draws
 }
 
 TEST(WaylandFontStack, DrawsAntialiasedInTheColourInsideTheClip) {
@@ -67,7 +67,7 @@ TEST(WaylandFontStack, DrawsAntialiasedInTheColourInsideTheClip) {
     const std::uint32_t white = 0xFFFFFFFFu;
     Buffer buf(80, 30, white);
     // Large enough for its stems to cover whole pixels.
-    pw::drawText(buf.b, 2, 2, platform::Font{"MS Sans Serif", 24}, "Velmora", core::rgb(0, 0, 0xFF), {0, 0, 40, 30});
+    pw::stackDraw(buf.b, 2, 2, platform::Font{"MS Sans Serif", 24}, "Velmora", core::rgb(0, 0, 0xFF), {0, 0, 40, 30});
     std::set<std::uint32_t> seen;
     int inked = 0;
     for (int y = 0; y < 30; ++y)
@@ -91,8 +91,8 @@ TEST(WaylandFontStack, DrawsIntoAPictureAsIntoABuffer) {
     const platform::Font font{"MS Sans Serif", 24};
     Buffer buf(80, 30, 0xFFFFFFFFu);
     core::Surface picture(80, 30, core::PixelFormat::Rgb24, core::rgb(0xFF, 0xFF, 0xFF));
-    pw::drawText(buf.b, 2, 2, font, "Velmora", core::rgb(0x20, 0x40, 0x80), {0, 0, 80, 30});
-    pw::drawText(picture, 2, 2, font, "Velmora", core::rgb(0x20, 0x40, 0x80), {0, 0, 80, 30});
+    pw::stackDraw(buf.b, 2, 2, font, "Velmora", core::rgb(0x20, 0x40, 0x80), {0, 0, 80, 30});
+    pw::stackDraw(picture, 2, 2, font, "Velmora", core::rgb(0x20, 0x40, 0x80), {0, 0, 80, 30});
     int differ = 0, inked = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 80; ++x) {
