@@ -1,0 +1,135 @@
+#!/bin/bash
+# The Wayland backend's menu, about window and error box, on the real binary
+# under a private headless sway, driven by a virtual pointer and keyboard
+# (wl_input) and read back from the compositor's screenshots (grim): the
+# right button opens the grey menu at the press; Escape and a click outside
+# close it choosing nothing; keys choose the laugh option, which the settings
+# file then holds; Shift+F10 opens it with the clock focused by a click; the
+# about window shows at the output's middle and hides on a click; the error
+# box, on a surface of its own centred on the output, shows its title bar and
+# closes with Return.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib_menu.sh"
+. "$(dirname "$0")/../support/wayland.sh"
+
+WL_INPUT=$E2E_HELPERS/wl_input
+BG=51,102,153  # sway's background, #336699
+SETTINGS='[Position]\r\nX=100\r\nY=80\r\n\r\n[Options]\r\nlaugh = 0\r\n'
+PX=195 PY=240  # on the dial of a clock at 100,80
+
+sway_start --bg '#336699' || { fail "sway did not start"; e2e_finish; }
+
+N=0
+wshot() { N=$((N + 1)); wl_screenshot "$E2E_TMP/shot$N.png" && echo "$E2E_TMP/shot$N.png"; }
+input() { "$WL_INPUT" "$@"; }
+# The menu's grey face fills most of a 100x50 box just below and right of the press.
+menu_face_at() { local png; png=$(wshot) && [ "$(count_of "$png" "100x50+$(($1 + 5))+$(($2 + 5))" "$MENU_FACE")" -gt 2500 ]; }
+menu_up() { menu_face_at "$PX" "$PY"; }
+no_grey() { local png; png=$(wshot) && [ "$(count_of "$png" 1024x768+0+0 "$MENU_FACE")" -lt 200 ]; }
+watch_shown() { local png; png=$(wshot) && [ "$(pixel_of "$png" "$PX" "$PY")" != "$BG" ]; }
+open_menu() { input move "$PX" "$PY" click right && e2e_wait_for menu_up; }
+file_is() { [ "$(cat "$DIR/Zamtrel.ini")" = "$(printf "$1")" ]; }
+# Each run of wl_input makes a new virtual keyboard, and a key pressed before
+# the clock has bound it reaches a focused surface only in the pressed keys of
+# its enter, as no key of its own: a lone Shift first, which does nothing.
+keys() { local a=(key Shift_L sleep 300); for k in "$@"; do a+=(key "$k"); done; input "${a[@]}"; }
+
+DIR=$(e2e_app_dir menu)
+printf "$SETTINGS" >"$DIR/Zamtrel.ini"
+"$DIR/velmora" --backend=wayland >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+check "the clock shows at its place" e2e_wait_for watch_shown
+
+# --- the menu at the press; Escape and a click outside choose nothing --------
+if open_menu; then
+  pass "a right-click opens the grey menu"
+  png=$(wshot)
+  check "the menu's top-left corner is at the press ($(pixel_of "$png" "$PX" "$PY") there)" \
+        [ "$(pixel_of "$png" "$PX" "$PY")" = "$MENU_FACE" -a "$(pixel_of "$png" $((PX - 1)) $((PY - 1)))" != "$MENU_FACE" ]
+  check "its text is drawn, antialiased: more than two greys between black and the face" \
+        [ "$(pixels "$png" "110x70+$PX+$PY" | awk '{split($3,c,","); if (c[1]==c[2] && c[1]>20 && c[1]<190) g[$3]=1} END {print length(g)}')" -gt 2 ]
+  keys Escape
+  check "Escape closes it" e2e_wait_for no_grey
+else
+  fail "a right-click opens no menu"
+fi
+check "Escape chose nothing" file_is "$SETTINGS"
+open_menu && input move 800 600 click left
+check "a click outside closes it" e2e_wait_for no_grey
+check "the click outside chose nothing" file_is "$SETTINGS"
+
+# --- keys choose: Настройка ▸ its first item, the laugh option ---------------
+if open_menu; then
+  keys Down Right Return
+  check "Down, Right, Return switch the laugh on: the file holds laugh=1" \
+        e2e_wait_for file_is '[Position]\r\nX=100\r\nY=80\r\n\r\n[Options]\r\nlaugh=1\r\n'
+  check "choosing closes the menu" e2e_wait_for no_grey
+else
+  fail "the menu did not open for the keys"
+fi
+
+# --- Shift+F10 with the focus given by a click -------------------------------
+input move "$PX" "$PY" click left key Shift_L sleep 300 key Shift+F10
+check "Shift+F10 opens the menu where the clock has the focus" e2e_wait_for eval '! no_grey'
+keys Escape
+check "... and Escape closes it" e2e_wait_for no_grey
+
+# --- the about window, centred, hidden by a click ----------------------------
+about_at_middle() {
+  local png; png=$(wshot) || return 1
+  [ "$(pixel_of "$png" 404 288)" != "$BG" ] && [ "$(pixel_of "$png" 618 479)" != "$BG" ] &&
+    [ "$(pixel_of "$png" 403 288)" = "$BG" ] && [ "$(pixel_of "$png" 619 479)" = "$BG" ] &&
+    [ "$(paper_share "$png" 215x192+404+288)" -gt 50 ]
+}
+about_gone() { local png; png=$(wshot) && [ "$(pixel_of "$png" 510 380)" = "$BG" ]; }
+if open_menu; then
+  keys Down Down Return
+  check "О программе shows the about window, 215x192 at the output's middle" e2e_wait_for about_at_middle
+  input move 510 380 click left
+  check "a click hides it" e2e_wait_for about_gone
+else
+  fail "the menu did not open for the about window"
+fi
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null
+
+# --- the error box: a drag that cannot be stored ----------------------------
+# The clock runs as sway's own user (who may reach its socket) in a folder it
+# cannot write.
+chmod 755 "$E2E_TMP" "$WL_DIR"
+RO=$(e2e_app_dir readonly)
+printf "$SETTINGS" >"$RO/Zamtrel.ini"
+chmod 644 "$RO/Zamtrel.ini"; chmod 755 "$RO/velmora"; chmod 0555 "$RO"
+setpriv --reuid="$WL_UID" --regid="$WL_UID" --clear-groups \
+  env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+  "$RO/velmora" --backend=wayland >"$E2E_TMP/ro.out" 2>"$E2E_TMP/ro.err" &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+box_rect=
+# The box: a navy title bar across a grey face, centred on the output; sets box_rect.
+box_up() {
+  local png rows
+  png=$(wshot) || return 1
+  rows=$(pixels "$png" "1x768+512+0" | awk -v n="$MENU_NAVY" '$3 == n {print $2}')
+  [ -n "$rows" ] || return 1
+  local top bottom left right
+  top=$(head -1 <<<"$rows"); bottom=$(tail -1 <<<"$rows")
+  read -r left right <<<"$(pixels "$png" "1024x1+0+$top" | awk -v n="$MENU_NAVY" '$3 == n {if (!l) l = $1 + 1; r = $1} END {print l - 1, r}')"
+  box_rect="$left $top $right $bottom"
+  # centred within a pixel, its bar 16 to 22 high, white title text in the bar
+  [ $((left + right - 1023)) -ge -2 ] && [ $((left + right - 1023)) -le 2 ] &&
+    [ $((bottom - top)) -ge 15 ] && [ $((bottom - top)) -le 22 ] &&
+    [ "$(white_count "$png" "60x$((bottom - top))+$((left + 2))+$top")" -gt 20 ]
+}
+box_gone() { local png; png=$(wshot) && [ "$(count_of "$png" 1024x768+0+0 "$MENU_NAVY")" -lt 50 ]; }
+if e2e_wait_for watch_shown; then
+  input drag 195 120 235 150 10
+  check "a drag that cannot be stored shows the error box, centred, its title in its bar" e2e_wait_for box_up
+  echo "   box bar at $box_rect"
+  keys Return
+  check "Return closes the box" e2e_wait_for box_gone
+  check "the clock still runs" kill -0 "$APP_PID"
+else
+  fail "the clock in the read-only folder did not show"; cat "$E2E_TMP/ro.err" >&2
+fi
+e2e_finish
