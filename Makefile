@@ -8,6 +8,8 @@ MAKEFLAGS += --no-print-directory
 
 BUILD_PKGS := g++ cmake make pkg-config libx11-dev libxext-dev libxft-dev libfontconfig1-dev \
   libxrandr-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core python3
+# The native Wayland backend: libwayland-client, wayland-scanner and the protocols it generates code from.
+BUILD_PKGS += libwayland-dev libwayland-bin wayland-protocols
 RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \

@@ -1,6 +1,7 @@
 // The connection to the compositor.
 // Implements: connecting, binding the globals (compositor, shm, seat, layer
-// shell, xdg_wm_base with its ping, xdg_output manager, fractional scale),
+// shell, xdg_wm_base with its ping, xdg_output manager, fractional scale,
+// relative pointer),
 // outputs with their geometry, mode, scale and xdg_output logical place, kept
 // as outputs come and go; one line and exit(1) when the connection is lost.
 // Lacks: more than one seat (the first is used).
@@ -15,6 +16,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/wayland_input.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -84,6 +86,9 @@ void global(void*, wl_registry* r, uint32_t name, const char* iface, uint32_t ve
     } else if (is(wp_fractional_scale_manager_v1_interface)) {
         ctx.fractionalScale =
             bind<wp_fractional_scale_manager_v1>(r, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (is(zwp_relative_pointer_manager_v1_interface)) {
+        ctx.relativePointer =
+            bind<zwp_relative_pointer_manager_v1>(r, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
     } else if (is(wl_output_interface)) {
         auto o = std::make_unique<Output>();
         o->name = name;

@@ -23,6 +23,8 @@ struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct wp_fractional_scale_manager_v1;
+struct zwp_relative_pointer_manager_v1;
+struct zwp_relative_pointer_v1;
 
 namespace platform::wayland {
 
@@ -53,6 +55,11 @@ public:
     zwlr_layer_shell_v1* layerShell = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
     wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+    // The pointer's own movements: what a held button's drag follows, since
+    // compositors differ in where they put a grabbed surface's positions
+    // once the surface has moved (sway: where it was at the press).
+    zwp_relative_pointer_manager_v1* relativePointer = nullptr;
+    zwp_relative_pointer_v1* relative = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;  // in the order the compositor announced them
 
     const Output* outputOf(const wl_output* o) const;

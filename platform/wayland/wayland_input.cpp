@@ -13,12 +13,14 @@
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/wayland/wayland_context.h"
 #include "platform/wayland/wayland_keyboard.h"
 #include "platform/wayland/wayland_pointer_grab.h"
 #include "platform/wayland/wayland_window.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
 
@@ -71,6 +73,12 @@ void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 const wl_pointer_listener kPointerListener = {enter, leave, motion, button, axis, frame, axisSource, axisStop,
                                               axisDiscrete, axisValue120};
 
+void relativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+                    wl_fixed_t) {
+    if (WaylandWindow* w = target()) w->pointerMoved(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+}
+const zwp_relative_pointer_v1_listener kRelativeListener = {relativeMotion};
+
 void capabilities(void*, wl_seat* seat, uint32_t caps) {
     keyboard().seatCapabilities(seat, caps);
     Context& c = context();
@@ -78,7 +86,13 @@ void capabilities(void*, wl_seat* seat, uint32_t caps) {
     if (has && !c.pointer) {
         c.pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(c.pointer, &kPointerListener, nullptr);
+        if (c.relativePointer) {
+            c.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(c.relativePointer, c.pointer);
+            zwp_relative_pointer_v1_add_listener(c.relative, &kRelativeListener, nullptr);
+        }
     } else if (!has && c.pointer) {
+        if (c.relative) zwp_relative_pointer_v1_destroy(c.relative);
+        c.relative = nullptr;
         wl_pointer_destroy(c.pointer);
         c.pointer = nullptr;
         focusSurface = nullptr;
@@ -106,13 +120,30 @@ MouseEvent WaylandWindow::mouseEvent(MouseEvent::Kind k) const {
     MouseEvent m;
     m.kind = k;
     m.shift = buttons_;
-    m.pos = {pointer_.x * density_, pointer_.y * density_};
     m.root = root();
+    m.pos = {(m.root.x - applied_.x) * density_, (m.root.y - applied_.y) * density_};
     return m;
+}
+
+core::Point WaylandWindow::root() const {
+    if (held_) return {static_cast<int>(std::lround(held_->x)), static_cast<int>(std::lround(held_->y))};
+    return {applied_.x + pointer_.x, applied_.y + pointer_.y};
 }
 
 void WaylandWindow::pointerMotion(double x, double y, std::uint32_t) {
     pointer_ = {static_cast<int>(x), static_cast<int>(y)};
+    if (held_) return;  // the relative motion says where the pointer went
+    pointed();
+}
+
+void WaylandWindow::pointerMoved(double dx, double dy) {
+    if (!held_) return;
+    held_->x += dx;
+    held_->y += dy;
+    pointed();
+}
+
+void WaylandWindow::pointed() {
     notePointerRoot(root());
     if (move_) return moveFollow();
     events_.onMouse(mouseEvent(MouseEvent::Motion));
@@ -121,8 +152,19 @@ void WaylandWindow::pointerMotion(double x, double y, std::uint32_t) {
 void WaylandWindow::pointerButton(Button b, bool press, std::uint32_t timeMs) {
     notePointerRoot(root());
     unsigned bit = buttonBit(b);
+    if (press && buttons_ == 0 && context().relative) {
+        core::Point r = root();
+        held_ = {double(r.x), double(r.y)};
+    }
     if (press) buttons_ |= bit;
     else buttons_ &= ~bit;
+    // Released: positions are again relative to where the surface is now,
+    // once the compositor has applied its last move.
+    if (buttons_ == 0 && held_) {
+        core::Point r = root();
+        held_.reset();
+        pointer_ = {r.x - pos_.x, r.y - pos_.y};
+    }
     if (move_) {
         if (!press && buttons_ == 0) move_->ended = true;
         return;

@@ -57,6 +57,7 @@ public:
     // ---- input (wayland_input.cpp) ----
     // Surface-local pointer positions in the layout's units.
     void pointerMotion(double x, double y, std::uint32_t timeMs);
+    void pointerMoved(double dx, double dy);  // relative motion
     void pointerButton(Button b, bool press, std::uint32_t timeMs);
     void pointerLeft() {}
     // A key with the focus (the keyboard's part calls it): Escape ends our
@@ -98,6 +99,10 @@ private:
     // Pointer state for the program's mouse events.
     core::Point pointer_;           // surface-local, layout units
     unsigned buttons_ = 0;          // LeftDown, RightDown, MiddleDown
+    // While a button is held: the pointer in the layout, from its place at
+    // the press and its relative motions since (where the compositor has them).
+    struct Held { double x, y; };
+    std::optional<Held> held_;
     struct Click { std::uint32_t time = 0; Button button = Button::Left; core::Point root; bool second = false; bool any = false; };
     Click lastPress_;
 
@@ -113,7 +118,8 @@ private:
     void commitMoved();
     bool rehome();                  // onto the output that holds the place, when another
     void moveFollow();              // the own move: the pointer moved
-    core::Point root() const { return {applied_.x + pointer_.x, applied_.y + pointer_.y}; }
+    core::Point root() const;       // the pointer in the layout
+    void pointed();                 // the pointer moved to root()
     MouseEvent mouseEvent(MouseEvent::Kind k) const;
 };
 
