@@ -10,14 +10,14 @@
 # closes with Return.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
-. "$(dirname "$0")/../support/wayland.sh"
+. "$(dirname "$0")/lib_wayland.sh"
 
-WL_INPUT=$E2E_HELPERS/wl_input
+WL_INPUT=$(e2e_helper wl_input) || exit 1
 BG=51,102,153  # sway's background, #336699
 SETTINGS='[Position]\r\nX=100\r\nY=80\r\n\r\n[Options]\r\nlaugh = 0\r\n'
 PX=195 PY=240  # on the dial of a clock at 100,80
 
-sway_start --bg '#336699' || { fail "sway did not start"; e2e_finish; }
+wl_e2e_start
 
 N=0
 wshot() { N=$((N + 1)); wl_screenshot "$E2E_TMP/shot$N.png" && echo "$E2E_TMP/shot$N.png"; }
