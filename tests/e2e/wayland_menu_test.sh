@@ -2,7 +2,8 @@
 # The Wayland backend's menu, about window and error box, on the real binary
 # under a private headless sway, driven by a virtual pointer and keyboard
 # (wl_input) and read back from the compositor's screenshots (grim): the
-# right button opens the grey menu at the press; Escape and a click outside
+# right button opens the grey menu at the press, its text antialiased, the
+# font libraries mapped while it is open only; Escape and a click outside
 # close it choosing nothing; keys choose the laugh option, which the settings
 # file then holds; Shift+F10 opens it with the clock focused by a click; the
 # about window shows at the output's middle and hides on a click; the error
@@ -25,7 +26,8 @@ input() { "$WL_INPUT" "$@"; }
 # The menu's grey face fills most of a 100x50 box just below and right of the press.
 menu_face_at() { local png; png=$(wshot) && [ "$(count_of "$png" "100x50+$(($1 + 5))+$(($2 + 5))" "$MENU_FACE")" -gt 2500 ]; }
 menu_up() { menu_face_at "$PX" "$PY"; }
-no_grey() { local png; png=$(wshot) && [ "$(count_of "$png" 1024x768+0+0 "$MENU_FACE")" -lt 200 ]; }
+# No menu about the clock (the menus open within this area).
+no_grey() { local png; png=$(wshot) && [ "$(count_of "$png" 600x500+0+0 "$MENU_FACE")" -lt 200 ]; }
 watch_shown() { local png; png=$(wshot) && [ "$(pixel_of "$png" "$PX" "$PY")" != "$BG" ]; }
 open_menu() { input move "$PX" "$PY" click right && e2e_wait_for menu_up; }
 file_is() { [ "$(cat "$DIR/Zamtrel.ini")" = "$(printf "$1")" ]; }
@@ -40,10 +42,14 @@ printf "$SETTINGS" >"$DIR/Zamtrel.ini"
 APP_PID=$!
 E2E_PIDS+=($APP_PID)
 check "the clock shows at its place" e2e_wait_for watch_shown
+# The font stack: mapped for the menu only.
+maps_fonts() { grep -qE 'libfreetype|libfontconfig' "/proc/$APP_PID/maps"; }
+check "a clock that only ticks maps no font library" eval '! maps_fonts'
 
 # --- the menu at the press; Escape and a click outside choose nothing --------
 if open_menu; then
   pass "a right-click opens the grey menu"
+  check "the open menu has FreeType and fontconfig mapped" maps_fonts
   png=$(wshot)
   check "the menu's top-left corner is at the press ($(pixel_of "$png" "$PX" "$PY") there)" \
         [ "$(pixel_of "$png" "$PX" "$PY")" = "$MENU_FACE" -a "$(pixel_of "$png" $((PX - 1)) $((PY - 1)))" != "$MENU_FACE" ]
@@ -51,6 +57,7 @@ if open_menu; then
         [ "$(pixels "$png" "110x70+$PX+$PY" | awk '{split($3,c,","); if (c[1]==c[2] && c[1]>20 && c[1]<190) g[$3]=1} END {print length(g)}')" -gt 2 ]
   keys Escape
   check "Escape closes it" e2e_wait_for no_grey
+  check "and the closed menu leaves no font library mapped" e2e_wait_for eval '! maps_fonts'
 else
   fail "a right-click opens no menu"
 fi
@@ -121,7 +128,7 @@ box_up() {
     [ $((bottom - top)) -ge 15 ] && [ $((bottom - top)) -le 22 ] &&
     [ "$(white_count "$png" "60x$((bottom - top))+$((left + 2))+$top")" -gt 20 ]
 }
-box_gone() { local png; png=$(wshot) && [ "$(count_of "$png" 1024x768+0+0 "$MENU_NAVY")" -lt 50 ]; }
+box_gone() { local png; png=$(wshot) && [ "$(count_of "$png" 700x300+162+234 "$MENU_NAVY")" -lt 50 ]; }
 if e2e_wait_for watch_shown; then
   input drag 195 120 235 150 10
   check "a drag that cannot be stored shows the error box, centred, its title in its bar" e2e_wait_for box_up
