@@ -9,6 +9,7 @@
 #include "platform/wayland/wayland_font_stack.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -272,7 +273,10 @@ core::Color mix(core::Color d, core::Color c, unsigned a) {
 TextUse::TextUse() { ++uses; }
 
 TextUse::~TextUse() {
-    if (--uses == 0) stack.reset();
+    if (--uses != 0 || !stack) return;
+    stack.reset();
+    // fontconfig's configuration was most of the heap the clock grew by: give it back.
+    malloc_trim(0);
 }
 
 bool textLoaded() { return stack != nullptr; }
