@@ -8,7 +8,7 @@
 # file then holds; Shift+F10 opens it with the clock focused by a click; the
 # about window shows at the output's middle and hides on a click; the error
 # box, on a surface of its own centred on the output, shows its title bar and
-# closes with Return.
+# closes with Return; at scale 2 the menu is twice its size.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 . "$(dirname "$0")/lib_wayland.sh"
@@ -138,5 +138,41 @@ if e2e_wait_for watch_shown; then
   check "the clock still runs" kill -0 "$APP_PID"
 else
   fail "the clock in the read-only folder did not show"; cat "$E2E_TMP/ro.err" >&2
+fi
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null
+
+# --- at twice the density: the menu at twice its size -----------------------
+# menu_extent PNG X Y: "W H" of the menu whose top-left is at X,Y in the
+# shot, to its dark outer edge on the right and at the bottom.
+DARK=64,64,64
+menu_extent() {
+  local png=$1 x=$2 y=$3 right bottom
+  right=$(pixels "$png" "600x1+$x+$((y + 5 * ${4:-1}))" | awk -v c=$DARK '$3 == c {r = $1} END {print r + 0}')
+  bottom=$(pixels "$png" "1x400+$((x + 5 * ${4:-1}))+$y" | awk -v c=$DARK '$3 == c {b = $2} END {print b + 0}')
+  echo "$((right + 1)) $((bottom + 1))"
+}
+DIR=$(e2e_app_dir dense)
+printf "$SETTINGS" >"$DIR/Zamtrel.ini"
+"$DIR/velmora" --backend=wayland >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+if e2e_wait_for watch_shown && open_menu; then
+  read -r w1 h1 <<<"$(menu_extent "$(wshot)" "$PX" "$PY")"
+  keys Escape; e2e_wait_for no_grey
+  swaymsg output HEADLESS-1 scale 2 >/dev/null
+  # The output is now 512x384 in the layout: the shots are of its device pixels.
+  menu2_up() { local png; png=$(wshot) && [ "$(count_of "$png" "200x100+$((2 * PX + 10))+$((2 * PY + 10))" "$MENU_FACE")" -gt 10000 ]; }
+  sleep 0.5
+  input move "$PX" "$PY" click right
+  if e2e_wait_for menu2_up; then
+    read -r w2 h2 <<<"$(menu_extent "$(wshot)" $((2 * PX)) $((2 * PY)) 2)"
+    check "at scale 2 the menu is twice ${w1}x$h1, its text at twice the height (${w2}x$h2)" \
+          [ $((w2 - 2 * w1)) -ge -8 -a $((w2 - 2 * w1)) -le 8 -a $((h2 - 2 * h1)) -ge -4 -a $((h2 - 2 * h1)) -le 4 ]
+    keys Escape
+  else
+    fail "at scale 2 no menu opened"
+  fi
+else
+  fail "the clock for the density check did not open its menu"
 fi
 e2e_finish
