@@ -6,7 +6,8 @@
 # font libraries mapped while it is open only; Escape and a click outside
 # close it choosing nothing; keys choose the laugh option, which the settings
 # file then holds; Shift+F10 opens it with the clock focused by a click; the
-# about window shows at the output's middle and hides on a click; the error
+# about window shows at the output's middle, above the windows, and hides on
+# a click; the error
 # box, on a surface of its own centred on the output, shows its title bar and
 # closes with Return; at scale 2 the menu is twice its size.
 . "$(dirname "$0")/lib.sh"
@@ -93,6 +94,15 @@ about_gone() { local png; png=$(wshot) && [ "$(pixel_of "$png" 510 380)" = "$BG"
 if open_menu; then
   keys Down Down Return
   check "О программе shows the about window, 215x192 at the output's middle" e2e_wait_for about_at_middle
+  # An ordinary window, which sway tiles over the whole output: the clock
+  # lies under it, the about window above it.
+  weston-terminal >"$E2E_TMP/term.log" 2>&1 &
+  TERM_PID=$!
+  clock_covered() { local png; png=$(wshot) && [ "$(pixel_of "$png" "$PX" "$PY")" = 0,0,0 ]; }
+  check "a window over the output covers the clock" e2e_wait_for clock_covered
+  check "but not the about window" eval '[ "$(paper_share "$(wshot)" 215x192+404+288)" -gt 50 ]'
+  kill "$TERM_PID"; wait "$TERM_PID" 2>/dev/null
+  e2e_wait_for watch_shown
   input move 510 380 click left
   check "a click hides it" e2e_wait_for about_gone
 else
