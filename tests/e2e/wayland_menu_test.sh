@@ -73,6 +73,23 @@ if open_menu; then
   check "Down, Right, Return switch the laugh on: the file holds laugh=1" \
         e2e_wait_for file_is '[Position]\r\nX=100\r\nY=80\r\n\r\n[Options]\r\nlaugh=1\r\n'
   check "choosing closes the menu" e2e_wait_for no_grey
+  # The submenu again: right of the top level (which ends at PX+122), its
+  # one item lit and now checked (a white tick on the navy). wl_input stays
+  # meanwhile: its virtual pointer's end leaves our surfaces, which takes the
+  # innermost highlight, as moving off the menus does.
+  sub_lit() {
+    local png; png=$(wshot) || return 1
+    [ "$(count_of "$png" "60x12+$((PX + 150))+$((PY + 6))" "$MENU_NAVY")" -gt 200 ] &&
+      [ "$(white_count "$png" "14x12+$((PX + 124))+$((PY + 6))")" -ge 10 ]
+  }
+  if open_menu; then
+    input key Shift_L sleep 300 key Down key Right sleep 4000 &
+    HOLD=$!
+    check "Down, Right open the submenu beside its row, the laugh item lit and checked" e2e_wait_for sub_lit
+    wait "$HOLD"
+    keys Escape Escape
+    check "two Escapes close both levels" e2e_wait_for no_grey
+  fi
 else
   fail "the menu did not open for the keys"
 fi
