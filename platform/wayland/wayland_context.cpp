@@ -7,7 +7,7 @@
 // Lacks: more than one seat (the first is used).
 #include "platform/wayland/wayland_context.h"
 
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +16,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/wayland_input.h"
+#include "platform/wayland/wayland_window.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -34,7 +35,8 @@ void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32
 void outputMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
     if (flags & WL_OUTPUT_MODE_CURRENT) static_cast<Output*>(data)->mode = {w, h};
 }
-void outputDone(void*, wl_output*) {}
+// An output's new state is complete: the windows take its scale and place.
+void outputDone(void*, wl_output*) { WaylandWindow::outputsChangedAll(); }
 void outputScale(void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->scale = std::max(1, factor); }
 void outputName(void*, wl_output*, const char*) {}
 void outputDescription(void*, wl_output*, const char*) {}
@@ -47,7 +49,7 @@ void xdgPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
     o->logical = true;
 }
 void xdgSize(void* data, zxdg_output_v1*, int32_t w, int32_t h) { static_cast<Output*>(data)->logicalSize = {w, h}; }
-void xdgDone(void*, zxdg_output_v1*) {}
+void xdgDone(void*, zxdg_output_v1*) { WaylandWindow::outputsChangedAll(); }
 void xdgName(void*, zxdg_output_v1*, const char*) {}
 void xdgDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {xdgPosition, xdgSize, xdgDone, xdgName, xdgDescription};
@@ -137,6 +139,7 @@ void Context::lost() const {
 
 bool open(std::string& why) {
     if (ctx.display) return true;
+    if (!loadClientLibrary(why)) return false;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     std::string shown = name && *name ? name : "wayland-0";
     ctx.display = wl_display_connect(nullptr);

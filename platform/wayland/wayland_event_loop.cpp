@@ -9,7 +9,7 @@
 
 #include <malloc.h>
 #include <poll.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <cerrno>
 #include <vector>

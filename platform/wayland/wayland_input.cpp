@@ -11,7 +11,7 @@
 #include "platform/wayland/wayland_input.h"
 
 #include <linux/input-event-codes.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <cmath>
 #include <cstdlib>

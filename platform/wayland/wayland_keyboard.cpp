@@ -9,12 +9,12 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
+#include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_pointer_grab.h"
 #include "platform/wayland/wayland_window.h"
+#include "platform/wayland/wayland_xkb.h"
 
 namespace platform::wayland {
 namespace {
@@ -51,9 +51,11 @@ Keyboard& keyboard() {
 }
 
 Keyboard::~Keyboard() {
-    if (state_) xkb_state_unref(state_);
-    if (keymap_) xkb_keymap_unref(keymap_);
-    if (xkb_) xkb_context_unref(xkb_);
+    if (const XkbLibrary* x = xkbLibrary_) {
+        if (state_) x->state_unref(state_);
+        if (keymap_) x->keymap_unref(keymap_);
+        if (xkb_) x->context_unref(xkb_);
+    }
     if (keymapFd_ >= 0) close(keymapFd_);
     if (keyboard_) wl_keyboard_release(keyboard_);
 }
@@ -73,8 +75,8 @@ void Keyboard::seatCapabilities(wl_seat* seat, std::uint32_t caps) {
 void Keyboard::onKeymap(std::uint32_t format, int fd, std::uint32_t size) {
     if (keymapFd_ >= 0) close(keymapFd_);
     keymapFd_ = -1;
-    if (state_) xkb_state_unref(state_), state_ = nullptr;
-    if (keymap_) xkb_keymap_unref(keymap_), keymap_ = nullptr;
+    if (state_) xkbLibrary_->state_unref(state_), state_ = nullptr;
+    if (keymap_) xkbLibrary_->keymap_unref(keymap_), keymap_ = nullptr;
     if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) { close(fd); return; }
     keymapFd_ = fd;
     keymapSize_ = size;
@@ -82,31 +84,32 @@ void Keyboard::onKeymap(std::uint32_t format, int fd, std::uint32_t size) {
 
 bool Keyboard::compileKeymap() {
     if (state_) return true;
-    if (keymapFd_ < 0) return false;
+    if (keymapFd_ < 0 || !(xkbLibrary_ = xkbLibrary())) return false;
+    const XkbLibrary& x = *xkbLibrary_;
     void* text = mmap(nullptr, keymapSize_, PROT_READ, MAP_PRIVATE, keymapFd_, 0);
     if (text == MAP_FAILED) return false;
-    if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!xkb_) xkb_ = x.context_new(XKB_CONTEXT_NO_FLAGS);
     // The map ends with a NUL the size counts.
-    keymap_ = xkb_ ? xkb_keymap_new_from_string(xkb_, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                 XKB_KEYMAP_COMPILE_NO_FLAGS)
+    keymap_ = xkb_ ? x.keymap_new_from_string(xkb_, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                              XKB_KEYMAP_COMPILE_NO_FLAGS)
                    : nullptr;
     munmap(text, keymapSize_);
     close(keymapFd_);
     keymapFd_ = -1;
     if (!keymap_) return false;
-    state_ = xkb_state_new(keymap_);
-    if (state_) xkb_state_update_mask(state_, mods_[0], mods_[1], mods_[2], 0, 0, mods_[3]);
+    state_ = x.state_new(keymap_);
+    if (state_) x.state_update_mask(state_, mods_[0], mods_[1], mods_[2], 0, 0, mods_[3]);
     return state_ != nullptr;
 }
 
 void Keyboard::onModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
     mods_[0] = depressed, mods_[1] = latched, mods_[2] = locked, mods_[3] = group;
-    if (state_) xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
+    if (state_) xkbLibrary_->state_update_mask(state_, depressed, latched, locked, 0, 0, group);
 }
 
 unsigned Keyboard::modifiers() const {
     auto on = [this](const char* name) {
-        return xkb_state_mod_name_is_active(state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+        return xkbLibrary_->state_mod_name_is_active(state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
     return (on(XKB_MOD_NAME_SHIFT) ? unsigned(ShiftKey) : 0u) | (on(XKB_MOD_NAME_CTRL) ? unsigned(CtrlKey) : 0u) |
            (on(XKB_MOD_NAME_ALT) ? unsigned(AltKey) : 0u) | (on(XKB_MOD_NAME_LOGO) ? SuperKey : 0u);
@@ -117,8 +120,8 @@ void Keyboard::onKey(std::uint32_t serial, std::uint32_t key, std::uint32_t stat
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !compileKeymap()) return;
     const xkb_keycode_t code = key + kEvdevOffset;
     const xkb_keysym_t* syms = nullptr;
-    xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
-    if (xkb_keymap_key_get_syms_by_level(keymap_, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms) < 1)
+    xkb_layout_index_t layout = xkbLibrary_->state_key_get_layout(state_, code);
+    if (xkbLibrary_->keymap_key_get_syms_by_level(keymap_, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms) < 1)
         return;
     const unsigned mods = modifiers();
     KeyPress k{keyAction(syms[0], mods), syms[0], mods};

@@ -1,4 +1,5 @@
-// The seat's keyboard: the compositor's keymap read by libxkbcommon, the
+// The seat's keyboard: the compositor's keymap read by libxkbcommon (loaded
+// with the keymap at the first key, wayland_xkb), the
 // modifiers it reports, each pressed key handed as an action (and the seam's
 // shift bits) to the surface that has the keyboard focus.
 //
@@ -20,6 +21,8 @@ struct xkb_keymap;
 struct xkb_state;
 
 namespace platform::wayland {
+
+struct XkbLibrary;
 
 struct KeyPress {
     KeyAction action = KeyAction::None;
@@ -70,6 +73,7 @@ private:
     unsigned modifiers() const;
 
     wl_keyboard* keyboard_ = nullptr;
+    const XkbLibrary* xkbLibrary_ = nullptr;  // loaded at the first key
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;

@@ -5,7 +5,7 @@
 // surface's place the compositor had applied), timers and paints going on;
 // the release ends it; Escape (from the keyboard part, through key()) puts
 // the window back where the move began. Lacks: keyboard moves.
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include "platform/wayland/wayland_context.h"
 #include "platform/wayland/wayland_event_loop.h"

@@ -3,8 +3,7 @@
 // a paint put off until the first configure or a buffer's release.
 #include "platform/wayland/wayland_painted_surface.h"
 
-#include <wayland-client.h>
-
+#include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_context.h"
 
 namespace platform::wayland {

@@ -7,7 +7,7 @@
 // format, the settings folder and the other services from platform/posix's
 // DesktopServices, as on X11. Lacks: nothing of the seam of its own (see the
 // menu's and the box's files for what they lack).
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include "platform/platform.h"
 #include "platform/posix/posix_desktop_services.h"

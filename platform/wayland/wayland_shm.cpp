@@ -7,7 +7,7 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 // icons and task-list entries (layer surfaces have none), decorated windows.
 #include "platform/wayland/wayland_window.h"
 
-#include <wayland-client.h>
+#include "platform/wayland/wayland_client.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,6 +73,10 @@ WaylandWindow* WaylandWindow::firstShown() {
     for (WaylandWindow* w : liveWindows())
         if (w->visible_) return w;
     return nullptr;
+}
+
+void WaylandWindow::outputsChangedAll() {
+    for (WaylandWindow* w : liveWindows()) w->outputsChanged();
 }
 
 WaylandWindow::WaylandWindow(const WindowParams& p, WindowEvents& events)

@@ -26,6 +26,7 @@ class WaylandWindow final : public Window, public PaintTarget {
 public:
     static WaylandWindow* of(wl_surface* s);  // ours, or nullptr
     static WaylandWindow* firstShown();
+    static void outputsChangedAll();  // every window's outputsChanged()
 
     WaylandWindow(const WindowParams& p, WindowEvents& events);
     ~WaylandWindow() override;

@@ -9,9 +9,10 @@
 // Where a compositing manager runs, the 32-bit ARGB visual and a colormap of
 // its own for the program's windows.
 // Lacks: private colormaps for the default visual; following a compositing
-// manager that starts or stops later (a window's visual is fixed when it is
-// made: the windows keep the one chosen at start, and their SHAPE bounding
-// region still cuts them should the compositor go).
+// manager that starts or stops later. A window's visual is fixed when it is
+// made, and it need not change: should the compositor go, the X server cuts
+// an ARGB window by its SHAPE bounding region as it cuts any; should one
+// start, X11 compositing managers show a shaped window cut as well.
 #include "platform/x11/x11_context.h"
 
 #include <X11/Xutil.h>

@@ -26,10 +26,11 @@ FontMetrics fontMetrics(const Font& f);
 core::Size textExtent(const Font& f, std::string_view utf8);
 
 // Text on one drawable through one GC, clipped as the GC is, in the
-// drawable's pixel format (which the caller keeps while this lives).
+// drawable's pixel format.
 class TextTarget {
 public:
-    TextTarget(Drawable d, GC gc, const PixelFormat& format) : drawable_(d), gc_(gc), format_(format) {}
+    TextTarget(Drawable d, GC gc, const PixelFormat& format = context().format())
+        : drawable_(d), gc_(gc), format_(format) {}
     ~TextTarget();
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
@@ -44,7 +45,7 @@ public:
 private:
     Drawable drawable_;
     GC gc_;
-    const PixelFormat& format_;
+    PixelFormat format_;
     _XftDraw* xft_ = nullptr;
     std::optional<XRectangle> clip_;
 };

@@ -10,7 +10,7 @@
 // Where a compositing manager runs (Context::blended), windows in the 32-bit
 // ARGB visual: a region's outside is painted clear (alpha 0), so the
 // compositor shows the desktop there, and a window with a region is typed a
-// utility window (see setWindowType) for shells that ignore the state hints.
+// utility window (see setVisible) for shells that ignore the state hints.
 // Positions and sizes are limited to what X can carry (16 bits); the window
 // keeps the size the program gives it, whatever other clients send or do.
 // Mouse and key input is in x11_input.cpp, the move loop in x11_move_loop.cpp.
@@ -258,6 +258,7 @@ void X11Window::setRegion(const core::Region* r) {
     else region_.reset();
     applyShape();
     setDecorations();
+    if (format_.opaque) invalidate({0, 0, size_.width, size_.height});  // the clear outside moves with the region
 }
 
 // The SHAPE regions. In a blended window the input region is what keeps
@@ -285,8 +286,8 @@ void X11Window::applyShape() {
 
 // The window type, read by the WM at the map, of a window with a region (the
 // watch): UTILITY, a small tool window the user keeps at hand and moves. Shells
-// that ignore the state hints (skip taskbar, sticky) still float it and keep it
-// out of their task lists by its type, and the nine window managers that honour
+// that ignore the state hints (skip taskbar, sticky) can still tell by the type
+// that it is no main window to tile or list, and the nine window managers that honour
 // the hints treat it as before: they float it already (fixed size), and a
 // utility window of its own group is never hidden with another program. Not
 // DESKTOP (kept under every window, never moved nor focused, so no drag, menu

@@ -50,6 +50,7 @@ done
 
 e2e_launch "$DIR" || { fail "no clock"; e2e_finish; }
 check "i3 keeps the clock sticky" e2e_wait_for eval 'xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY'
+check "the clock is typed a utility window" eval 'xprop -id "$WIN" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_UTILITY$"'
 # shown before the switch too: the switch is given its time
 for ws in 2 3 1; do
   i3cmd workspace $ws; sleep 0.3

@@ -13,8 +13,11 @@ WL_PIC=(5 5)                       # the picture's top-left in the window
 WL_LABEL=(53 129 101 142)          # the readout's rectangle in the picture
 
 # wl_e2e_start [sway_start options]: the compositor, or skip the script.
+# Xwayland is not waited for (WL_XWAYLAND_WAIT seconds, 0 unless set): the
+# native backend needs none.
 wl_e2e_start() {
-  sway_start --bg "#$WL_BG" --log "$E2E_TMP" "$@" || { echo "SKIP: sway cannot start here" >&2; exit 77; }
+  VELMORA_XWAYLAND_WAIT=${WL_XWAYLAND_WAIT:-0} sway_start --bg "#$WL_BG" --log "$E2E_TMP" "$@" ||
+    { echo "SKIP: sway cannot start here" >&2; exit 77; }
 }
 
 # wl_shot OUT [X Y W H]: the screen (default the first output) as a PPM file.

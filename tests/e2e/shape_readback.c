@@ -10,6 +10,19 @@
  *       prints "hole X Y" for key pixels enclosed by the watch (ink on all four
  *       sides in their row and column) and "ink X Y R G B" for a spread of
  *       watch pixels, in picture coordinates.
+ *   shape_readback alpha WIN BMP OX OY
+ *       reads WIN's own pixels (a 32-bit ARGB window) and checks them against
+ *       the picture at (OX, OY): alpha 0xff on every watch pixel, every other
+ *       pixel clear (0: premultiplied, no colour without alpha). Also counts
+ *       the watch pixels whose colour is not the picture's (the readout draws
+ *       over some). Exit 0 when the alpha is right.
+ *   shape_readback screen W H BEFORE.rgb AFTER.rgb BMP X Y
+ *       two screenshots (raw 8-bit RGB, W x H) of a compositor, before the
+ *       clock ran and with its window at X, Y (the picture at X+5, Y+5 as the
+ *       caller gives it): counts the pixels that changed outside the watch's
+ *       non-key pixels (the window's rectangle around the watch, trails of
+ *       earlier places) and inside them. Exit 0 when nothing changed outside
+ *       and most watch pixels (90 %) differ from what was there before.
  *
  * The decoder reads what the product embeds: an uncompressed 24- or 32-bit BMP.
  */
@@ -143,9 +156,82 @@ static int samples(int argc, char** argv) {
     return 0;
 }
 
+static int inPicture(const Picture* p, int x, int y) { return x >= 0 && y >= 0 && x < p->w && y < p->h && ink(p, x, y, 0); }
+
+static int alpha(int argc, char** argv) {
+    if (argc < 6) return 2;
+    Display* d = XOpenDisplay(NULL);
+    if (!d) { fprintf(stderr, "no display\n"); return 2; }
+    Picture pic;
+    if (!loadBmp(argv[3], &pic)) { fprintf(stderr, "cannot read %s\n", argv[3]); return 2; }
+    Window w = (Window)strtoul(argv[2], NULL, 0), root;
+    int ox = atoi(argv[4]), oy = atoi(argv[5]), gx, gy;
+    unsigned ww, wh, bw, depth;
+    XGetGeometry(d, w, &root, &gx, &gy, &ww, &wh, &bw, &depth);
+    if (depth != 32) { printf("the window is %u bits deep, not 32\n", depth); return 1; }
+    XImage* img = XGetImage(d, w, 0, 0, ww, wh, AllPlanes, ZPixmap);
+    if (!img) { fprintf(stderr, "cannot read the window's pixels\n"); return 2; }
+    long watch = 0, wrongAlpha = 0, notClear = 0, recoloured = 0;
+    for (int y = 0; y < (int)wh; ++y)
+        for (int x = 0; x < (int)ww; ++x) {
+            unsigned long px = XGetPixel(img, x, y);
+            if (inPicture(&pic, x - ox, y - oy)) {
+                ++watch;
+                if ((px >> 24) != 0xff) {
+                    if (wrongAlpha++ < 5) fprintf(stderr, "  watch %d,%d: pixel %08lx\n", x, y, px);
+                }
+                const unsigned char* c = at(&pic, x - ox, y - oy);
+                if ((px & 0xffffff) != ((unsigned long)c[0] << 16 | (unsigned long)c[1] << 8 | c[2])) ++recoloured;
+            } else if (px != 0) {
+                if (notClear++ < 5) fprintf(stderr, "  outside %d,%d: pixel %08lx\n", x, y, px);
+            }
+        }
+    printf("%ld watch pixels, %ld not opaque, %ld in another colour than the picture's; %ld outside not clear\n",
+           watch, wrongAlpha, recoloured, notClear);
+    XDestroyImage(img);
+    XCloseDisplay(d);
+    return wrongAlpha == 0 && notClear == 0 ? 0 : 1;
+}
+
+static unsigned char* loadRaw(const char* path, long size) {
+    FILE* f = fopen(path, "rb");
+    unsigned char* b = malloc((size_t)size);
+    long got = f ? (long)fread(b, 1, (size_t)size, f) : 0;
+    if (f) fclose(f);
+    if (got != size) { fprintf(stderr, "%s: %ld bytes, want %ld\n", path, got, size); exit(2); }
+    return b;
+}
+
+static int screen(int argc, char** argv) {
+    if (argc < 9) return 2;
+    int w = atoi(argv[2]), h = atoi(argv[3]), px = atoi(argv[7]), py = atoi(argv[8]);
+    unsigned char* before = loadRaw(argv[4], (long)w * h * 3);
+    unsigned char* after = loadRaw(argv[5], (long)w * h * 3);
+    Picture pic;
+    if (!loadBmp(argv[6], &pic)) { fprintf(stderr, "cannot read %s\n", argv[6]); return 2; }
+    long watch = 0, watchChanged = 0, around = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* a = before + ((long)y * w + x) * 3;
+            const unsigned char* b = after + ((long)y * w + x) * 3;
+            int changed = a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            if (inPicture(&pic, x - px, y - py)) {
+                ++watch;
+                watchChanged += changed;
+            } else if (changed) {
+                if (around++ < 5) fprintf(stderr, "  %d,%d was %d,%d,%d, is %d,%d,%d\n", x, y, a[0], a[1], a[2], b[0], b[1], b[2]);
+            }
+        }
+    printf("%ld of the watch's %ld pixels changed; %ld pixels changed around it\n", watchChanged, watch, around);
+    return around == 0 && watch > 0 && watchChanged * 10 >= watch * 9 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "compare") == 0) return compare(argc, argv);
     if (argc > 1 && strcmp(argv[1], "samples") == 0) return samples(argc, argv);
-    fprintf(stderr, "usage: %s compare WIN BMP OX OY [565] | samples BMP\n", argv[0]);
+    if (argc > 1 && strcmp(argv[1], "alpha") == 0) return alpha(argc, argv);
+    if (argc > 1 && strcmp(argv[1], "screen") == 0) return screen(argc, argv);
+    fprintf(stderr, "usage: %s compare WIN BMP OX OY [565] | samples BMP | alpha WIN BMP OX OY\n"
+                    "       | screen W H BEFORE.rgb AFTER.rgb BMP X Y\n", argv[0]);
     return 2;
 }

@@ -46,6 +46,7 @@ check "the clock shows at its place" e2e_wait_for watch_shown
 # The font stack: mapped for the menu only.
 maps_fonts() { grep -qE 'libfreetype|libfontconfig' "/proc/$APP_PID/maps"; }
 check "a clock that only ticks maps no font library" eval '! maps_fonts'
+check "nor libxkbcommon" eval '! grep -q libxkbcommon "/proc/$APP_PID/maps"'
 
 # --- the menu at the press; Escape and a click outside choose nothing --------
 if open_menu; then
@@ -58,6 +59,7 @@ if open_menu; then
         [ "$(pixels "$png" "110x70+$PX+$PY" | awk '{split($3,c,","); if (c[1]==c[2] && c[1]>20 && c[1]<190) g[$3]=1} END {print length(g)}')" -gt 2 ]
   keys Escape
   check "Escape closes it" e2e_wait_for no_grey
+  check "the key loaded libxkbcommon" grep -q libxkbcommon "/proc/$APP_PID/maps"
   check "and the closed menu leaves no font library mapped" e2e_wait_for eval '! maps_fonts'
 else
   fail "a right-click opens no menu"

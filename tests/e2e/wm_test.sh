@@ -64,6 +64,7 @@ for WM_FLAG in "" --wm; do
   check "$W: the clock takes the focus (WM_HINTS input)" has "$(prop "$WIN" WM_HINTS)" 'accepts input or input focus: True'
   check "$W: the clock is on every desktop" all_desktops "$WIN"
   check "$W: the clock offers no minimise" motif_no_minimise "$WIN"
+  check "$W: the clock is typed a utility window" has "$(prop "$WIN" _NET_WM_WINDOW_TYPE)" '= _NET_WM_WINDOW_TYPE_UTILITY'
   if [ -n "$WM_FLAG" ]; then
     xdotool set_desktop 2; sleep 0.4
     check "$W: on another desktop the clock is still shown" viewable "$WIN"

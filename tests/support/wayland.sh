@@ -51,8 +51,7 @@ sway_start() {
     esac
   done
   sway_stop
-  local r conf=$WL_DIR/sway.conf xw=$WL_DIR/xwayland-ac
-  r=$(wl__runtime_dir "$WL_UID") || return 1
+  local r conf=$WL_DIR/sway.conf xw=$WL_DIR/xwayland-ac end=$(($(date +%s) + ${VELMORA_XWAYLAND_WAIT:-150}))
   {
     for n in $(seq 1 "$outputs"); do
       echo "output HEADLESS-$n resolution 1024x768 position $(((n - 1) * 1024)) 0 bg $bg solid_color"
@@ -64,9 +63,33 @@ sway_start() {
   printf '#!/bin/sh\nexec /usr/bin/Xwayland "$@" -ac\n' >"$xw"
   chmod 755 "$WL_DIR" "$xw"
   chmod 644 "$conf"
+  while :; do
+    r=$(wl__runtime_dir "$WL_UID") || return 1
+    wl__sway_launch "$r" "$conf" "$xw" "$outputs" "$log" || return 1
+    grep -q "Failed to start Xwayland" "$log/sway.log" || break
+    # wlroots looks for a free X display among :0 to :32 only; a machine
+    # running many X servers at once may have them all taken for a while
+    # (VELMORA_XWAYLAND_WAIT seconds are waited for one, 150 by default)
+    if [ "$(date +%s)" -ge "$end" ]; then
+      echo "sway_start: no X display free among :0-:32 for Xwayland; sway runs without it" >&2
+      break
+    fi
+    sway_stop
+    sleep 1
+  done
+  export SWAYSOCK=$(ls "$r"/sway-ipc.*.sock | head -1)
+  export WAYLAND_DISPLAY=$(cd "$r" && ls wayland-* | grep -v '\.lock$' | head -1)
+  # root's clients: root passes the folder's mode anyway; the socket is opened
+  # up as well so a client with fewer capabilities connects too
+  chmod 777 "$r/$WAYLAND_DISPLAY"
+}
+
+# wl__sway_launch RUNTIME-DIR CONF XWAYLAND OUTPUTS LOG: sway started as $WL_UID, waited for.
+wl__sway_launch() {
+  local r=$1 outputs=$4 log=$5
   env -i PATH=/usr/bin:/bin HOME="$r" XDG_RUNTIME_DIR="$r" WLR_BACKENDS=headless \
-    WLR_HEADLESS_OUTPUTS="$outputs" WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_XWAYLAND="$xw" \
-    setpriv --reuid="$WL_UID" --regid="$WL_UID" --clear-groups sway -c "$conf" >"$log/sway.log" 2>&1 &
+    WLR_HEADLESS_OUTPUTS="$outputs" WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_XWAYLAND="$3" \
+    setpriv --reuid="$WL_UID" --regid="$WL_UID" --clear-groups sway -c "$2" >"$log/sway.log" 2>&1 &
   SWAY_PID=$!
   export XDG_RUNTIME_DIR=$r
   unset WAYLAND_DISPLAY SWAYSOCK
@@ -78,18 +101,19 @@ sway_start() {
     sway_stop
     return 1
   fi
-  export SWAYSOCK=$(ls "$r"/sway-ipc.*.sock | head -1)
-  export WAYLAND_DISPLAY=$(cd "$r" && ls wayland-* | grep -v '\.lock$' | head -1)
-  # root's clients: root passes the folder's mode anyway; the socket is opened
-  # up as well so a client with fewer capabilities connects too
-  chmod 777 "$r/$WAYLAND_DISPLAY"
 }
 
 # sway_xdisplay: Xwayland's DISPLAY (sway starts it at the first X client).
+# sway's children have it once its Xwayland is set up: asked again until then.
 sway_xdisplay() {
   local f=$XDG_RUNTIME_DIR/xdisplay d
-  [ -s "$f" ] || swaymsg exec 'echo $DISPLAY > $XDG_RUNTIME_DIR/xdisplay.tmp && mv $XDG_RUNTIME_DIR/xdisplay.tmp $XDG_RUNTIME_DIR/xdisplay' >/dev/null
-  wl__wait 10 test -s "$f" || { echo "sway gave no Xwayland display" >&2; return 1; }
+  wl__ask_display() {
+    grep -q '^:[0-9]' "$f" 2>/dev/null && return 0
+    swaymsg exec 'echo "$DISPLAY" > $XDG_RUNTIME_DIR/xdisplay.tmp && mv $XDG_RUNTIME_DIR/xdisplay.tmp $XDG_RUNTIME_DIR/xdisplay' >/dev/null
+    sleep 0.1
+    grep -q '^:[0-9]' "$f" 2>/dev/null
+  }
+  wl__wait 10 wl__ask_display || { echo "sway gave no Xwayland display" >&2; return 1; }
   d=$(cat "$f")
   wl__wait 20 env DISPLAY="$d" xdpyinfo >/dev/null 2>&1 || { echo "Xwayland $d does not answer" >&2; return 1; }
   echo "$d"
