@@ -56,6 +56,7 @@ struct Stack {
     decltype(&FT_Load_Glyph) loadGlyph = nullptr;
     decltype(&FcInitLoadConfigAndFonts) loadConfig = nullptr;
     decltype(&FcConfigDestroy) configDestroy = nullptr;
+    decltype(&FcFini) fini = nullptr;
     decltype(&FcConfigSubstitute) substitute = nullptr;
     decltype(&FcDefaultSubstitute) defaultSubstitute = nullptr;
     decltype(&FcFontMatch) fontMatch = nullptr;
@@ -81,6 +82,9 @@ struct Stack {
         for (FT_Face f : opened) doneFace(f);
         if (library) doneFreeType(library);
         if (config) configDestroy(config);
+        // Its caches of default languages, object names and paths, which
+        // would stay behind the unloaded library.
+        if (fini) fini();
         if (fcLib) dlclose(fcLib);
         if (ftLib) dlclose(ftLib);
     }
@@ -91,7 +95,8 @@ struct Stack {
                resolve(ftLib, "FT_Set_Pixel_Sizes", setPixelSizes) && resolve(ftLib, "FT_Get_Char_Index", charIndex) &&
                resolve(ftLib, "FT_Load_Glyph", loadGlyph) &&
                resolve(fcLib, "FcInitLoadConfigAndFonts", loadConfig) &&
-               resolve(fcLib, "FcConfigDestroy", configDestroy) && resolve(fcLib, "FcConfigSubstitute", substitute) &&
+               resolve(fcLib, "FcConfigDestroy", configDestroy) && resolve(fcLib, "FcFini", fini) &&
+               resolve(fcLib, "FcConfigSubstitute", substitute) &&
                resolve(fcLib, "FcDefaultSubstitute", defaultSubstitute) && resolve(fcLib, "FcFontMatch", fontMatch) &&
                resolve(fcLib, "FcPatternCreate", patternCreate) && resolve(fcLib, "FcPatternDestroy", patternDestroy) &&
                resolve(fcLib, "FcPatternAddString", addString) && resolve(fcLib, "FcPatternAddDouble", addDouble) &&
