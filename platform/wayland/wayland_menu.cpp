@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/wayland/wayland_context.h"
 #include "platform/wayland/wayland_event_loop.h"
 #include "platform/wayland/wayland_font_stack.h"
 #include "platform/wayland/wayland_keyboard.h"
@@ -186,7 +187,8 @@ int PopupMenu::run(OpenedBy by) {
 
 int runPopupMenu(const std::vector<MenuItem>& items, core::Point at, OpenedBy by) {
     WaylandWindow* parent = WaylandWindow::firstShown();
-    if (items.empty() || !parent || !parent->layer()) return 0;
+    // Popups need xdg-shell, which a compositor with only the layer shell may lack.
+    if (items.empty() || !parent || !parent->layer() || !context().wmBase) return 0;
     PopupMenu menu(items, *parent, at);
     return menu.run(by);
 }
