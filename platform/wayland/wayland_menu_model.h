@@ -7,20 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/classic_look.h"
 #include "core/geometry.h"
 #include "platform/platform.h"
 #include "platform/wayland/wayland_key_action.h"
 
 namespace platform::wayland::menu {
 
-// The look at the base density; an output of s times it multiplies every length.
-const Font MenuFont{"MS Sans Serif", 12};
-constexpr int Edge = 3;        // 3D border plus one pixel of face around the items
-constexpr int Gutter = 20;     // left column that holds the check mark
-constexpr int ArrowSpace = 22; // right column that holds the submenu arrow
-constexpr int SeparatorHeight = 9;
-constexpr int RowPadding = 5;  // a row's height beyond the font's
-constexpr int MarkSize = 7;    // the check mark's square, the arrow's height
+// The look at the base density (core/classic_look); an output of s times it
+// multiplies every length.
+using namespace core::classic::menu;
+const Font MenuFont{core::classic::FontFamily, core::classic::FontHeight};
 
 bool isSeparator(const MenuItem& m);
 bool selectable(const MenuItem& m);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/classic_look.h"
 #include "core/text_wrap.h"
 #include "platform/wayland/wayland_centred_surface.h"
 #include "platform/wayland/wayland_event_loop.h"
@@ -30,21 +31,13 @@ namespace {
 
 using namespace widget;
 
-// The look at the base density; an output of s times it multiplies every length.
-const Font BoxFont{"MS Sans Serif", 12};
+// The look at the base density (core/classic_look); an output of s times it
+// multiplies every length. What X11's window manager would draw is ours here:
+using namespace core::classic::box;
+const Font BoxFont{core::classic::FontFamily, core::classic::FontHeight};
 constexpr int Border = 3;        // the raised frame and a pixel of face
 constexpr int CaptionH = 18;     // the caption bar that holds the title
 constexpr int CaptionInset = 4;  // the title's distance from the bar's left
-constexpr int Margin = 12;
-constexpr int IconSize = 32;
-constexpr int WrapWidth = 400;   // longer lines are wrapped
-constexpr int MinWidth = 200;
-constexpr int ButtonW = 75, ButtonH = 23;
-constexpr int FocusInset = 4;  // the focus frame, inside the button's edge
-constexpr core::Color ErrorRed = core::rgb(0xFF, 0x00, 0x00);
-constexpr core::Color ErrorEdge = core::rgb(0x80, 0x00, 0x00);
-constexpr core::Color InfoBlue = core::rgb(0x10, 0x40, 0xE0);
-constexpr core::Color InfoEdge = core::rgb(0x00, 0x00, 0x80);
 
 
 class MessageBox final : public PointerGrab, public KeyTarget {

@@ -1,5 +1,5 @@
 // What the Wayland menu and message box share: the classic desktop palette
-// (the X11 backend's, so both look the same) and a canvas over an ARGB
+// (core/classic_look, as the X11 backend's) and a canvas over an ARGB
 // buffer with 3D edges and text.
 // Implements: solid fills, bevels, etched lines, dotted focus frames, discs,
 // rings and wide lines by pixel centres, text with the disabled emboss; on an
@@ -8,6 +8,7 @@
 #pragma once
 #include <string_view>
 
+#include "core/classic_look.h"
 #include "core/color.h"
 #include "core/geometry.h"
 #include "platform/platform.h"
@@ -15,13 +16,8 @@
 
 namespace platform::wayland::widget {
 
-constexpr core::Color Face = core::rgb(0xD4, 0xD0, 0xC8);       // button face, menu background
-constexpr core::Color Light = core::rgb(0xFF, 0xFF, 0xFF);      // lit edge
-constexpr core::Color Shadow = core::rgb(0x80, 0x80, 0x80);     // inner shaded edge, grey text
-constexpr core::Color DarkShadow = core::rgb(0x40, 0x40, 0x40); // outer shaded edge
-constexpr core::Color Text = core::rgb(0, 0, 0);
-constexpr core::Color Highlight = core::rgb(0x0A, 0x24, 0x6A);  // selected menu item
-constexpr core::Color HighlightText = core::rgb(0xFF, 0xFF, 0xFF);
+using core::classic::Face, core::classic::Light, core::classic::Shadow, core::classic::DarkShadow,
+    core::classic::Text, core::classic::Highlight, core::classic::HighlightText;
 
 class Canvas {
 public:

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/classic_look.h"
 #include "core/text_wrap.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_monitors.h"
@@ -29,18 +30,9 @@ namespace {
 
 using namespace widget;
 
-// The look at the base density; a screen of s times it multiplies every length.
-const Font BoxFont{"MS Sans Serif", 12};
-constexpr int Margin = 12;
-constexpr int IconSize = 32;
-constexpr int WrapWidth = 400;   // longer lines are wrapped
-constexpr int MinWidth = 200;
-constexpr int ButtonW = 75, ButtonH = 23;
-constexpr int FocusInset = 4;  // the focus frame, inside the button's edge
-constexpr core::Color ErrorRed = core::rgb(0xFF, 0x00, 0x00);
-constexpr core::Color ErrorEdge = core::rgb(0x80, 0x00, 0x00);
-constexpr core::Color InfoBlue = core::rgb(0x10, 0x40, 0xE0);
-constexpr core::Color InfoEdge = core::rgb(0x00, 0x00, 0x80);
+// The look at the base density (core/classic_look).
+using namespace core::classic::box;
+const Font BoxFont{core::classic::FontFamily, core::classic::FontHeight};
 
 
 class MessageBox {
