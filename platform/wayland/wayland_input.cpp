@@ -13,7 +13,6 @@
 #include <linux/input-event-codes.h>
 #include "platform/wayland/wayland_client.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/wayland/wayland_context.h"
@@ -65,7 +64,9 @@ void button(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t code, u
     if (WaylandWindow* w = target()) w->pointerButton(b, state == WL_POINTER_BUTTON_STATE_PRESSED, time);
 }
 void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
-void frame(void*, wl_pointer*) {}
+void frame(void*, wl_pointer*) {
+    if (WaylandWindow* w = target()) w->pointerFrame();
+}
 void axisSource(void*, wl_pointer*, uint32_t) {}
 void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
@@ -101,6 +102,9 @@ void capabilities(void*, wl_seat* seat, uint32_t caps) {
 void seatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {capabilities, seatName};
 
+// Halves away from zero, without the maths library the program does not link.
+int nearest(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+
 unsigned buttonBit(Button b) {
     switch (b) {
     case Button::Left: return LeftDown;
@@ -126,22 +130,40 @@ MouseEvent WaylandWindow::mouseEvent(MouseEvent::Kind k) const {
 }
 
 core::Point WaylandWindow::root() const {
-    if (held_) return {static_cast<int>(std::lround(held_->x)), static_cast<int>(std::lround(held_->y))};
+    if (held_) return {nearest(held_->x), nearest(held_->y)};
     return {applied_.x + pointer_.x, applied_.y + pointer_.y};
 }
 
+// The pointer's events come in frames (wl_pointer.frame); a compositor whose
+// seat is older sends none, and each event is taken at once.
 void WaylandWindow::pointerMotion(double x, double y, std::uint32_t) {
     pointer_ = {static_cast<int>(x), static_cast<int>(y)};
-    if (held_) return;  // the relative motion says where the pointer went
-    pointed();
+    frameMotion_ = true;
+    if (!framed()) pointerFrame();
 }
 
 void WaylandWindow::pointerMoved(double dx, double dy) {
     if (!held_) return;
     held_->x += dx;
     held_->y += dy;
-    pointed();
+    held_->relative = frameRelative_ = true;
+    if (!framed()) pointerFrame();
 }
+
+// While a button is held the pointer's relative motions say where it went,
+// where the compositor sends them (sway gives a held surface's positions from
+// where it was at the press, so those are of no use once it moved). One that
+// sends none for this grab (KWin's fake input) gives them from the surface's
+// place now: the place it has applied, with the position.
+void WaylandWindow::pointerFrame() {
+    bool motion = frameMotion_ || frameRelative_;
+    if (held_ && frameMotion_ && !held_->relative)
+        held_ = Held{double(applied_.x + pointer_.x), double(applied_.y + pointer_.y), false};
+    frameMotion_ = frameRelative_ = false;
+    if (motion) pointed();
+}
+
+bool WaylandWindow::framed() { return context().pointer && wl_pointer_get_version(context().pointer) >= 5; }
 
 void WaylandWindow::pointed() {
     notePointerRoot(root());
@@ -154,7 +176,7 @@ void WaylandWindow::pointerButton(Button b, bool press, std::uint32_t timeMs) {
     unsigned bit = buttonBit(b);
     if (press && buttons_ == 0 && context().relative) {
         core::Point r = root();
-        held_ = {double(r.x), double(r.y)};
+        held_ = Held{double(r.x), double(r.y), false};
     }
     if (press) buttons_ |= bit;
     else buttons_ &= ~bit;

@@ -120,6 +120,7 @@ void WaylandWindow::createSurface() {
     applyDensity();
     zwlr_layer_surface_v1_set_size(layer_, ceilDiv(size_.width, density_), ceilDiv(size_.height, density_));
     zwlr_layer_surface_v1_set_margin(layer_, place.margin.y, 0, 0, place.margin.x);
+    origin_ = outputOrigin();
     applyInputRegion();
     wl_surface_commit(surface_);
     applied_ = pos_;
@@ -187,14 +188,16 @@ bool WaylandWindow::rehome() {
     return true;
 }
 
-void WaylandWindow::applyPlace() {
+core::Point WaylandWindow::outputOrigin() const {
     const auto& outs = context().outputs;
-    core::Point origin;
-    if (output_ >= 0 && std::size_t(output_) < outs.size()) {
-        core::Rect a = outs[std::size_t(output_)]->area();
-        origin = {a.left, a.top};
-    }
-    zwlr_layer_surface_v1_set_margin(layer_, pos_.y - origin.y, 0, 0, pos_.x - origin.x);
+    if (output_ < 0 || std::size_t(output_) >= outs.size()) return {};
+    core::Rect a = outs[std::size_t(output_)]->area();
+    return {a.left, a.top};
+}
+
+void WaylandWindow::applyPlace() {
+    origin_ = outputOrigin();
+    zwlr_layer_surface_v1_set_margin(layer_, pos_.y - origin_.y, 0, 0, pos_.x - origin_.x);
     commitMoved();
 }
 
@@ -245,7 +248,9 @@ void WaylandWindow::preferredScale(std::uint32_t scale120) {
 void WaylandWindow::outputsChanged() {
     int before = density_;
     applyDensity();
-    if (density_ == before || !layer_) return;
+    if (!layer_) return;
+    if (!(outputOrigin() == origin_)) applyPlace();  // the output moved in the layout: the place stays
+    if (density_ == before) return;
     events_.onScaleChanged();
     zwlr_layer_surface_v1_set_size(layer_, ceilDiv(size_.width, density_), ceilDiv(size_.height, density_));
     applyInputRegion();

@@ -59,6 +59,7 @@ public:
     // Surface-local pointer positions in the layout's units.
     void pointerMotion(double x, double y, std::uint32_t timeMs);
     void pointerMoved(double dx, double dy);  // relative motion
+    void pointerFrame();                      // the events of one moment are in
     void pointerButton(Button b, bool press, std::uint32_t timeMs);
     void pointerLeft() {}
     // A key with the focus (the keyboard's part calls it): Escape ends our
@@ -86,6 +87,7 @@ private:
     zwlr_layer_surface_v1* layer_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
     int output_ = -1;               // the output the layer surface is on
+    core::Point origin_;            // that output's top-left when the margins were set
     bool configured_ = false;
     core::Surface picture_;
     core::Rect damage_;
@@ -102,8 +104,10 @@ private:
     unsigned buttons_ = 0;          // LeftDown, RightDown, MiddleDown
     // While a button is held: the pointer in the layout, from its place at
     // the press and its relative motions since (where the compositor has them).
-    struct Held { double x, y; };
+    struct Held { double x, y; bool relative; };  // relative: such motions came in this grab
     std::optional<Held> held_;
+    bool frameMotion_ = false, frameRelative_ = false;  // what the current frame brought
+    static bool framed();
     struct Click { std::uint32_t time = 0; Button button = Button::Left; core::Point root; bool second = false; bool any = false; };
     Click lastPress_;
 
@@ -114,6 +118,7 @@ private:
     void createSurface();
     void destroySurface();
     void applyPlace();              // margins, with a commit
+    core::Point outputOrigin() const;
     void applyInputRegion();
     void applyDensity();
     void commitMoved();
