@@ -2,7 +2,6 @@
 #include "platform/wayland/wayland_widget_draw.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/wayland/wayland_font_stack.h"
 
@@ -72,10 +71,11 @@ void Canvas::ring(const core::Rect& r, core::Color c) {
 }
 
 void Canvas::line(int x0, int y0, int x1, int y1, int width, core::Color c) {
-    // The pixels whose centres lie within half the width of the segment, ends cut square.
-    const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
-    if (len == 0) return;
-    const double half = width / 2.0;
+    // The pixels whose centres lie within half the width of the segment, ends
+    // cut square: compared squared, so the program needs no maths library.
+    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    if (len2 == 0) return;
+    const double half2 = width * width / 4.0;
     const int pad = width;
     core::Rect box{std::min(x0, x1) - pad, std::min(y0, y1) - pad, std::max(x0, x1) + pad, std::max(y0, y1) + pad};
     core::Rect in = core::intersect(box, b_.bounds());
@@ -83,8 +83,8 @@ void Canvas::line(int x0, int y0, int x1, int y1, int width, core::Color c) {
     for (int y = in.top; y < in.bottom; ++y)
         for (int x = in.left; x < in.right; ++x) {
             double px = x + 0.5 - x0, py = y + 0.5 - y0;
-            double along = (px * dx + py * dy) / len, across = std::fabs(px * dy - py * dx) / len;
-            if (along >= 0 && along <= len && across <= half) b_.row(y)[x] = p;
+            double along = px * dx + py * dy, across = px * dy - py * dx;  // both times the length
+            if (along >= 0 && along <= len2 && across * across <= half2 * len2) b_.row(y)[x] = p;
         }
 }
 
