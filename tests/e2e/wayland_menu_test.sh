@@ -5,11 +5,11 @@
 # right button opens the grey menu at the press, its text antialiased, the
 # font libraries mapped while it is open only; Escape and a click outside
 # close it choosing nothing; keys choose the laugh option, which the settings
-# file then holds; Shift+F10 opens it with the clock focused by a click; the
-# about window shows at the output's middle, above the windows, and hides on
-# a click; the error
-# box, on a surface of its own centred on the output, shows its title bar and
-# closes with Return; at scale 2 the menu is twice its size.
+# file then holds; Shift+F10 and the Menu key open it with the clock focused
+# by a click; the about window shows at the output's middle, above the
+# windows, and hides on a click; the error box, on a surface of its own
+# centred on the output, shows its title bar and closes with Return; at
+# scale 2 the menu is twice its size.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/lib_menu.sh"
 . "$(dirname "$0")/lib_wayland.sh"
@@ -101,6 +101,10 @@ input move "$PX" "$PY" click left key Shift_L sleep 300 key Shift+F10
 check "Shift+F10 opens the menu where the clock has the focus" e2e_wait_for eval '! no_grey'
 keys Escape
 check "... and Escape closes it" e2e_wait_for no_grey
+input move "$PX" "$PY" click left key Shift_L sleep 300 key Menu
+check "the Menu key opens it too" e2e_wait_for eval '! no_grey'
+keys Escape
+check "... and Escape closes that one" e2e_wait_for no_grey
 
 # --- the about window, centred, hidden by a click ----------------------------
 about_at_middle() {
