@@ -8,8 +8,9 @@ MAKEFLAGS += --no-print-directory
 
 BUILD_PKGS := g++ cmake make pkg-config libx11-dev libxext-dev libxft-dev libfontconfig1-dev \
   libxrandr-dev libxrender-dev libasound2-dev libjpeg62-turbo-dev fonts-liberation fonts-dejavu-core python3
-# The native Wayland backend: libwayland-client, wayland-scanner and the protocols it generates code from.
-BUILD_PKGS += libwayland-dev libwayland-bin wayland-protocols
+# The native Wayland backend: libwayland-client, wayland-scanner and the protocols it generates code from;
+# libxkbcommon for its keys, FreeType's headers for its menu's text.
+BUILD_PKGS += libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
 RUN_PKGS := xvfb xauth x11-utils imagemagick
 TEST_PKGS := $(RUN_PKGS) googletest libgtest-dev libbenchmark-dev xdotool x11-apps x11-xserver-utils \
   openbox faketime alsa-utils locales clang libclang-rt-14-dev sudo util-linux libjpeg-turbo-progs \
@@ -29,6 +30,8 @@ TEST_PKGS += g++-mingw-w64-x86-64-posix
 # Wayland desktops, headless (tests/support/wayland.sh) and the test client that drives them
 TEST_PKGS += sway grim kwin-wayland xwayland dbus python3-dbus libwayland-dev libwayland-bin \
   libxkbcommon-dev wayland-protocols plasma-wayland-protocols
+# an ordinary window over the clock (weston-terminal), for the layers' order
+TEST_PKGS += weston
 
 .PHONY: all run test sanitize deps-build deps-test build bench deb clean windows windows-dist test-windows
 

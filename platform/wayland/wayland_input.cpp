@@ -16,6 +16,8 @@
 #include <cstdlib>
 
 #include "platform/wayland/wayland_context.h"
+#include "platform/wayland/wayland_keyboard.h"
+#include "platform/wayland/wayland_pointer_grab.h"
 #include "platform/wayland/wayland_window.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 
@@ -36,16 +38,20 @@ WaylandWindow* target() {
 
 void enter(void*, wl_pointer*, uint32_t, wl_surface* s, wl_fixed_t x, wl_fixed_t y) {
     focusSurface = s;
+    if (PointerGrab* g = pointerGrab()) return g->pointerEvent({PointerEvent::Enter, s, wl_fixed_to_double(x), wl_fixed_to_double(y)});
     if (WaylandWindow* w = target()) w->pointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y), 0);
 }
-void leave(void*, wl_pointer*, uint32_t, wl_surface*) {
-    if (WaylandWindow* w = target()) w->pointerLeft();
+void leave(void*, wl_pointer*, uint32_t, wl_surface* s) {
+    if (PointerGrab* g = pointerGrab()) g->pointerEvent({PointerEvent::Leave, s});
+    else if (WaylandWindow* w = target()) w->pointerLeft();
     focusSurface = nullptr;
 }
 void motion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
+    if (PointerGrab* g = pointerGrab()) return g->pointerEvent({PointerEvent::Motion, focusSurface, wl_fixed_to_double(x), wl_fixed_to_double(y)});
     if (WaylandWindow* w = target()) w->pointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y), time);
 }
-void button(void*, wl_pointer*, uint32_t, uint32_t time, uint32_t code, uint32_t state) {
+void button(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t code, uint32_t state) {
+    noteInputSerial(serial);
     Button b;
     switch (code) {
     case BTN_LEFT: b = Button::Left; break;
@@ -53,6 +59,8 @@ void button(void*, wl_pointer*, uint32_t, uint32_t time, uint32_t code, uint32_t
     case BTN_MIDDLE: b = Button::Middle; break;
     default: return;  // extra buttons
     }
+    bool press = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (PointerGrab* g = pointerGrab()) return g->pointerEvent({press ? PointerEvent::Press : PointerEvent::Release, focusSurface, 0, 0, b});
     if (WaylandWindow* w = target()) w->pointerButton(b, state == WL_POINTER_BUTTON_STATE_PRESSED, time);
 }
 void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
@@ -73,6 +81,7 @@ void relativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixe
 const zwp_relative_pointer_v1_listener kRelativeListener = {relativeMotion};
 
 void capabilities(void*, wl_seat* seat, uint32_t caps) {
+    keyboard().seatCapabilities(seat, caps);
     Context& c = context();
     bool has = caps & WL_SEAT_CAPABILITY_POINTER;
     if (has && !c.pointer) {

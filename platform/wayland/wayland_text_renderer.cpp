@@ -1,34 +1,28 @@
-// The renderer of text the readout's strip does not cover: for now the
-// strip's own glyphs whatever the font asked for, so menus and boxes show
-// the digits and letters it has.
-// Implements: measuring and drawing with the density's readout strip,
-// characters it lacks skipped. Lacks: a font library (every other character,
-// other faces and sizes): the text renderer of the menu and the boxes
-// replaces this file.
+// The renderer of text the readout's strip does not cover: the font stack
+// (wayland_font_stack), the font at the density's size. Text drawn here
+// outside a menu or box keeps the stack loaded until the next one closes.
 #include <algorithm>
-#include <memory>
-#include <string>
 
-#include "core/glyph_strip.h"
-#include "platform/posix/posix_resources.h"
+#include "platform/wayland/wayland_font_stack.h"
 #include "platform/wayland/wayland_text.h"
 
 namespace platform::wayland {
 
 namespace {
 
-const core::GlyphStrip& anyStrip() {
-    static core::GlyphStrip strip(posix::findResource("RCDATA", "READOUT_GLYPHS"));
-    return strip;
+Font atDensity(const Font& f, int density) {
+    return {f.family, (f.pixelHeight > 0 ? f.pixelHeight : 11) * std::max(1, density), f.bold};
 }
 
 }  // namespace
 
-core::Size measureOtherText(const Font&, std::string_view utf8, int) { return anyStrip().extent(utf8); }
+core::Size measureOtherText(const Font& f, std::string_view utf8, int density) {
+    return stackMeasure(atDensity(f, density), utf8);
+}
 
-void drawOtherText(core::Surface& target, const core::Rect& clip, const Font&, int x, int y, std::string_view utf8,
-                   core::Color c, int) {
-    anyStrip().draw(target, clip, x, y, utf8, c);
+void drawOtherText(core::Surface& target, const core::Rect& clip, const Font& f, int x, int y, std::string_view utf8,
+                   core::Color c, int density) {
+    stackDraw(target, x, y, atDensity(f, density), utf8, c, clip);
 }
 
 }  // namespace platform::wayland

@@ -104,11 +104,14 @@ void WaylandWindow::createSurface() {
     output_ = place.output;
     surface_ = wl_compositor_create_surface(c.compositor);
     wl_output* out = output_ >= 0 ? c.outputs[std::size_t(output_)]->output : nullptr;
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, surface_, out, ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
-                                                   "velmora");
+    // The clock, the first window, is under the windows; a later one (the about window) shows above them.
+    const auto level = liveWindows().front() == this ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, surface_, out, level, "velmora");
     zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
     zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+    // The keys when clicked or given the focus (the Menu key, Shift+F10, Escape in a move); on_demand came in v4.
+    if (zwlr_layer_surface_v1_get_version(layer_) >= 4) zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND);
     if (c.fractionalScale) {
         fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScale, surface_);
         wp_fractional_scale_v1_add_listener(fractional_, &kFractionalListener, this);

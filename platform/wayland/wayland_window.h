@@ -53,6 +53,7 @@ public:
     // factors the pictures exist for.
     int density() const { return density_; }
     wl_surface* surface() const { return surface_; }
+    zwlr_layer_surface_v1* layer() const { return layer_; }  // the menu's popups are its children
 
     // ---- input (wayland_input.cpp) ----
     // Surface-local pointer positions in the layout's units.

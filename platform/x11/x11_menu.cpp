@@ -11,6 +11,8 @@
 // monitor, hover delay before a submenu opens (it opens at once).
 #include "platform/x11/x11_menu.h"
 
+#include "core/classic_look.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -31,14 +33,9 @@ namespace {
 
 using namespace widget;
 
-// The look at the base density; a screen of s times it multiplies every length.
-const Font MenuFont{"MS Sans Serif", 12};
-constexpr int Edge = 3;        // 3D border plus one pixel of face around the items
-constexpr int Gutter = 20;     // left column that holds the check mark
-constexpr int ArrowSpace = 22; // right column that holds the submenu arrow
-constexpr int SeparatorHeight = 9;
-constexpr int RowPadding = 5;  // a row's height beyond the font's
-constexpr int MarkSize = 7;    // the check mark's square, the arrow's height
+// The look at the base density (core/classic_look).
+using namespace core::classic::menu;
+const Font MenuFont{core::classic::FontFamily, core::classic::FontHeight};
 constexpr int GrabTries = 20;  // another client or the opening click may still hold the pointer
 constexpr int GrabPauseUs = 5000;
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/classic_look.h"
+#include "core/text_wrap.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_font_stack.h"
 #include "platform/x11/x11_monitors.h"
@@ -29,21 +31,10 @@ namespace {
 
 using namespace widget;
 
-// The look at the base density; a screen of s times it multiplies every length.
-const Font BoxFont{"MS Sans Serif", 12};
-constexpr int Margin = 12;
-constexpr int IconSize = 32;
-constexpr int WrapWidth = 400;   // longer lines are wrapped
-constexpr int MinWidth = 200;
-constexpr int ButtonW = 75, ButtonH = 23;
-constexpr int FocusInset = 4;  // the focus frame, inside the button's edge
-constexpr core::Color ErrorRed = core::rgb(0xFF, 0x00, 0x00);
-constexpr core::Color ErrorEdge = core::rgb(0x80, 0x00, 0x00);
-constexpr core::Color InfoBlue = core::rgb(0x10, 0x40, 0xE0);
-constexpr core::Color InfoEdge = core::rgb(0x00, 0x00, 0x80);
+// The look at the base density (core/classic_look).
+using namespace core::classic::box;
+const Font BoxFont{core::classic::FontFamily, core::classic::FontHeight};
 
-// Bytes of the UTF-8 sequence that starts with b.
-size_t utf8Length(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
 
 class MessageBox {
 public:
@@ -54,9 +45,9 @@ public:
     void run(const std::string& title, const std::string& text);
 
 private:
-    void wrap(const std::string& text);
-    void wrapParagraph(const std::string& para);
-    void breakWord(std::string& line, const std::string& word);
+    void wrap(const std::string& text) {
+        lines_ = core::wrapText(text, [this](const std::string& line) { return fits(line); });
+    }
     void layout();
     void create(const std::string& title);
     void setProperties(const std::string& title);
@@ -97,45 +88,6 @@ MessageBox::~MessageBox() {
 }
 
 // ---- text and layout -----------------------------------------------------
-
-void MessageBox::wrap(const std::string& text) {
-    size_t start = 0;
-    for (;;) {
-        size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        wrapParagraph(para);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-}
-
-void MessageBox::wrapParagraph(const std::string& para) {
-    std::string line;
-    size_t pos = 0;
-    while (pos <= para.size()) {
-        size_t sp = para.find(' ', pos);
-        std::string word = para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
-        std::string joined = line.empty() ? word : line + " " + word;
-        if (fits(joined)) line = joined;
-        else if (!line.empty() && fits(word)) { lines_.push_back(line); line = word; }
-        else breakWord(line, line.empty() ? word : " " + word);
-        if (sp == std::string::npos) break;
-        pos = sp + 1;
-    }
-    lines_.push_back(line);
-}
-
-void MessageBox::breakWord(std::string& line, const std::string& word) {
-    // A word wider than the box goes on character by character.
-    for (size_t i = 0; i < word.size();) {
-        size_t n = utf8Length(static_cast<unsigned char>(word[i]));
-        std::string ch = word.substr(i, n);
-        if (!line.empty() && !fits(line + ch)) { lines_.push_back(line); line.clear(); }
-        if (!(line.empty() && ch == " ")) line += ch;
-        i += n;
-    }
-}
 
 void MessageBox::layout() {
     const int s = s_, margin = Margin * s, icon = IconSize * s;

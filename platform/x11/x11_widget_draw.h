@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "core/classic_look.h"
 #include "core/color.h"
 #include "core/geometry.h"
 #include "platform/x11/x11_context.h"
@@ -16,14 +17,9 @@
 
 namespace platform::x11::widget {
 
-// The classic grey desktop.
-constexpr core::Color Face = core::rgb(0xD4, 0xD0, 0xC8);       // button face, menu background
-constexpr core::Color Light = core::rgb(0xFF, 0xFF, 0xFF);      // lit edge
-constexpr core::Color Shadow = core::rgb(0x80, 0x80, 0x80);     // inner shaded edge, grey text
-constexpr core::Color DarkShadow = core::rgb(0x40, 0x40, 0x40); // outer shaded edge
-constexpr core::Color Text = core::rgb(0, 0, 0);
-constexpr core::Color Highlight = core::rgb(0x0A, 0x24, 0x6A);  // selected menu item
-constexpr core::Color HighlightText = core::rgb(0xFF, 0xFF, 0xFF);
+// The classic grey desktop (core/classic_look).
+using core::classic::Face, core::classic::Light, core::classic::Shadow, core::classic::DarkShadow,
+    core::classic::Text, core::classic::Highlight, core::classic::HighlightText;
 // All of them: on a colour-mapped screen they are allocated before any picture
 // can fill the map, so menus and boxes keep their exact colours.
 constexpr core::Color Palette[] = {Face, Light, Shadow, DarkShadow, Text, Highlight, HighlightText};

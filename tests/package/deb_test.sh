@@ -38,9 +38,10 @@ for lib in $linked; do
   check "Depends names $pkg, for $lib" grep -qE "(^|, )$pkg( |,|$)" <<<"$depends"
   pkgs="$pkgs $pkg"
 done
-# Loaded at the first text outside the readout's glyphs (the menu), and
-# libwayland-client when the Wayland backend is chosen: no ELF entry names them.
-for lib in libXft.so.2 libfontconfig.so.1 libwayland-client.so.0; do
+# Loaded at the first text outside the readout's glyphs (the menu),
+# libwayland-client when the Wayland backend is chosen, libxkbcommon at its
+# first key and FreeType for its menu's text: no ELF entry names them.
+for lib in libXft.so.2 libfontconfig.so.1 libwayland-client.so.0 libxkbcommon.so.0 libfreetype.so.6; do
   pkg=$(dpkg -S "*/$lib" 2>/dev/null | grep -v -- '-dev\|-dbg' | head -1 | cut -d: -f1)
   check "Depends names $pkg, for $lib (loaded by dlopen)" grep -qE "(^|, )$pkg( |,|$)" <<<"$depends"
   pkgs="$pkgs $pkg"
