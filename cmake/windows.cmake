@@ -109,7 +109,7 @@ file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_library(platform_win32 STATIC ${WIN32_SRC})
 target_link_libraries(platform_win32 PUBLIC core platform_windows gdi32 user32)
 
-add_executable(velmora WIN32 app/main.cpp)
+add_executable(velmora WIN32 app/main.cpp app/terminate.cpp)
 set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)
 target_link_libraries(velmora PRIVATE app_lib platform_win32 resources)
 target_link_options(velmora PRIVATE -s -Wl,-Map=${CMAKE_BINARY_DIR}/Velmora.map)  # the map: what the size is made of
