@@ -40,7 +40,7 @@ measure() {  # measure BINARY DPI
   sleep 3
   echo "$ms $(rss_kb "$pid")"
   stop_all
-  xserver_stop  # this runs in a command substitution, whose exit runs no trap
+  xserver_stop  # measure runs in a command substitution: the exit trap never sees this server
 }
 
 declare -A MAP RSS

@@ -11,9 +11,12 @@ set(VELMORA_VERSION ${PROJECT_VERSION})
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX,C>:-ffunction-sections> $<$<COMPILE_LANGUAGE:CXX,C>:-fdata-sections>)
 add_link_options(-static -Wl,--gc-sections)
-# -O2 as the Linux build; GCC 12's -O3 also warns falsely about string copies (-Wrestrict).
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+# Built for size: the executable carries its whole C++ runtime, and its code
+# runs for microseconds twice a second (-Os took 150 KB off -O2's; the
+# per-pixel loops of start-up keep their four-pixel steps). GCC 12's -O3 also
+# warns falsely about string copies (-Wrestrict).
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 
 # libjpeg: Debian has no mingw build of it, so its source package is
 # cross-built once and cached outside the tree.
@@ -109,7 +112,7 @@ file(GLOB WIN32_SRC CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_library(platform_win32 STATIC ${WIN32_SRC})
 target_link_libraries(platform_win32 PUBLIC core platform_windows gdi32 user32)
 
-add_executable(velmora WIN32 app/main.cpp)
+add_executable(velmora WIN32 app/main.cpp app/terminate.cpp)
 set_target_properties(velmora PROPERTIES OUTPUT_NAME Velmora)
 target_link_libraries(velmora PRIVATE app_lib platform_win32 resources)
 target_link_options(velmora PRIVATE -s -Wl,-Map=${CMAKE_BINARY_DIR}/Velmora.map)  # the map: what the size is made of

@@ -1,5 +1,7 @@
 #include "controls/window_shape.h"
 
+#include <optional>
+
 #include "controls/ImageShape.h"
 #include "core/shape_builder.h"
 #include "framework/forms.h"
@@ -18,12 +20,20 @@ void applyWindowShape(TImageShape& c) {
     platform::Platform& sys = platform::current();
     core::PixelFormat format = sys.screen().format();
 
-    // The picture drawn at its own size on a surface that stores colours as the screen does.
-    core::Surface source(std::max(g->Width(), 0), std::max(g->Height(), 0), format);
-    TCanvas canvas;
-    canvas.setSurface(&source);
-    g->Draw(canvas, source.bounds());
-    canvas.clear();
+    // An opaque bitmap's own pixels are what drawing it at its own size would
+    // give (the shape compares them under the screen format's mask), so they
+    // are read in place; other pictures are drawn at their own size on a
+    // surface that stores colours as the screen does.
+    auto* bitmap = dynamic_cast<TBitmap*>(g);
+    std::optional<core::Surface> drawn;
+    if (!bitmap || bitmap->Transparent()) {
+        drawn.emplace(std::max(g->Width(), 0), std::max(g->Height(), 0), format);
+        TCanvas canvas;
+        canvas.setSurface(&*drawn);
+        g->Draw(canvas, drawn->bounds());
+        canvas.clear();
+    }
+    const core::Surface& source = drawn ? *drawn : bitmap->pixels();
     core::Region shape = core::buildControlShape(source, {c.Width(), c.Height()}, c.DestRect(), format);
 
     core::Rect outer = form->GetWindowRect();  // creates the window when it does not exist yet

@@ -1,6 +1,8 @@
 #include "core/shape_builder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -52,6 +54,27 @@ int skipRun(int i, int n, Color key, Color mask, At at) {
     return i;
 }
 
+// skipRun over contiguous pixels: past the first eight, groups of eight are
+// compared as two 16-byte vectors (four pixels to an operation) and tested
+// with one branch.
+template <bool Key>
+int skipRunContiguous(int i, int n, Color key, Color mask, const Color* p) {
+    for (const int shortEnd = std::min(n, i + 8); i < shortEnd; ++i)
+        if (((p[i] & mask) == key) != Key) return i;
+    using V4 = std::uint32_t __attribute__((vector_size(16)));
+    for (; i + 8 <= n; i += 8) {
+        V4 a, b;
+        std::memcpy(&a, p + i, sizeof a);
+        std::memcpy(&b, p + i + 4, sizeof b);
+        V4 all = Key ? ((a & mask) == key) & ((b & mask) == key) : ((a & mask) != key) & ((b & mask) != key);
+        std::uint64_t half[2];
+        std::memcpy(half, &all, sizeof half);
+        if ((half[0] & half[1]) != ~std::uint64_t{0}) break;  // a lane is -1 where its pixel matched
+    }
+    while (i < n && ((p[i] & mask) == key) == Key) ++i;
+    return i;
+}
+
 // Adds the runs of pixels [0, n) that differ from key under mask, as runs of
 // row y starting at column x0; at(i) reads pixel i.
 template <class At>
@@ -93,7 +116,11 @@ Region buildControlShape(const Surface& source, Size client, const Rect& dest, P
         const Color* row = px + static_cast<std::size_t>(nearestSourceIndex(y - dest.top, sh, dh)) * sw;
         if (cols.empty()) {
             const Color* p = row + (area.left - dest.left);
-            addNonKeyRuns(out, y, area.left, n, key, mask, [p](int i) { return p[i]; });
+            for (int i = 0; i < n;) {
+                const int start = skipRunContiguous<true>(i, n, key, mask, p);
+                i = skipRunContiguous<false>(start, n, key, mask, p);
+                out.addRun(y, area.left + start, area.left + i);
+            }
         } else {
             const int* c = cols.data();
             addNonKeyRuns(out, y, area.left, n, key, mask, [row, c](int i) { return row[c[i]]; });

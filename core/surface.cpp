@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -33,6 +34,12 @@ Surface::Surface(int width, int height, std::vector<Color> pixels, PixelFormat f
         for (Color& c : px_) c &= 0xFFFFFFu;  // as quantize: no stored colour is kNoColor
     else
         for (Color& c : px_) c = quantize(c, format_);
+}
+
+Surface::Surface(int width, int height, std::vector<Color> pixels, Rgb24Pixels)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(PixelFormat::Rgb24), px_(std::move(pixels)) {
+    assert(px_.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    assert(std::all_of(px_.begin(), px_.end(), [](Color c) { return c <= 0xFFFFFFu; }));
 }
 
 Surface::Surface(const Surface& o) : width_(o.width_), height_(o.height_), format_(o.format_), px_(o.px_) {}

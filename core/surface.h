@@ -38,6 +38,11 @@ public:
     // its own, stored quantised: a decoder writes whole rows, never a pixel
     // at a time. Missing pixels are black, extra ones dropped.
     Surface(int width, int height, std::vector<Color> pixels, PixelFormat format = PixelFormat::Rgb24);
+    // The same for pixels the caller made as 24-bit colours (none above
+    // 0xFFFFFF, exactly width * height of them): taken as they are, with no
+    // pass over them. Checked in debug builds.
+    struct Rgb24Pixels {};
+    Surface(int width, int height, std::vector<Color> pixels, Rgb24Pixels);
     // A copy is a new surface with an id of its own; assigning replaces the
     // content and counts as a change of the target (its id stays).
     Surface(const Surface& o);

@@ -107,16 +107,27 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std
 
 // A row of 24-bit pixels (blue, green, red) as colours (red lowest): on a
 // little-endian machine the four bytes from a pixel on, reversed, are its
-// colour over the next pixel's blue, which the shift drops; the last pixel
-// is read byte by byte, so no read passes the row.
+// colour over the next pixel's blue, which the shift drops. Four pixels at a
+// time from two eight-byte reads (each holding two pixels whole); the last
+// pixel is read byte by byte, so no read passes the row.
 void bgrRow(const std::uint8_t* in, core::Color* out, int w) {
     int x = 0;
-    if constexpr (std::endian::native == std::endian::little)
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 5 <= w; x += 4) {
+            std::uint64_t a, b;
+            std::memcpy(&a, in + 3 * std::size_t(x), 8);
+            std::memcpy(&b, in + 3 * std::size_t(x) + 6, 8);
+            out[x] = __builtin_bswap32(std::uint32_t(a)) >> 8;
+            out[x + 1] = __builtin_bswap32(std::uint32_t(a >> 24)) >> 8;
+            out[x + 2] = __builtin_bswap32(std::uint32_t(b)) >> 8;
+            out[x + 3] = __builtin_bswap32(std::uint32_t(b >> 24)) >> 8;
+        }
         for (; x + 1 < w; ++x) {
             std::uint32_t v;
             std::memcpy(&v, in + 3 * std::size_t(x), 4);
             out[x] = __builtin_bswap32(v) >> 8;
         }
+    }
     for (; x < w; ++x) out[x] = core::rgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
 }
 }  // namespace
@@ -192,7 +203,7 @@ core::Surface TBitmap::decode(std::span<const std::uint8_t> b) {
             }
         }
     }
-    core::Surface s(w, int(absH), std::move(px));
+    core::Surface s(w, int(absH), std::move(px), core::Surface::Rgb24Pixels{});  // every colour above is 24-bit
     return s;
 }
 

@@ -48,6 +48,24 @@ void fillMappedImage(XImage* img, const core::Surface& src, const core::Surface&
         for (int x = 0; x < img->width; ++x) XPutPixel(img, x, y, cells[reduced.slot.at(px[y * img->width + x])]);
 }
 
+// A row of colours (red lowest) as ARGB words: red and blue swapped, the
+// given alpha bits set, four pixels to an operation where the compiler has
+// 16-byte vectors.
+void swapRedBlue(const core::Color* in, char* out, int w, std::uint32_t opaque) {
+    using V4 = std::uint32_t __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        V4 v;
+        std::memcpy(&v, in + x, sizeof v);
+        v = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF) | opaque;
+        std::memcpy(out + 4 * std::size_t(x), &v, sizeof v);
+    }
+    for (; x < w; ++x) {
+        std::uint32_t c = (__builtin_bswap32(in[x]) >> 8) | opaque;  // 0BGR -> ARGB
+        std::memcpy(out + 4 * std::size_t(x), &c, 4);
+    }
+}
+
 // Fills img with src at img's size, scaled as core scales (nearest source pixel).
 void fillImage(XImage* img, const core::Surface& src, const PixelFormat& f) {
     std::optional<core::Surface> resized;
@@ -64,12 +82,9 @@ void fillImage(XImage* img, const core::Surface& src, const PixelFormat& f) {
     if (native && img->bits_per_pixel == 32 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF) {
         // The usual 24-bit visual (or the ARGB one): a row at a time, red and
         // blue swapped, the format's opaque alpha added, no per-pixel choice.
-        const auto opaque = static_cast<std::uint32_t>(f.opaque);
-        for (int y = 0; y < img->height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(img->data + y * img->bytes_per_line);
-            const core::Color* in = px.data() + std::size_t(y) * img->width;
-            for (int x = 0; x < img->width; ++x) row[x] = (__builtin_bswap32(in[x]) >> 8) | opaque;  // 0BGR -> ARGB
-        }
+        for (int y = 0; y < img->height; ++y)
+            swapRedBlue(px.data() + std::size_t(y) * img->width, img->data + y * img->bytes_per_line, img->width,
+                        static_cast<std::uint32_t>(f.opaque));
         return;
     }
     for (int y = 0; y < img->height; ++y) {

@@ -111,6 +111,17 @@ TEST(Surface, MadeFromRowsStoresThemAsSetPixelWould) {
     EXPECT_EQ(shortOfPixels.pixel(1, 1), rgb(0, 0, 0));
 }
 
+TEST(Surface, MadeFrom24BitPixelsTakesThemAsTheyAre) {
+    const std::vector<Color> rows = {rgb(1, 2, 3), rgb(0xFF, 0xFF, 0xFF), 0, rgb(9, 8, 7), rgb(4, 5, 6), rgb(0, 0x80, 0)};
+    Surface taken(3, 2, rows, Surface::Rgb24Pixels{}), checked(3, 2, rows);
+    EXPECT_EQ(taken.data(), rows);
+    EXPECT_EQ(taken.data(), checked.data());
+    EXPECT_EQ(taken.format(), PixelFormat::Rgb24);
+    EXPECT_EQ(taken.bounds(), (Rect{0, 0, 3, 2}));
+    EXPECT_EQ(taken.pixel(2, 1), rgb(0, 0x80, 0));
+    EXPECT_NE(taken.id(), checked.id());
+}
+
 TEST(Surface, WritesCountAsChangesAndAreClipped) {
     Surface s(4, 4);
     auto g = s.generation();

@@ -60,6 +60,36 @@ TEST(Bitmap, ReadsUncompressedDepthsBothRowOrders) {
     EXPECT_EQ(b8.pixels().pixel(2, 0), core::rgb(80, 80, 7));
 }
 
+TEST(Bitmap, EveryPixelOfA24BitRowAtEveryWidthAroundTheGroupsOfFour) {
+    // Rows are read several pixels at a time with a tail pixel by pixel:
+    // each width from 1 to 13 puts the row's end at another place in a group.
+    // Each channel differs by pixel and row, and the row padding is not zero,
+    // so a channel or pixel read from the wrong byte shows.
+    for (int w = 1; w <= 13; ++w) {
+        const int h = 3;
+        Bytes b = bmp(w, h, 24);
+        const std::size_t stride = ((std::size_t(w) * 24 + 31) / 32) * 4;
+        auto red = [](int x, int y) { return std::uint8_t(100 + 11 * x + y); };
+        auto green = [](int x, int y) { return std::uint8_t(3 + 16 * y + x); };
+        auto blue = [](int x, int y) { return std::uint8_t(200 - 5 * x - 2 * y); };
+        for (int y = 0; y < h; ++y) {
+            std::size_t row = 54 + stride * (h - 1 - y);
+            for (std::size_t pad = row + 3 * std::size_t(w); pad < row + stride; ++pad) b[pad] = 0xEE;
+            for (int x = 0; x < w; ++x) {
+                std::size_t at = row + 3 * std::size_t(x);
+                b[at] = blue(x, y), b[at + 1] = green(x, y), b[at + 2] = red(x, y);
+            }
+        }
+        vcl::TBitmap bm;
+        bm.LoadFromBytes(b);
+        ASSERT_EQ(bm.Width(), w);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(bm.pixels().pixel(x, y), core::rgb(red(x, y), green(x, y), blue(x, y)))
+                    << "width " << w << " at " << x << "," << y;
+    }
+}
+
 TEST(Bitmap, RefusesBrokenFilesWithAClearError) {
     Bytes good = bmp(3, 2, 24);
     std::vector<std::pair<const char*, Bytes>> cases;
