@@ -148,7 +148,7 @@ done
 xserver_stop
 
 f() { echo "$1" | cut -d/ -f"$2"; }
-echo "side by side on one Xvfb, no WM; medians of $RUNS runs; load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "side by side on one Xvfb, no WM; medians of $RUNS runs; load before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc --all) cores, $(nproc) for these runs)"
 printf '%-8s %7s | %-18s | %-18s | %s\n' program "map ms" "3 s RSS/Pss/priv" "60 s RSS/Pss/priv" "ratios at 60 s to oclock (RSS Pss priv), to the floor (priv); map to oclock"
 declare -A M60
 for p in "${PROGRAMS[@]}"; do M60[$p]=$(median3 "${AT60[$p]}"); done
@@ -184,7 +184,7 @@ done
 echo
 echo "executables, bytes (stripped: what a package installs)"
 for c in "${CLOCKS[@]}"; do
-  strip -o "$TMP/$c.stripped" "$(binary_of $c)"
+  strip -o "$TMP/$c.stripped" "$TMP/$c/velmora"
   printf '%-8s %9d stripped; ' $c $(stat -c %s "$TMP/$c.stripped")
   size -A "$TMP/$c.stripped" | awk '$1 ~ /^\./ && $2 > 0 && $1 != ".comment" {print $2, $1}' | sort -rn | head -8 |
     awk '{printf "%s %d, ", $2, $1} END {print "..."}'
