@@ -159,7 +159,7 @@ GlyphStrip& readoutGlyphs(int scale) {
     std::unique_ptr<GlyphStrip>& s = strips[std::size_t(scale)];
     if (!s) {
         std::string name = scale == 1 ? "READOUT_GLYPHS" : "READOUT_GLYPHS@" + std::to_string(scale);
-        s = std::make_unique<GlyphStrip>(posix::findResource("RCDATA", name));
+        s = std::make_unique<GlyphStrip>(posix::keptResource("RCDATA", name));  // read by every tick
     }
     return *s;
 }
