@@ -26,8 +26,17 @@ void TJPEGImage::SetDensity(int scale, int drawnFor) {
     bitmap_.reset();
 }
 
+void TJPEGImage::SetSource(std::function<std::vector<std::uint8_t>()> readAgain) {
+    TGraphic::SetSource(std::move(readAgain));
+    if (source_) std::vector<std::uint8_t>().swap(data_);
+}
+
 const core::Surface& TJPEGImage::Bitmap() {
-    if (!bitmap_) bitmap_ = jpeg::decode(data_, platform::current().screen().depth <= 8, scaled_ ? size_ : core::Size{});
+    if (!bitmap_) {
+        bool eightBit = platform::current().screen().depth <= 8;
+        core::Size at = scaled_ ? size_ : core::Size{};
+        bitmap_ = data_.empty() && source_ ? jpeg::decode(source_(), eightBit, at) : jpeg::decode(data_, eightBit, at);
+    }
     return *bitmap_;
 }
 
