@@ -186,7 +186,7 @@ echo "executables, bytes (stripped: what a package installs)"
 for c in "${CLOCKS[@]}"; do
   strip -o "$TMP/$c.stripped" "$TMP/$c/velmora"
   printf '%-8s %9d stripped; ' $c $(stat -c %s "$TMP/$c.stripped")
-  size -A "$TMP/$c.stripped" | awk '$1 ~ /^\./ && $2 > 0 && $1 != ".comment" {print $2, $1}' | sort -rn | head -8 |
+  size -A "$TMP/$c.stripped" | awk 'NR > 2 && $2 > 0 && $1 != "Total" && $1 != ".comment" {print $2, $1}' | sort -rn | head -8 |
     awk '{printf "%s %d, ", $2, $1} END {print "..."}'
 done
 for p in floor oclock xclock wmclock; do
