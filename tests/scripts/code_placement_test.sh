@@ -5,7 +5,7 @@
 # that every tick needs anyway; the list names functions the program still
 # has; every symbol is bound at start (no lazy binding that would read the
 # dynamic tables after start-up's pages are given back).
-# $1 = source dir, $2 = build dir (velmora built). Needs readelf and nm (binutils).
+# $1 = source dir, $2 = build dir (velmora built). Needs readelf and nm (binutils) and python3.
 set -u
 SRC=$1
 EXE=$2/velmora
