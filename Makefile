@@ -97,7 +97,7 @@ test-windows: windows
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps-test
-	@tools/ensure-packages valgrind linux-perf libxtst-dev
+	@tools/ensure-packages valgrind linux-perf libxtst-dev wmclock
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target velmora benchmarks
 	@bench/run-all $(BUILD)

@@ -168,7 +168,10 @@ std::string formatTime(const TimeFormatSettings& s, int hour, int minute, int se
 }
 
 std::string readoutText(const TimeFormatSettings& s, int hour, int minute, int second) {
-    return " " + timeText(s, true, hour, minute, second) + " ";
+    // The spaces as characters, not string literals: a literal's bytes lie among
+    // the program's other constants, and reading them every tick keeps those
+    // pages mapped.
+    return ' ' + timeText(s, true, hour, minute, second) + ' ';
 }
 
 }  // namespace core

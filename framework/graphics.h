@@ -68,7 +68,7 @@ public:
     virtual void SetDensity(int scale, int drawnFor) = 0;
     // Where the bytes last loaded can be read again; a graphic may then give
     // back what it decoded from them while nothing needs it.
-    void SetSource(std::function<std::vector<std::uint8_t>()> readAgain) { source_ = std::move(readAgain); }
+    virtual void SetSource(std::function<std::vector<std::uint8_t>()> readAgain) { source_ = std::move(readAgain); }
     virtual void Draw(TCanvas& canvas, const core::Rect& r) = 0;
 
     bool Transparent() const { return transparent_; }

@@ -26,8 +26,17 @@ void TJPEGImage::SetDensity(int scale, int drawnFor) {
     bitmap_.reset();
 }
 
+void TJPEGImage::SetSource(std::function<std::vector<std::uint8_t>()> readAgain) {
+    TGraphic::SetSource(std::move(readAgain));
+    if (source_) std::vector<std::uint8_t>().swap(data_);
+}
+
 const core::Surface& TJPEGImage::Bitmap() {
-    auto decode = [&] { return jpeg::decode(data_, platform::current().screen().depth <= 8, scaled_ ? size_ : core::Size{}); };
+    auto decode = [&] {
+        bool eightBit = platform::current().screen().depth <= 8;
+        core::Size at = scaled_ ? size_ : core::Size{};
+        return data_.empty() && source_ ? jpeg::decode(source_(), eightBit, at) : jpeg::decode(data_, eightBit, at);
+    };
     if (!bitmap_) bitmap_ = decode();
     else if (bitmap_->released()) bitmap_->restorePixels(decode());
     return *bitmap_;

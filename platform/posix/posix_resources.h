@@ -28,4 +28,12 @@ std::span<const std::uint8_t> findResource(std::string_view type, std::string_vi
 // they are). For data read once at start, such as the form descriptions.
 void releaseResource(std::span<const std::uint8_t> bytes);
 
+// The resource's bytes copied, once, into the process's own memory, and that
+// copy for as long as the program runs; empty when missing. For the few
+// bytes every tick reads (the readout's glyphs): read in place, each tick
+// would keep a page of the executable mapped and, by the kernel's
+// fault-around, the pages beside it; the copy sits among the heap's pages
+// the tick writes anyway.
+std::span<const std::uint8_t> keptResource(std::string_view type, std::string_view name);
+
 }  // namespace platform::posix

@@ -146,7 +146,10 @@ GlyphStrip& stripNamed(std::string_view base, int scale,
     if (!s) {
         std::string name(base);
         if (scale > 1) name += "@" + std::to_string(scale);
-        s = std::make_unique<GlyphStrip>(posix::findResource("RCDATA", name));
+        // The readout's strip is read by every tick: a heap copy of its own,
+        // off the program's read-only pages.
+        s = std::make_unique<GlyphStrip>(base == "READOUT_GLYPHS" ? posix::keptResource("RCDATA", name)
+                                                                  : posix::findResource("RCDATA", name));
     }
     return *s;
 }

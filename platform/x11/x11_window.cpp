@@ -417,11 +417,18 @@ void X11Window::paint(const core::Rect& dirty) {
 // they change, once a second while ticking (a short request, no round trip).
 void X11Window::publishTexts(const std::vector<std::string>& texts) {
     if (texts.empty()) return;
+    // No string literal read per tick (their bytes lie among the program's
+    // other constants, whose pages a read keeps mapped): characters, and the
+    // atom looked up by its name once.
     std::string joined;
-    for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
+    for (const std::string& t : texts) {
+        if (!joined.empty()) joined += '\n';
+        joined += t;
+    }
     if (joined == shownText_) return;
     shownText_ = joined;
-    setTextProperty(win_, atom("_VELMORA_TEXT"), joined);
+    static const Atom text = atom("_VELMORA_TEXT");
+    setTextProperty(win_, text, joined);
 }
 
 void X11Window::handleEvent(XEvent& e) {

@@ -106,7 +106,8 @@ void sendToRoot(::Window about, const char* type, long l0, long l1, long l2, lon
 }
 
 void setTextProperty(::Window w, Atom property, std::string_view utf8) {
-    XChangeProperty(context().dpy, w, property, atom("UTF8_STRING"), 8, PropModeReplace,
+    static const Atom utf8String = atom("UTF8_STRING");  // by name once: each tick sets the readout's text
+    XChangeProperty(context().dpy, w, property, utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 

@@ -264,6 +264,32 @@ TEST(JpegImage, DrawnOnATargetThatKeepsItTheDecodedPixelsGoBackUntilNeeded) {
     }
 }
 
+// Given where to read the file again, the picture keeps no copy of it (the
+// about window's greeting, never drawn while the window is not shown) and
+// reads it once, at its first draw; without a source the file stays.
+TEST(JpegImage, WithASourceKeepsNoFileAndReadsItOnceAtTheFirstDraw) {
+    const Bytes file = fixture("colour_444_restart.jpg");
+    int reads = 0;
+    vcl::TJPEGImage j;
+    j.LoadFromBytes(file);
+    EXPECT_TRUE(j.KeepsFile());
+    j.SetSource([&] { ++reads; return file; });
+    EXPECT_FALSE(j.KeepsFile()) << "the file kept beside its source";
+    EXPECT_EQ(j.Width(), 215);
+    EXPECT_EQ(reads, 0) << "read again before any draw";
+    core::Surface target(215, 192);
+    vcl::TCanvas c;
+    c.setSurface(&target);
+    j.Draw(c, target.bounds());
+    j.Draw(c, target.bounds());
+    EXPECT_EQ(reads, 1);
+    vcl::TJPEGImage kept;
+    kept.LoadFromBytes(file);
+    kept.Draw(c, target.bounds());
+    EXPECT_EQ(target.pixel(100, 100), j.Bitmap().pixel(100, 100)) << "the same picture from the source";
+    EXPECT_TRUE(kept.KeepsFile());
+}
+
 TEST(JpegImage, ABrokenScanIsReportedOnceThenDrawsNothing) {
     Bytes b = fixture("colour_444_restart.jpg");
     b.resize(b.size() / 2);  // the header is whole, the scan is not
