@@ -19,7 +19,7 @@ KeyAction keyAction(std::uint32_t sym, unsigned mods) {
     case XKB_KEY_Right: case XKB_KEY_KP_Right: return KeyAction::Right;
     case XKB_KEY_Home: case XKB_KEY_KP_Home: return KeyAction::Home;
     case XKB_KEY_End: case XKB_KEY_KP_End: return KeyAction::End;
-    default: return KeyAction::None;
+    default: return KeyAction::NoKey;
     }
 }
 

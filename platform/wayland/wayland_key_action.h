@@ -4,14 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/menu/menu_keys.h"
+
 namespace platform::wayland {
 
-enum class KeyAction {
-    None,
-    ContextMenu,  // the Menu key, or Shift+F10, with no other modifier
-    Escape, Return, Space,
-    Up, Down, Left, Right, Home, End,
-};
+using KeyAction = menu::KeyAction;
 
 // The modifiers that make another key of a key; ShiftKey, CtrlKey and AltKey
 // are platform::Shift's, Super is ours.

@@ -25,7 +25,7 @@ namespace platform::wayland {
 struct XkbLibrary;
 
 struct KeyPress {
-    KeyAction action = KeyAction::None;
+    KeyAction action = KeyAction::NoKey;
     std::uint32_t sym = 0;     // the symbol at level one
     unsigned shift = 0;        // ShiftKey, CtrlKey, AltKey, SuperKey
 };

@@ -2,7 +2,7 @@
 // the X11 backend's is.
 // Implements: one xdg_popup per level (wayland_popup_surface), the top one a
 // child of the clock's layer surface at the opening point, submenus beside
-// their row; the layout and behaviour of wayland_menu_model (separators,
+// their row; the layout and behaviour of platform/menu/menu_model (separators,
 // check marks, disabled items, submenu arrows, pointer hover, click and
 // press-drag-release, arrows, Home, End, Return, Space, Escape); the pointer
 // and keys taken from the windows while it is open, a click outside (the
@@ -21,7 +21,7 @@
 #include "platform/wayland/wayland_event_loop.h"
 #include "platform/wayland/wayland_font_stack.h"
 #include "platform/wayland/wayland_keyboard.h"
-#include "platform/wayland/wayland_menu_model.h"
+#include "platform/menu/menu_model.h"
 #include "platform/wayland/wayland_pointer_grab.h"
 #include "platform/wayland/wayland_popup_surface.h"
 #include "platform/wayland/wayland_widget_draw.h"

@@ -6,6 +6,8 @@
 #include "platform/wayland/wayland_font_stack.h"
 
 namespace platform::wayland::widget {
+
+namespace shapes = core::classic::shapes;
 namespace {
 
 // Whether the centre of pixel (x, y) lies inside the ellipse inscribed in r.
@@ -18,40 +20,16 @@ bool insideEllipse(const core::Rect& r, int x, int y) {
 
 }  // namespace
 
-void Canvas::bevel(const core::Rect& r, core::Color tl, core::Color br) {
-    // A thicker frame is one-pixel frames nested, so its corners meet on the diagonal.
-    for (int i = 0; i < unit_; ++i) {
-        core::Rect f{r.left + i, r.top + i, r.right - i, r.bottom - i};
-        fill({f.left, f.top, f.right - 1, f.top + 1}, tl);
-        fill({f.left, f.top + 1, f.left + 1, f.bottom - 1}, tl);
-        fill({f.left, f.bottom - 1, f.right, f.bottom}, br);
-        fill({f.right - 1, f.top, f.right, f.bottom - 1}, br);
-    }
+void Canvas::fillAll(const shapes::Fills& fills) {
+    for (const auto& f : fills) fill(f.rect, f.color);
 }
 
+void Canvas::bevel(const core::Rect& r, core::Color tl, core::Color br) { fillAll(shapes::bevel(r, tl, br, unit_)); }
 void Canvas::raisedEdge(const core::Rect& r, core::Color outerTl, core::Color innerTl) {
-    bevel(r, outerTl, DarkShadow);
-    bevel({r.left + unit_, r.top + unit_, r.right - unit_, r.bottom - unit_}, innerTl, Shadow);
+    fillAll(shapes::raisedEdge(r, outerTl, innerTl, unit_));
 }
-
-void Canvas::etchedLine(int left, int right, int y) {
-    fill({left, y, right, y + unit_}, Shadow);
-    fill({left, y + unit_, right, y + 2 * unit_}, Light);
-}
-
-void Canvas::dottedFrame(const core::Rect& r, core::Color c) {
-    // Every other dot along the edges, starting at the corner, like a focus rectangle.
-    const int u = unit_;
-    auto dot = [&](int x, int y) { fill({x, y, std::min(x + u, r.right), std::min(y + u, r.bottom)}, c); };
-    for (int x = r.left; x < r.right; x += 2 * u) {
-        dot(x, r.top);
-        dot(x, r.bottom - u);
-    }
-    for (int y = r.top + 2 * u; y < r.bottom - u; y += 2 * u) {
-        dot(r.left, y);
-        dot(r.right - u, y);
-    }
-}
+void Canvas::etchedLine(int left, int right, int y) { fillAll(shapes::etchedLine(left, right, y, unit_)); }
+void Canvas::dottedFrame(const core::Rect& r, core::Color c) { fillAll(shapes::dottedFrame(r, c, unit_)); }
 
 void Canvas::disc(const core::Rect& r, core::Color c) {
     core::Rect in = core::intersect(r, b_.bounds());

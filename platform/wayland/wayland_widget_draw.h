@@ -11,6 +11,7 @@
 #include "core/classic_look.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/widget_shapes.h"
 #include "platform/platform.h"
 #include "platform/wayland/wayland_pixels.h"
 
@@ -24,7 +25,8 @@ public:
     Canvas(const PixelBuffer& b, int unit) : b_(b), unit_(unit < 1 ? 1 : unit) {}
 
     void fill(const core::Rect& r, core::Color c) { fillRect(b_, r, c); }
-    // A frame one unit thick: top and left edges in tl, bottom and right in br.
+    void fillAll(const core::classic::shapes::Fills& fills);
+    // The shapes of core/widget_shapes at this canvas's unit.
     void bevel(const core::Rect& r, core::Color tl, core::Color br);
     // Raised 3D edge two units deep, as window and menu borders have.
     void raisedEdge(const core::Rect& r, core::Color outerTl, core::Color innerTl);

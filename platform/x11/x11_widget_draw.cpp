@@ -7,6 +7,8 @@
 
 namespace platform::x11::widget {
 
+namespace shapes = core::classic::shapes;
+
 Canvas::Canvas(Context& cx, ::Window w, core::Size size)
     : cx_(cx), window_(w), size_(size), unit_(std::max(1, cx.scale)),
       pixmap_(XCreatePixmap(cx.dpy, w, size.width, size.height, cx.depth)), gc_(XCreateGC(cx.dpy, pixmap_, 0, nullptr)),
@@ -20,45 +22,27 @@ Canvas::~Canvas() {
 
 void Canvas::fill(const core::Rect& r, core::Color c) { draw_.fill(r, c); }
 
-void Canvas::bevel(const core::Rect& r, core::Color tl, core::Color br) {
-    // A thicker frame is one-pixel frames nested, so its corners meet on the diagonal.
-    for (int i = 0; i < unit_; ++i) {
-        core::Rect f{r.left + i, r.top + i, r.right - i, r.bottom - i};
-        fill({f.left, f.top, f.right - 1, f.top + 1}, tl);
-        fill({f.left, f.top + 1, f.left + 1, f.bottom - 1}, tl);
-        fill({f.left, f.bottom - 1, f.right, f.bottom}, br);
-        fill({f.right - 1, f.top, f.right, f.bottom - 1}, br);
+void Canvas::fillAll(const shapes::Fills& fills) {
+    // Runs of one colour go in one request (a dotted frame is all one colour).
+    std::vector<XRectangle> run;
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        const core::Rect& r = fills[i].rect;
+        if (!r.empty())
+            run.push_back({short(r.left), short(r.top), static_cast<unsigned short>(r.width()),
+                           static_cast<unsigned short>(r.height())});
+        if (!run.empty() && (i + 1 == fills.size() || fills[i + 1].color != fills[i].color)) {
+            XFillRectangles(cx_.dpy, pixmap_, draw_.ink(fills[i].color), run.data(), int(run.size()));
+            run.clear();
+        }
     }
 }
 
+void Canvas::bevel(const core::Rect& r, core::Color tl, core::Color br) { fillAll(shapes::bevel(r, tl, br, unit_)); }
 void Canvas::raisedEdge(const core::Rect& r, core::Color outerTl, core::Color innerTl) {
-    bevel(r, outerTl, DarkShadow);
-    bevel({r.left + unit_, r.top + unit_, r.right - unit_, r.bottom - unit_}, innerTl, Shadow);
+    fillAll(shapes::raisedEdge(r, outerTl, innerTl, unit_));
 }
-
-void Canvas::etchedLine(int left, int right, int y) {
-    fill({left, y, right, y + unit_}, Shadow);
-    fill({left, y + unit_, right, y + 2 * unit_}, Light);
-}
-
-void Canvas::dottedFrame(const core::Rect& r, core::Color c) {
-    // Every other dot along the edges, starting at the corner, like a focus rectangle.
-    const int u = unit_;
-    std::vector<XRectangle> dots;
-    auto dot = [&](int x, int y) {
-        int w = std::min(u, r.right - x), h = std::min(u, r.bottom - y);
-        if (w > 0 && h > 0) dots.push_back({short(x), short(y), static_cast<unsigned short>(w), static_cast<unsigned short>(h)});
-    };
-    for (int x = r.left; x < r.right; x += 2 * u) {
-        dot(x, r.top);
-        dot(x, r.bottom - u);
-    }
-    for (int y = r.top + 2 * u; y < r.bottom - u; y += 2 * u) {
-        dot(r.left, y);
-        dot(r.right - u, y);
-    }
-    XFillRectangles(cx_.dpy, pixmap_, draw_.ink(c), dots.data(), int(dots.size()));
-}
+void Canvas::etchedLine(int left, int right, int y) { fillAll(shapes::etchedLine(left, right, y, unit_)); }
+void Canvas::dottedFrame(const core::Rect& r, core::Color c) { fillAll(shapes::dottedFrame(r, c, unit_)); }
 
 void Canvas::points(const XPoint* pts, int n, core::Color c) {
     XDrawPoints(cx_.dpy, pixmap_, draw_.ink(c), const_cast<XPoint*>(pts), n, CoordModeOrigin);

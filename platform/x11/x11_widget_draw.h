@@ -12,6 +12,7 @@
 #include "core/classic_look.h"
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/widget_shapes.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_draw.h"
 
@@ -36,7 +37,8 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     void fill(const core::Rect& r, core::Color c);
-    // A frame one unit thick: top and left edges in tl, bottom and right in br.
+    void fillAll(const core::classic::shapes::Fills& fills);
+    // The shapes of core/widget_shapes at this canvas's unit.
     void bevel(const core::Rect& r, core::Color tl, core::Color br);
     // Raised 3D edge two units deep, as window and menu borders have.
     void raisedEdge(const core::Rect& r, core::Color outerTl, core::Color innerTl);

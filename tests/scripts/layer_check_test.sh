@@ -35,10 +35,16 @@ platform/win32/win32_painter.cpp|#include <unistd.h>|includes <unistd.h>: platfo
 platform/posix/posix_clock.cpp|#include <X11/Xlib.h>|includes <X11/Xlib.h>: platform/posix may include only
 platform/x11/x11_draw.cpp|namespace core { int planted(); }|defines into namespace core
 platform/stray.h|#include <vector>|belongs to no layer
+platform/menu/menu_model.cpp|#include "platform/x11/x11_context.h"|includes "platform/x11/x11_context.h": platform/menu may include only
+platform/menu/menu_model.cpp|#include <X11/Xlib.h>|includes <X11/Xlib.h>: platform/menu may include only standard C++ headers
+platform/win32/win32_menu.cpp|#include "platform/menu/menu_model.h"|includes "platform/menu/menu_model.h": platform/win32 may include only
 CMakeLists.txt|target_link_libraries(core PUBLIC platform_x11)|CMakeLists.txt:LINE: core links platform_x11
 cmake/windows.cmake|add_library(planted STATIC platform/posix/posix_clock.cpp)|the Windows build compiles platform/posix/posix_clock.cpp
 platform/x11/x11_draw.cpp|#include "platform/posix/posix_clock.h"|
 platform/x11/x11_draw.cpp|#include <X11/Xft/Xft.h>|
+platform/x11/x11_menu.cpp|#include "platform/menu/menu_model.h"|
+platform/wayland/wayland_menu.cpp|#include "platform/menu/menu_keys.h"|
+platform/menu/menu_model.h|#include "platform/platform.h"|
 platform/posix/posix_clock.cpp|#include <alsa/asoundlib.h>|
 platform/win32/win32_event_loop.cpp|#include "platform/windows/windows_clock.h"|
 platform/win32/win32_event_loop.cpp|#include <mmsystem.h>|

@@ -17,11 +17,11 @@ TEST(WaylandKeyAction, FromSymbolAndModifiers) {
         KeyAction want;
     } cases[] = {
         {XKB_KEY_Menu, 0, KeyAction::ContextMenu},
-        {XKB_KEY_Menu, platform::ShiftKey, KeyAction::None},
-        {XKB_KEY_Menu, pw::SuperKey, KeyAction::None},
+        {XKB_KEY_Menu, platform::ShiftKey, KeyAction::NoKey},
+        {XKB_KEY_Menu, pw::SuperKey, KeyAction::NoKey},
         {XKB_KEY_F10, platform::ShiftKey, KeyAction::ContextMenu},
-        {XKB_KEY_F10, 0, KeyAction::None},
-        {XKB_KEY_F10, platform::ShiftKey | platform::CtrlKey, KeyAction::None},
+        {XKB_KEY_F10, 0, KeyAction::NoKey},
+        {XKB_KEY_F10, platform::ShiftKey | platform::CtrlKey, KeyAction::NoKey},
         {XKB_KEY_Escape, 0, KeyAction::Escape},
         {XKB_KEY_Return, platform::AltKey, KeyAction::Return},
         {XKB_KEY_KP_Enter, 0, KeyAction::Return},
@@ -32,8 +32,8 @@ TEST(WaylandKeyAction, FromSymbolAndModifiers) {
         {XKB_KEY_KP_Right, 0, KeyAction::Right},
         {XKB_KEY_Home, 0, KeyAction::Home},
         {XKB_KEY_KP_End, 0, KeyAction::End},
-        {XKB_KEY_a, 0, KeyAction::None},
-        {XKB_KEY_F1, 0, KeyAction::None},
+        {XKB_KEY_a, 0, KeyAction::NoKey},
+        {XKB_KEY_F1, 0, KeyAction::NoKey},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pw::keyAction(c.sym, c.mods), c.want) << "symbol 0x" << std::hex << c.sym << " mods " << c.mods;
@@ -43,7 +43,7 @@ TEST(WaylandKeyAction, WindowsHearEscapeReturnAndSpaceOnly) {
     EXPECT_EQ(pw::seamKeyCode(KeyAction::Escape), unsigned(platform::KeyEscape));
     EXPECT_EQ(pw::seamKeyCode(KeyAction::Return), unsigned(platform::KeyReturn));
     EXPECT_EQ(pw::seamKeyCode(KeyAction::Space), unsigned(platform::KeySpace));
-    for (KeyAction a : {KeyAction::None, KeyAction::ContextMenu, KeyAction::Up, KeyAction::Home})
+    for (KeyAction a : {KeyAction::NoKey, KeyAction::ContextMenu, KeyAction::Up, KeyAction::Home})
         EXPECT_EQ(pw::seamKeyCode(a), 0u);
 }
 

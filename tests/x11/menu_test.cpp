@@ -235,6 +235,8 @@ TEST_F(MenuTest, KeyboardNavigationChoosesTheRightItem) {
         {"Down Right Escape Escape", 0},
         {"Escape", 0},
         {"Right Return Escape", 0},              // nothing highlighted: nothing happens
+        {"End Return", Close},                   // Home and End: the last and first choosable items
+        {"End Home Return Return", Laugh},
         {"Down Down Return", Third, true},       // the disabled item is skipped
         {"Up Up Return", First, true},
         // Opened by the keyboard, the first item is highlighted from the start.

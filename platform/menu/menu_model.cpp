@@ -1,9 +1,9 @@
-// The popup menu's layout and behaviour; see wayland_menu_model.h.
-#include "platform/wayland/wayland_menu_model.h"
+// The popup menu's layout and behaviour; see menu_model.h.
+#include "platform/menu/menu_model.h"
 
 #include <algorithm>
 
-namespace platform::wayland::menu {
+namespace platform::menu {
 
 bool isSeparator(const MenuItem& m) { return m.caption == "-"; }
 bool selectable(const MenuItem& m) { return !isSeparator(m) && m.enabled; }
@@ -99,8 +99,9 @@ void Model::motion(int level, core::Point p) {
 void Model::press(int level, core::Point p, Button b) {
     if (done_ || waitRelease_) return;
     if (level < 0 || level >= int(levels_.size())) {
-        // On another surface of ours, which the compositor does not count as
-        // outside: dismissed, hidden now, its release swallowed too.
+        // Outside every level (on Wayland also another surface of ours, which
+        // the compositor does not count as outside): dismissed, hidden now,
+        // its release swallowed too.
         closeFrom(0);
         waitRelease_ = true;
         return;
@@ -171,4 +172,4 @@ void Model::key(KeyAction a) {
     }
 }
 
-}  // namespace platform::wayland::menu
+}  // namespace platform::menu

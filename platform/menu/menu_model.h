@@ -1,7 +1,8 @@
-// The popup menu's layout and behaviour, apart from the surfaces that show
-// it: sizes at the density, rows, hit tests, the highlight, submenus and
-// the choice, by pointer and by keys, as the X11 backend's menu behaves
-// (x11_menu.cpp). Portable: tested without a compositor.
+// The popup menu's layout and behaviour, apart from the windows or surfaces
+// that show it: sizes at the density, rows, hit tests, the highlight,
+// submenus and the choice, by pointer and by keys. Shared by the backends
+// that draw their own menu (x11_menu, wayland_menu); portable: tested
+// without a display.
 #pragma once
 #include <functional>
 #include <string_view>
@@ -10,9 +11,9 @@
 #include "core/classic_look.h"
 #include "core/geometry.h"
 #include "platform/platform.h"
-#include "platform/wayland/wayland_key_action.h"
+#include "platform/menu/menu_keys.h"
 
-namespace platform::wayland::menu {
+namespace platform::menu {
 
 // The look at the base density (core/classic_look); an output of s times it
 // multiplies every length.
@@ -69,8 +70,10 @@ public:
     void press(int level, core::Point p, Button b);
     void release(int level, core::Point p, Button b);
     void key(KeyAction a);
-    // The compositor dismissed the menu (a click outside it).
+    // The window system dismissed the menu (a click outside it).
     void dismiss() { done_ = true; }
+    // Dismissed by a press on none of its levels, waiting for that press's release.
+    bool dismissing() const { return waitRelease_; }
 
     bool done() const { return done_; }
     int result() const { return result_; }  // the chosen item's id, 0 when dismissed
@@ -97,4 +100,4 @@ private:
     int result_ = 0;
 };
 
-}  // namespace platform::wayland::menu
+}  // namespace platform::menu

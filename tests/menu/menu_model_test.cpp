@@ -1,17 +1,17 @@
-// The Wayland menu's layout and behaviour, with a fixed-width font so the
-// sizes are known.
-#include "platform/wayland/wayland_menu_model.h"
+// The menu's layout and behaviour, with a fixed-width font so the sizes are
+// known.
+#include "platform/menu/menu_model.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace menu = platform::wayland::menu;
+namespace menu = platform::menu;
 using platform::Button;
 using platform::MenuItem;
 using platform::OpenedBy;
-using platform::wayland::KeyAction;
+using platform::menu::KeyAction;
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Fixture {
 
 }  // namespace
 
-TEST(WaylandMenuModel, LayoutAtOneAndTwoTimesTheDensity) {
+TEST(MenuModel, LayoutAtOneAndTwoTimesTheDensity) {
     for (int s : {1, 2}) {
         Fixture f(s);
         menu::Level l = menu::layoutLevel(f.items, f.model.metrics(), sixPerByte);
@@ -66,7 +66,7 @@ TEST(WaylandMenuModel, LayoutAtOneAndTwoTimesTheDensity) {
     }
 }
 
-TEST(WaylandMenuModel, TheKeyboardOpensWithTheFirstChoosableItemLit) {
+TEST(MenuModel, TheKeyboardOpensWithTheFirstChoosableItemLit) {
     Fixture byKeys, byMouse;
     byKeys.model.open(OpenedBy::Keyboard);
     byMouse.model.open(OpenedBy::Mouse);
@@ -74,7 +74,7 @@ TEST(WaylandMenuModel, TheKeyboardOpensWithTheFirstChoosableItemLit) {
     EXPECT_EQ(byMouse.hot(), -1);
 }
 
-TEST(WaylandMenuModel, KeysSkipSeparatorsAndDisabledItemsAndWrap) {
+TEST(MenuModel, KeysSkipSeparatorsAndDisabledItemsAndWrap) {
     struct Case {
         std::vector<KeyAction> keys;
         int hot;
@@ -95,7 +95,7 @@ TEST(WaylandMenuModel, KeysSkipSeparatorsAndDisabledItemsAndWrap) {
     }
 }
 
-TEST(WaylandMenuModel, ReturnChoosesEscapeDismisses) {
+TEST(MenuModel, ReturnChoosesEscapeDismisses) {
     Fixture chosen;
     chosen.model.open(OpenedBy::Keyboard);
     chosen.model.key(KeyAction::Return);
@@ -109,7 +109,7 @@ TEST(WaylandMenuModel, ReturnChoosesEscapeDismisses) {
     EXPECT_EQ(dismissed.model.result(), 0);
 }
 
-TEST(WaylandMenuModel, SubmenuByKeysOpensLitAndClosesByLeftOrEscape) {
+TEST(MenuModel, SubmenuByKeysOpensLitAndClosesByLeftOrEscape) {
     Fixture f;
     f.model.open(OpenedBy::Keyboard);
     f.model.key(KeyAction::Down);   // More
@@ -131,7 +131,7 @@ TEST(WaylandMenuModel, SubmenuByKeysOpensLitAndClosesByLeftOrEscape) {
     EXPECT_EQ(f.view.log.front(), "open 0");
 }
 
-TEST(WaylandMenuModel, PointerChoosesOnReleaseOverAnEnabledCommand) {
+TEST(MenuModel, PointerChoosesOnReleaseOverAnEnabledCommand) {
     Fixture f;
     f.model.open(OpenedBy::Mouse);
     f.model.release(0, f.centre(0, 1), Button::Right);  // the opening click's release, not armed yet
@@ -148,7 +148,7 @@ TEST(WaylandMenuModel, PointerChoosesOnReleaseOverAnEnabledCommand) {
     EXPECT_EQ(f.model.result(), 7);
 }
 
-TEST(WaylandMenuModel, APressOnAnotherSurfaceDismissesAndSwallowsItsRelease) {
+TEST(MenuModel, APressOnAnotherSurfaceDismissesAndSwallowsItsRelease) {
     Fixture f;
     f.model.open(OpenedBy::Mouse);
     f.model.motion(0, f.centre(0, 1));
@@ -161,7 +161,7 @@ TEST(WaylandMenuModel, APressOnAnotherSurfaceDismissesAndSwallowsItsRelease) {
     EXPECT_EQ(f.model.result(), 0);
 }
 
-TEST(WaylandMenuModel, LeavingTheMenusTakesOnlyTheInnermostHighlight) {
+TEST(MenuModel, LeavingTheMenusTakesOnlyTheInnermostHighlight) {
     Fixture f;
     f.model.open(OpenedBy::Mouse);
     f.model.motion(0, f.centre(0, 4));
