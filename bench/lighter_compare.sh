@@ -63,6 +63,16 @@ for c in "${CLOCKS[@]}"; do
   printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format "raw"\n}\n' "$TMP/$c/laugh.raw" >"$TMP/$c/asound.conf"
 done
 sync  # the copies' pages clean, as an installed program's are
+# ... and in the page cache as an installed program is, read in, not
+# written: a copy just written sits there in large folios, and a fault in one
+# maps all of it (180 KiB of the clock's code where read-in pages give 64).
+# Read in again at once, so that no start is a cold one.
+uncache() {
+  python3 -c 'import os, sys; fd = os.open(sys.argv[1], os.O_RDONLY); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)' "$1"
+  cat "$1" >/dev/null
+}
+for c in "${CLOCKS[@]}"; do uncache "$TMP/$c/velmora"; done
+uncache "$TMP/floor"
 command_of() {
   case $1 in
     velmora|before) echo "env ALSA_CONFIG_PATH=$TMP/$1/asound.conf $TMP/$1/velmora" ;;

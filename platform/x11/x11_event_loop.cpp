@@ -195,7 +195,9 @@ void EventLoop::forgetAnswered() {
 
 // Start-up is over once the first tick has been shown: what only building the
 // windows needed goes back (freed heap, pages of code and data read once).
-void EventLoop::settle() {
+// Hot, placed with the tick's code: what runs after the release returns is
+// then only code the ticks keep mapped anyway.
+__attribute__((hot)) void EventLoop::settle() {
     settled_ = true;
     malloc_trim(0);
     posix::releaseProgramPages();

@@ -39,6 +39,9 @@ public:
 
     Time lastEventTime() const { return lastTime_; }
     unsigned long wakeups() const { return wakeups_; }  // returns from ppoll(), for measurements
+    // Gives back freed heap and the program's pages again, as after start-up,
+    // at the next wait of the outer loop (after a rare path has ended).
+    void settleAgain() { settled_ = false; }
 
 private:
     core::WallTimers timers_{posix::wallClockNs, posix::monotonicNs};

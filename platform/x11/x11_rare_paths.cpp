@@ -1,13 +1,12 @@
 // Giving back after a rare path; see x11_rare_paths.h.
 // Implements: one pending one-shot timer of the program's loop (a path that
-// ends while one is pending moves it on), malloc_trim and the program's
-// read-only pages (posix_program_pages.h) when it fires.
+// ends while one is pending moves it on); when it fires, the loop gives back
+// freed heap and the program's read-only pages at its next wait
+// (x11_event_loop.h).
 #include "platform/x11/x11_rare_paths.h"
 
-#include <malloc.h>
-
 #include "platform/platform.h"
-#include "platform/posix/posix_program_pages.h"
+#include "platform/x11/x11_event_loop.h"
 
 namespace platform::x11 {
 
@@ -24,8 +23,10 @@ void releaseAfterRarePath() {
     timer = p.startTimer(kAfterMs, [] {
         current().stopTimer(timer);
         pending = false;
-        malloc_trim(0);
-        posix::releaseProgramPages();
+        // Not from here: the code that runs after a release brings its pages
+        // back with their neighbourhood. The loop releases right before it
+        // sleeps, in the tick's own code.
+        eventLoop().settleAgain();
     });
 }
 
