@@ -1,6 +1,7 @@
 // The event loop.
-// Implements: poll() on the compositor's connection with a timeout to the
-// next timer tick (no other wake-ups: no frame callbacks, the compositor is
+// Implements: the POSIX wait (posix_wait.h: at the tick, woken when the
+// process is continued) on the compositor's connection until the next timer
+// tick (no other wake-ups: no frame callbacks, the compositor is
 // heard only when it has something to say), read with libwayland's
 // prepare/read protocol so no event is left unread before a sleep; paints
 // gathered and done once per round; the start-up memory given back after the
@@ -15,9 +16,12 @@
 #include <vector>
 
 #include "platform/posix/posix_program_pages.h"
+#include "platform/posix/posix_wait.h"
 #include "platform/wayland/wayland_context.h"
 
 namespace platform::wayland {
+
+EventLoop::EventLoop() { posix::wakeOnContinue(); }
 
 EventLoop& eventLoop() {
     static EventLoop loop;
@@ -62,18 +66,6 @@ void EventLoop::paintAll() {
     }
 }
 
-namespace {
-
-// The kernel lets a timeout run a little longer than asked; asking for a
-// thousandth less ends the wait at the tick (as the X11 loop does).
-int timeoutMs(long long ns) {
-    if (ns < 0) return -1;
-    long long t = ns - ns / 1001;
-    return static_cast<int>((t + 999'999) / 1'000'000);
-}
-
-}  // namespace
-
 void EventLoop::wait() {
     wl_display* d = context().display;
     while (wl_display_prepare_read(d) != 0)
@@ -87,14 +79,13 @@ void EventLoop::wait() {
         malloc_trim(0);
         posix::releaseProgramPages();
     }
-    pollfd p{wl_display_get_fd(d), POLLIN, 0};
-    int r = poll(&p, 1, timeoutMs(timers_.sleepNs()));
+    short events = posix::waitFor(wl_display_get_fd(d), timers_.sleepNs());
     ++wakeups_;
-    if (r > 0 && (p.revents & POLLIN)) {
+    if (events & POLLIN) {
         if (wl_display_read_events(d) < 0) context().lost();
     } else {
         wl_display_cancel_read(d);
-        if (r > 0 && (p.revents & (POLLHUP | POLLERR))) context().lost();
+        if (events & (POLLHUP | POLLERR)) context().lost();
     }
     timers_.woke();
     if (wl_display_dispatch_pending(d) < 0) context().lost();

@@ -21,6 +21,7 @@ protected:
 
 class EventLoop {
 public:
+    EventLoop();
     TimerId startTimer(int intervalMs, std::function<void()> tick);
     void stopTimer(TimerId id);
 

@@ -1,8 +1,8 @@
 // The event loop.
-// Implements: ppoll() on the X connection with a relative timeout to the next
-// timer tick (no other wake-ups), shortened by the grace the kernel adds,
-// recomputed from the wall clock at every wake-up and never longer than the
-// timer's interval, so that a clock set back or forward goes on ticking at
+// Implements: the POSIX wait on the X connection (posix_wait.h) with a
+// relative timeout to the next timer tick (no other wake-ups), recomputed
+// from the wall clock at every wake-up and never longer than the timer's
+// interval, so that a clock set back or forward goes on ticking at
 // once; a setting of the clock told from a late wake-up by the monotonic
 // clock, which it does not move (a late tick runs at once); repeating timers
 // on whole multiples of their interval of the wall clock (ticks missed while
@@ -15,39 +15,14 @@
 
 #include <malloc.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <time.h>
-
 #include "platform/posix/posix_program_pages.h"
+#include "platform/posix/posix_wait.h"
 #include "platform/x11/x11_context.h"
 #include "platform/x11/x11_wm.h"
 
 namespace platform::x11 {
 
-namespace {
-
-void onContinue(int) {}
-
-// A process stopped in ppoll() and continued finds its wait restarted with
-// the time it had left when it was stopped: the time spent stopped would not
-// count, and the due tick would come that much later. A poll never restarts
-// after a signal handler, so an empty one for SIGCONT ends the wait at once;
-// SA_RESTART keeps every other call restarting as without it. A handler the
-// program set itself is left alone.
-void wakeOnContinue() {
-    struct sigaction old {};
-    if (sigaction(SIGCONT, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return;
-    struct sigaction sa {};
-    sa.sa_handler = onContinue;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGCONT, &sa, nullptr);
-}
-
-}  // namespace
-
-EventLoop::EventLoop() { wakeOnContinue(); }
+EventLoop::EventLoop() { posix::wakeOnContinue(); }
 
 EventLoop& eventLoop() {
     static EventLoop loop;
@@ -135,40 +110,9 @@ void EventLoop::wait() {
     if (depth_ == 0) forgetAnswered();
     if (XEventsQueued(d, QueuedAlready) > 0) return;
     if (depth_ == 0 && ticks_ > 0 && !settled_) settle();
-    readable_ = sleepFor(ConnectionNumber(d), timers_.sleepNs());
+    readable_ = posix::waitFor(ConnectionNumber(d), timers_.sleepNs()) != 0;
     timers_.woke();
     ++wakeups_;
-}
-
-namespace {
-
-// The kernel lets a poll's timeout run a thousandth longer than asked (half a
-// millisecond on a half-second sleep), and an idle machine's timer fires at
-// the end of that grace: asking for a thousandth less ends the wait at the tick.
-timespec aimed(long long ns) {
-    long long t = ns - ns / 1001;
-    return {t / 1'000'000'000, t % 1'000'000'000};
-}
-
-// Left of a sleep that ended early, at most: more means the clock was set.
-constexpr long long kRestNs = 2'000'000;
-
-}  // namespace
-
-// Waits until fd is readable or ns have passed (ns < 0: no limit). A sleep
-// that another interrupt ended inside the grace given up sleeps the rest, so
-// no tick reads the clock before its second has begun.
-bool EventLoop::sleepFor(int fd, long long ns) {
-    pollfd p{fd, POLLIN, 0};
-    if (ns < 0) return ppoll(&p, 1, nullptr, nullptr) > 0;
-    const long long until = posix::wallClockNs() + ns;
-    for (;;) {
-        timespec timeout = aimed(ns);
-        int r = ppoll(&p, 1, &timeout, nullptr);
-        if (r != 0) return r > 0;
-        ns = until - posix::wallClockNs();
-        if (ns <= 0 || ns > kRestNs) return false;
-    }
 }
 
 // libX11 keeps the last request that had a reply on its list of pending

@@ -62,7 +62,6 @@ private:
     void dispatch(XEvent& e);
     void paintAll();
     void wait();
-    bool sleepFor(int fd, long long ns);  // true: fd readable
     void settle();
     void forgetAnswered();
     void noteTime(const XEvent& e);
